@@ -1,0 +1,77 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace Korvane::App {
+
+const char* UsageText() {
+  return "Usage: korvane-cubes [options]\n"
+         "\n"
+         "  --headless            no window: SDL's offscreen video driver\n"
+         "  --data-dir DIR        where saved progress lives (default $XDG_DATA_HOME/korvane-cubes)\n"
+         "  --resources DIR       the game's resource folder (default: next to the executable)\n"
+         "  --settings FILE       deployment settings (server root, payment mode, ...)\n"
+         "  --seed N              seed the random generator\n"
+         "  --script FILE         run a scripted session and exit with its verdict\n"
+         "  --fixed-dt S          advance the game by S seconds per frame\n"
+         "  --screenshot-dir DIR  where screenshots are written\n"
+         "  --version             print the version and exit\n"
+         "  --help                print this text and exit\n";
+}
+
+bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& dst) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      dst = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      out.headless = true;
+    } else if (a == "--help" || a == "-h") {
+      out.showHelp = true;
+    } else if (a == "--version") {
+      out.showVersion = true;
+    } else if (a == "--data-dir") {
+      if (!value(out.dataDir)) return false;
+    } else if (a == "--resources") {
+      if (!value(out.resourcesDir)) return false;
+    } else if (a == "--settings") {
+      if (!value(out.settingsFile)) return false;
+    } else if (a == "--script") {
+      if (!value(out.scriptFile)) return false;
+    } else if (a == "--screenshot-dir") {
+      if (!value(out.screenshotDir)) return false;
+    } else if (a == "--seed") {
+      if (!value(v)) return false;
+      unsigned n = 0;
+      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (ec != std::errc() || p != v.data() + v.size()) {
+        error = "--seed needs a whole number, not '" + v + "'";
+        return false;
+      }
+      out.seed = n;
+    } else if (a == "--fixed-dt") {
+      if (!value(v)) return false;
+      char* end = nullptr;
+      float f = std::strtof(v.c_str(), &end);
+      if (end != v.c_str() + v.size() || !std::isfinite(f) || f <= 0 || f > 1) {
+        error = "--fixed-dt needs seconds between 0 and 1, not '" + v + "'";
+        return false;
+      }
+      out.fixedDt = f;
+    } else {
+      error = "unknown option '" + a + "'";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace Korvane::App

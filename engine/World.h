@@ -1,0 +1,166 @@
+#pragma once
+// The World owns every object of a running game (or of one test) and runs the frame:
+//   input -> Awake/Start of new components -> Update -> routines -> tweens ->
+//   end-of-frame destroys and scene loads -> render -> OnGUI.
+// The static helpers (Time, Input, Random, Prefs, SceneManager, FindObjectOfType) talk to the
+// current world: the most recently made one that is still alive, or the one made current.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+
+namespace Engine {
+
+class RoutineScheduler;
+class TweenManager;
+class InputState;
+class SceneManager;
+class RandomState;
+class PrefsStore;
+
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  static World* Current();
+  void MakeCurrent();
+
+  GameObject& CreateGameObject(std::string name, Transform* parent = nullptr);
+
+  // Takes effect at the end of the frame; the object stays usable until then.
+  void Destroy(GameObject& obj);
+  void Destroy(Component& c);
+  // At once: OnDestroy runs and every Ref to it reads none from here on.
+  void DestroyImmediate(GameObject& obj);
+  void DestroyImmediate(Component& c);
+
+  // Live objects in creation order; inactive ones only when asked for.
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (auto& o : objects_)
+      if (o->IsAlive() && (includeInactive || o->activeInHierarchy()))
+        if (auto* c = o->GetComponent<T>()) return c;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (auto& o : objects_)
+      if (o->IsAlive() && (includeInactive || o->activeInHierarchy()))
+        for (auto* c : o->GetComponents<T>()) out.push_back(c);
+    return out;
+  }
+  // A bare name: the first active object with that name. A name with '/': a path from a root.
+  GameObject* Find(std::string_view nameOrPath) const;
+  // Like Find, inactive objects included.
+  GameObject* FindIncludingInactive(std::string_view nameOrPath) const;
+
+  const std::vector<Transform*>& roots() const { return roots_; }
+  size_t objectCount() const;
+
+  // One frame, `unscaledDelta` seconds after the previous one.
+  void Tick(float unscaledDelta);
+  bool inFrame() const { return inFrame_; }
+
+  // While a build scope is open (prefab and scene builders), Awake waits until the outermost
+  // scope closes, so the builder's field values are in place when Awake reads them.
+  class BuildScope {
+   public:
+    explicit BuildScope(World& w) : w_(w) { ++w_.buildDepth_; }
+    ~BuildScope() { w_.EndBuild(); }
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+
+   private:
+    World& w_;
+  };
+
+  // Application events, passed to every awake component.
+  void SendApplicationPause(bool paused);
+  void SendApplicationFocus(bool focused);
+
+  // Real wall clock for realtimeSinceStartup (windowed play); off for fixed steps.
+  void SetRealClock(bool on);
+
+  // Screen size in pixels, as the backend reports it.
+  int screenWidth = 540;
+  int screenHeight = 960;
+
+  // Set by the backend: drawing of the frame, and the immediate-mode GUI frame around OnGUI.
+  std::function<void()> onRender;
+  std::function<void()> onGuiBegin;
+  std::function<void()> onGuiEnd;
+
+  TimeState& time() { return time_; }
+  RoutineScheduler& routines() { return *routines_; }
+  TweenManager& tweens() { return *tweens_; }
+  InputState& input() { return *input_; }
+  SceneManager& scenes() { return *scenes_; }
+  RandomState& random() { return *random_; }
+  PrefsStore& prefs() { return *prefs_; }
+
+ private:
+  friend class GameObject;
+  friend class Transform;
+  friend class SceneManager;
+  void Register(Component* c);
+  void AwakeNow(Component* c);
+  void EndBuild();
+  void OnBecameActive(GameObject& obj);
+  void RunStarts();
+  void RunUpdates();
+  void RunOnGUI();
+  void FlushDestroys();
+  void CollectGarbage();
+  void DestroySubtree(GameObject& obj);
+  void DestroyAll();
+
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<std::unique_ptr<GameObject>> deadObjects_;
+  std::vector<std::unique_ptr<Component>> deadComponents_;
+  std::vector<Transform*> roots_;
+  std::vector<Component*> behaviours_;  // every non-transform component, in creation order
+  std::vector<Component*> pendingAwake_;
+  std::vector<Component*> pendingStart_;
+  std::vector<Ref<GameObject>> pendingDestroyObjects_;
+  std::vector<Ref<Component>> pendingDestroyComponents_;
+  int buildDepth_ = 0;
+  bool inFrame_ = false;
+  bool realClock_ = false;
+  double realClockStart_ = 0;
+  World* previous_ = nullptr;
+
+  TimeState time_;
+  std::unique_ptr<RoutineScheduler> routines_;
+  std::unique_ptr<TweenManager> tweens_;
+  std::unique_ptr<InputState> input_;
+  std::unique_ptr<SceneManager> scenes_;
+  std::unique_ptr<RandomState> random_;
+  std::unique_ptr<PrefsStore> prefs_;
+};
+
+// Shorthands for the current world.
+void Destroy(GameObject& obj);
+void Destroy(Component& c);
+void DestroyImmediate(GameObject& obj);
+void DestroyImmediate(Component& c);
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+  World* w = World::Current();
+  return w ? w->FindObjectOfType<T>(includeInactive) : nullptr;
+}
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+  World* w = World::Current();
+  return w ? w->FindObjectsOfType<T>(includeInactive) : std::vector<T*>{};
+}
+
+}  // namespace Engine
