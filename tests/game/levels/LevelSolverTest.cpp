@@ -1,0 +1,136 @@
+#include "game/levels/LevelSolver.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <random>
+
+using namespace Korvane::Levels;
+
+namespace {
+// Plain breadth-first search over the same rules, without the bound or canonical states:
+// the reference the solver's lengths are checked against.
+int BreadthFirstLength(const SolverBoard& start) {
+  auto key = [](const SolverBoard& b) {
+    std::string k;
+    for (size_t i = 0; i < b.tubes.size(); ++i) {
+      k.push_back(b.completed[i] ? 'c' : 'o');
+      for (int v : b.tubes[i]) k.push_back(static_cast<char>('0' + v));
+      k.push_back('|');
+    }
+    return k;
+  };
+  std::map<std::string, int> dist{{key(start), 0}};
+  std::deque<SolverBoard> queue{start};
+  while (!queue.empty()) {
+    SolverBoard b = queue.front();
+    queue.pop_front();
+    int d = dist[key(b)];
+    for (size_t f = 0; f < b.tubes.size(); ++f)
+      for (size_t t = 0; t < b.tubes.size(); ++t) {
+        SolverBoard n = b;
+        if (n.Move(f, t) == 0) continue;
+        if (n.IsWon()) return d + 1;
+        if (dist.emplace(key(n), d + 1).second) queue.push_back(n);
+      }
+  }
+  return -1;
+}
+}  // namespace
+
+TEST(LevelSolverTest, FindsAShortestSolutionThatReplays) {
+  // Capacity 2: (bottom 2, top 1), (bottom 1, top 2), empty.
+  auto board = SolverBoard::FromBlocks({{1, 2}, {2, 1}, {0, 0}}, 2);
+  auto r = Solve(board);
+  ASSERT_EQ(r.status, SolveResult::Status::Solved);
+  EXPECT_EQ(r.steps.size(), 3u);
+  EXPECT_TRUE(Replay(board, r.steps));
+}
+
+TEST(LevelSolverTest, BlocksArePackedFromTheBottomAndOverflowDropped) {
+  auto board = SolverBoard::FromBlocks({{1, 0, 2}, {3, 3, 3, 3, 3}}, 4);
+  EXPECT_EQ(board.tubes[0], (std::vector<int>{2, 1}));
+  EXPECT_EQ(board.tubes[1].size(), 4u);
+}
+
+TEST(LevelSolverTest, PartialMoveCarriesOnlyWhatFits) {
+  auto board = SolverBoard::FromBlocks({{1, 1, 1, 2}, {0, 0, 1, 2}}, 4);
+  EXPECT_EQ(board.Move(0, 1), 2);
+  EXPECT_EQ(board.tubes[0], (std::vector<int>{2, 1}));
+  EXPECT_EQ(board.tubes[1], (std::vector<int>{2, 1, 1, 1}));
+  EXPECT_FALSE(board.completed[1]);
+}
+
+TEST(LevelSolverTest, FullOneKindTubeAtTheStartIsNotCompleted) {
+  // It has to be poured into the empty tube, which then completes.
+  auto board = SolverBoard::FromBlocks({{1, 1}, {0, 0}}, 2);
+  EXPECT_FALSE(board.completed[0]);
+  auto r = Solve(board);
+  ASSERT_EQ(r.status, SolveResult::Status::Solved);
+  EXPECT_EQ(r.steps, (std::vector<Step>{{0, 1}}));
+}
+
+TEST(LevelSolverTest, CompletedTubesTakeNoPartInMoves) {
+  auto board = SolverBoard::FromBlocks({{2, 2}, {0, 0}, {2, 0}, {0, 0}}, 2);
+  ASSERT_EQ(board.Move(0, 1), 2);
+  ASSERT_TRUE(board.completed[1]);
+  EXPECT_FALSE(board.CanMove(1, 3));  // a completed source
+  EXPECT_FALSE(board.CanMove(2, 1));  // a completed target
+}
+
+TEST(LevelSolverTest, ReportsUnsolvableLevels) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<int>> blocks;
+    int capacity;
+  };
+  std::vector<Case> cases = {
+      {"no free cell anywhere", {{1, 2}, {2, 1}}, 2},
+      {"a kind that cannot fill whole tubes", {{1, 2, 3, 1}, {2, 1, 3, 2}, {0, 0, 0, 0}}, 4},
+      {"nothing on the board", {{0, 0}, {0, 0}}, 2},
+  };
+  for (const auto& c : cases) {
+    auto r = Solve(SolverBoard::FromBlocks(c.blocks, c.capacity));
+    EXPECT_EQ(r.status, SolveResult::Status::Unsolvable) << c.what;
+    EXPECT_TRUE(r.steps.empty()) << c.what;
+  }
+}
+
+TEST(LevelSolverTest, ReplayRefusesIllegalStepsAndStepsPastTheWin) {
+  auto board = SolverBoard::FromBlocks({{1, 1}, {0, 0}}, 2);
+  EXPECT_TRUE(Replay(board, {{0, 1}}));
+  EXPECT_FALSE(Replay(board, {{0, 1}, {1, 0}}));
+  EXPECT_FALSE(Replay(board, {{1, 0}}));
+  EXPECT_FALSE(Replay(board, {}));
+  EXPECT_FALSE(Replay(board, {{-1, 0}}));
+}
+
+TEST(LevelSolverTest, LengthsMatchBreadthFirstSearchOnRandomLevels) {
+  std::mt19937 gen(20261223);
+  int solved = 0;
+  for (int round = 0; round < 40; ++round) {
+    const int kinds = 3, capacity = 3, empties = 1 + round % 2;
+    std::vector<int> cubes;
+    for (int k = 1; k <= kinds; ++k)
+      for (int i = 0; i < capacity; ++i) cubes.push_back(k);
+    std::shuffle(cubes.begin(), cubes.end(), gen);
+    std::vector<std::vector<int>> blocks;
+    for (int t = 0; t < kinds; ++t) blocks.emplace_back(cubes.begin() + t * capacity, cubes.begin() + (t + 1) * capacity);
+    for (int e = 0; e < empties; ++e) blocks.emplace_back(capacity, 0);
+    auto board = SolverBoard::FromBlocks(blocks, capacity);
+
+    int reference = BreadthFirstLength(board);
+    auto r = Solve(board);
+    if (reference < 0) {
+      EXPECT_EQ(r.status, SolveResult::Status::Unsolvable) << "round " << round;
+      continue;
+    }
+    ++solved;
+    ASSERT_EQ(r.status, SolveResult::Status::Solved) << "round " << round;
+    EXPECT_EQ(static_cast<int>(r.steps.size()), reference) << "round " << round;
+    EXPECT_TRUE(Replay(board, r.steps)) << "round " << round;
+    EXPECT_LE(LowerBound(board), reference) << "round " << round;
+  }
+  EXPECT_GT(solved, 10);
+}
