@@ -1,0 +1,73 @@
+// korvane-levels: the level pipeline's command line. A thin front over the game library;
+// every subcommand calls the same code the game runs.
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "engine/Debug.h"
+#include "game/data/LevelDataConverter.h"
+
+namespace {
+
+void PrintUsage(std::ostream& out) {
+  out << "usage: korvane-levels <command> [args]\n"
+         "commands:\n"
+         "  convert FILE   read a level file, print its log to stderr and the level as written back to stdout\n";
+}
+
+void WriteLines(const Engine::LogCapture& capture) {
+  for (const auto& line : capture.lines()) {
+    const char* level = line.level == Engine::LogLevel::Error     ? "error: "
+                        : line.level == Engine::LogLevel::Warning ? "warning: "
+                                                                  : "";
+    std::cerr << level << line.text << '\n';
+  }
+}
+
+int Convert(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::cerr << "error: cannot read " << path << '\n';
+    return 1;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+
+  Engine::LogCapture capture;
+  auto level = Korvane::Data::LevelDataConverter::ConvertFromJson(text.str());
+  std::optional<std::string> json;
+  if (level) json = Korvane::Data::LevelDataConverter::ConvertToJson(level);
+  WriteLines(capture);
+  if (!json) return 1;
+  std::cout << *json << '\n';
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Log lines are printed plainly from the capture, not with the console's timestamps.
+  Engine::Debug::SetConsole(false);
+  if (argc < 2) {
+    PrintUsage(std::cerr);
+    return 2;
+  }
+  std::string command = argv[1];
+  if (command == "--help" || command == "-h" || command == "help") {
+    PrintUsage(std::cout);
+    return 0;
+  }
+  if (command == "convert") {
+    if (argc != 3) {
+      std::cerr << "usage: korvane-levels convert FILE\n";
+      return 2;
+    }
+    return Convert(argv[2]);
+  }
+  std::cerr << "unknown command: " << command << '\n';
+  PrintUsage(std::cerr);
+  return 2;
+}
