@@ -1,0 +1,224 @@
+#include "net/HttpManager.h"
+
+#include <fmt/format.h>
+
+#include "engine/Debug.h"
+#include "engine/Version.h"
+#include "net/DebugLog.h"
+#include "net/HTTPHelper.h"
+#include "net/HelperFuncs.h"
+#include "net/ResponseParser.h"
+#include "pay/FunctionDefine.h"
+#include "pay/WaittingUI.h"
+
+namespace NetWork {
+
+namespace {
+// How the engine names this platform and its own version.
+constexpr const char* kPlatformName = "LinuxPlayer";
+}  // namespace
+
+void HttpManager::Post(const std::shared_ptr<HttpRequest>& request) {
+  if (!request || !request->doWithNoToken) return;
+  if (auto m = Instance) m->PostRequest(request);
+}
+
+void HttpManager::Get(const std::shared_ptr<HttpRequest>& request) {
+  if (!request || !request->doWithNoToken) return;
+  if (auto m = Instance) m->GetRequest(request);
+}
+
+void HttpManager::PostRequest(const std::shared_ptr<HttpRequest>& request) {
+  if (IsUniqued(*request)) return;
+  StartCoroutine(SendRoutine(request));
+}
+
+void HttpManager::GetRequest(const std::shared_ptr<HttpRequest>& request) {
+  request->isGet = true;
+  PostRequest(request);
+}
+
+bool HttpManager::IsUniqued(const HttpRequest& request) {
+  if (uniqueAPIs.count(request.api)) return true;
+  uniqueAPIs.insert(request.api);
+  return false;
+}
+
+void HttpManager::SendClientLogError(const std::string& info, int /*type*/) { DebugLog::LogWarning(info); }
+
+void HttpManager::_Awake() {
+  // A new manager starts with nothing in flight.
+  uniqueAPIs.clear();
+  headers = {{"UnityVer", KORVANE_VERSION}, {"AppVer", KORVANE_VERSION}, {"AppPlatform", kPlatformName}};
+  ResponseParser::RegisterDefaults();
+}
+
+void HttpManager::Start() {
+  auto fd = NetWorkPayC::FunctionDefine::Instance;
+  GSAPIURL = (fd ? fd->payCenterUrl : std::string()) + "/api";
+}
+
+void HttpManager::Update() { Client().Poll(); }
+
+Platform::HttpClient& HttpManager::Client() { return client ? *client : Platform::HttpService::Get(); }
+
+BackendKeys HttpManager::Keys() {
+  BackendKeys k;
+  if (auto fd = NetWorkPayC::FunctionDefine::Instance) {
+    k.authKey = fd->authKey;
+    k.isOpenMessageEncrypt = fd->isOpenMessageEncrypt;
+    k.messageEncryptKey = fd->messageEncryptKey;
+  }
+  return k;
+}
+
+void HttpManager::ShowWaittingUI(const HttpRequest& request) {
+  auto ui = NetWorkPayC::WaittingUI::Instance;
+  if (!ui) return;
+  if (auto* parent = request.waitParentEx.get()) {
+    ui->Show(*parent, request.waitDesc);
+  } else if (!request.waitName.empty()) {
+    ui->Show(request.waitName, request.waitParent.get(), request.waitDesc);
+  }
+}
+
+void HttpManager::HideWaittingUI(const HttpRequest& request) {
+  auto ui = NetWorkPayC::WaittingUI::Instance;
+  std::string name = request.WaitingName();
+  if (ui && !name.empty()) ui->Hide(name);
+}
+
+Engine::Routine HttpManager::SendRoutine(std::shared_ptr<HttpRequest> request) {
+  if (request->delayReq > 0) co_await Engine::WaitForSeconds(request->delayReq);
+  Send(request);
+}
+
+Engine::Routine HttpManager::RetryRoutine(std::shared_ptr<HttpRequest> request) {
+  if (request->repeatSpace > 0) co_await Engine::WaitForSeconds(request->repeatSpace);
+  co_await SendRoutine(request);
+}
+
+void HttpManager::Send(const std::shared_ptr<HttpRequest>& request) {
+  --request->repeat;
+  auto built = request->BuildHttpRequest(GSAPIURL, Keys());
+  if (!built) {
+    // Never fall back to sending the body in the clear.
+    uniqueAPIs.erase(request->api);
+    auto r = std::make_shared<Response>();
+    r->code = HttpRespCode::DataProcessingError;
+    r->error = "[" + request->api + "]: error=body encryption failed";
+    DebugLog::LogWarning(DebugLog::Wrap(DebugLog::HttpWarning, r->error));
+    if (request->OnResult) request->OnResult(r);
+    return;
+  }
+  for (const auto& h : headers) built->headers.push_back(h);
+  Engine::Ref<HttpManager> self(this);
+  Client().Send(std::move(*built), [self, request](const Platform::HttpResponseData& http) {
+    if (auto* m = self.get()) m->OnRequestFinished(request, http);
+  });
+  ShowWaittingUI(*request);
+}
+
+void HttpManager::OnRequestFinished(const std::shared_ptr<HttpRequest>& request,
+                                    const Platform::HttpResponseData& http) {
+  HideWaittingUI(*request);
+  if (DoResponse(*request, http)) return;
+  if (request->repeat > 0 && request->doWithNoToken) {
+    ShowWaittingUI(*request);
+    uniqueAPIs.insert(request->api);
+    StartCoroutine(RetryRoutine(request));
+  }
+}
+
+bool HttpManager::DoResponse(HttpRequest& request, const Platform::HttpResponseData& http) {
+  const std::string& path = request.api;
+  uniqueAPIs.erase(path);
+  if (noHandleResponseAPIs.count(path)) return true;
+  bool callOnFailure = !(request.CallOnceWhenError && request.repeat > 0);
+
+  if (!http.Finished()) {
+    std::string error = HTTPHelper::ToRequestErrorString(http);
+    DebugLog::LogWarning(DebugLog::Wrap(DebugLog::HttpWarning, "[" + path + "]: " + error));
+    if (!callOnFailure) return false;
+    auto r = std::make_shared<Response>();
+    int state = static_cast<int>(http.state);
+    r->code = state == 0 ? HttpRespCode::Initial : -state;
+    r->error = error;
+    if (request.OnResult) request.OnResult(r);
+    return false;
+  }
+
+  std::shared_ptr<Response> response;
+  std::string text;
+  if (!http.IsSuccessStatus()) {
+    response = std::make_shared<Response>();
+    response->code = HttpRespCode::HttpClientError;
+    response->error = "[" + path + "]: error=" + HTTPHelper::ToHTTPResponseErrorString(http);
+  } else {
+    text = http.body;
+    if (request.zip && text.find('{') == std::string::npos) text = HelperFuncs::ZipDecompress(text);
+    if (request.needLog >= 1)
+      DebugLog::Log(DebugLog::Wrap(DebugLog::HttpResponse, "[" + path + "] json text start\n" + text + "\njson text end"));
+    if (text.empty()) {
+      response = std::make_shared<Response>();
+      response->code = HttpRespCode::UnZipFail;
+      response->error = "[" + path + "]: error=解压 http text 失败";
+    } else {
+      response = ResponseParser::ToObjectEx(path, text);
+      if (!response) {
+        response = std::make_shared<Response>();
+        response->code = HttpRespCode::SerializeFailEx;
+        response->error = "[" + path + "]";
+      }
+    }
+  }
+
+  auto call = [&] {
+    if (request.OnResult) request.OnResult(response);
+  };
+  const int code = response->code;
+  switch (code) {
+    case HttpRespCode::Succ:
+      call();
+      return true;
+    case HttpRespCode::ServerError:
+      Engine::Debug::LogWarning("服务器错误：code={0} api={1} json={2}", code, path, text);
+      call();
+      return true;
+    case HttpRespCode::SignError:
+      Engine::Debug::LogError("签名错误：code={0} api={1} json={2}", code, path, text);
+      call();
+      return true;
+    case HttpRespCode::ReLogin:
+    case HttpRespCode::Black:
+    case HttpRespCode::Frozen:
+    case HttpRespCode::CommonErrorCode:
+      call();
+      return true;
+    case HttpRespCode::WithdrawCannotBeCancelled:
+    case HttpRespCode::ServerStopped:
+    case HttpRespCode::LimitLogin:
+    case HttpRespCode::NoAccount:
+      return true;
+    case HttpRespCode::WillStopServer:
+      if (callbackPopupNoticeAPIs.count(path)) call();
+      return true;
+    case HttpRespCode::SerializeFail:
+    case HttpRespCode::UnZipFail:
+    case HttpRespCode::HttpClientError:
+      DebugLog::LogWarning(DebugLog::Wrap(DebugLog::HttpWarning, response->error));
+      if (callOnFailure) call();
+      return false;
+    case HttpRespCode::SerializeFailEx:
+      if (callOnFailure) call();
+      return false;
+    default:
+      DebugLog::Log(DebugLog::Wrap(DebugLog::HttpResponse, fmt::format("api={0} code={1} message={2} error={3} json={4}",
+                                                                        path, code, response->message, response->error,
+                                                                        text)));
+      call();
+      return true;
+  }
+}
+
+}  // namespace NetWork

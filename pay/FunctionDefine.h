@@ -1,0 +1,60 @@
+#pragma once
+// The payment framework's scene object: the deployment settings of both payment clients
+// (read from a settings file, never compiled in), the persisted user id, and the two charge
+// callback lists through which the game learns how a purchase ended.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Event.h"
+#include "net/ChargeMallResponse.h"
+#include "ui/InstanceMonoBase.h"
+
+namespace NetWorkPayC {
+
+class FunctionDefine : public Korvane::Utils::InstanceMonoBase<FunctionDefine> {
+ public:
+  using Commodity = NetWork::ChargeMallResponse::Commodity;
+
+  static constexpr const char* UserIdKey = "Grimwharf_UserId";
+  static inline const std::vector<std::string> permissionStr{"android.permission.READ_PHONE_STATE",
+                                                             "android.permission.ACCESS_NETWORK_STATE"};
+
+  // Deployment settings (docs/settings.md).
+  std::string payCenterUrl;
+  std::string payCenterAppKey;
+  std::string payCenterAppSecret;
+  bool isOpenMessageEncrypt = false;
+  std::string messageEncryptKey;
+  std::string authKey;
+  std::string buildCode;
+  bool isPayCenter = false;
+  std::string serverEmail;
+  // When set before the object wakes, the settings are read from this file then.
+  std::string settingsPath;
+
+  int userId = 0;
+  Engine::Event<const Commodity&> chargeSuccessCallBackParams1;
+  Engine::Event<const Commodity&> chargeFailCallBackParams1;
+
+  void _Awake() override;
+
+  // Reads the settings file; false (with a log line that names no value) when it cannot be
+  // read or a key has the wrong type. Keys missing from the file keep their current value.
+  bool LoadSettings(const std::filesystem::path& path);
+  // The file given on the command line, else $XDG_CONFIG_HOME/korvane-cubes/settings.json
+  // (~/.config when unset) if it exists.
+  static std::optional<std::filesystem::path> FindSettingsFile(const std::string& commandLinePath);
+
+  void OnChargeSucc(const Commodity& commodity);
+  void OnChargeFailed(const Commodity& commodity, std::optional<int> errorCode = std::nullopt,
+                      const std::string& errorMsg = "", bool isCallBack = false);
+
+  // Desktop systems grant these without asking.
+  static bool HasUserAuthorizedPermission(const std::string& permission);
+  static void RequestUserPermission(const std::string& permission);
+};
+
+}  // namespace NetWorkPayC
