@@ -13,9 +13,8 @@ void WaittingUI::_Awake() {
 
 WaittingUI::Cell WaittingUI::MakeCell(Engine::Transform& parent) {
   Engine::GameObject* root = nullptr;
-  if (cellPrefab) {
-    root = &cellPrefab(parent);
-  } else {
+  if (cellPrefab) root = cellPrefab.Instantiate(&parent);
+  if (!root) {
     Engine::World& w = world();
     root = &w.CreateGameObject("Cell", &parent);
     Engine::GameObject& content = w.CreateGameObject("Content", &root->transform());

@@ -2,12 +2,12 @@
 // Named waiting indicators: one cell per name, made from the cell template on first use under
 // the given parent and reused afterwards.
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/Prefab.h"
 #include "pay/WaittingText.h"
 #include "ui/InstanceMonoBase.h"
 
@@ -22,9 +22,9 @@ class WaittingUI : public Korvane::Utils::InstanceMonoBase<WaittingUI> {
     int status = 0;                  // 0 or less: may be shown
   };
 
-  // Builds one cell under the given parent and returns its root: the cell template. The layout
-  // sets it; without one a bare cell with a "Content/Text" child is built.
-  std::function<Engine::GameObject&(Engine::Transform& parent)> cellPrefab;
+  // The cell template, set by the layout; without one a bare cell with a "Content/Text" child
+  // is built.
+  Engine::Prefab cellPrefab;
 
   std::vector<Cell> cells;
   std::map<std::string, size_t> usedCells;  // name -> index into cells

@@ -1,0 +1,34 @@
+#include "pay/ContactUsUI.h"
+
+#include <fmt/format.h>
+
+#include "engine/GameObject.h"
+#include "net/DebugLog.h"
+#include "net/HelperFuncs.h"
+#include "pay/FunctionDefine.h"
+
+namespace NetWorkPayC {
+
+using NetWork::HelperFuncs;
+
+std::string ContactUsUI::MailtoUrl(const std::string& serverEmail, int userId, const std::string& appVersion,
+                                   const std::string& deviceModel, const std::string& operatingSystem) {
+  std::string info =
+      fmt::format("ID:{0}\nVersion:{1}\nModel:{2}\n{3}", userId, appVersion, deviceModel, operatingSystem);
+  std::string body = fmt::format(fmt::runtime(SupportEmailBody), info);
+  return "mailto:" + serverEmail + "?subject=Contact us&body=" + HelperFuncs::UrlEncode(body);
+}
+
+std::string ContactUsUI::MailtoUrl() {
+  auto fd = FunctionDefine::Instance;
+  return MailtoUrl(fd ? fd->serverEmail : std::string(), fd ? fd->userId : 0, HelperFuncs::AppVersion(),
+                   HelperFuncs::DeviceModel(), HelperFuncs::OperatingSystem());
+}
+
+void ContactUsUI::OnContactUs() {
+  lastOpenedUrl = MailtoUrl();
+  NetWork::DebugLog::Log("ContactUsUI: open " + lastOpenedUrl.substr(0, lastOpenedUrl.find('?')));
+  if (Engine::Transform* parent = transform().parent()) parent->gameObject().SetActive(false);
+}
+
+}  // namespace NetWorkPayC
