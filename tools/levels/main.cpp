@@ -6,16 +6,24 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/Debug.h"
 #include "game/data/LevelDataConverter.h"
+#include "tools/levels/LevelCommands.h"
 
 namespace {
 
 void PrintUsage(std::ostream& out) {
   out << "usage: korvane-levels <command> [args]\n"
          "commands:\n"
-         "  convert FILE   read a level file, print its log to stderr and the level as written back to stdout\n";
+         "  convert FILE   read a level file, print its log to stderr and the level as written back to stdout\n"
+         "  solve FILE [--capacity N]\n"
+         "                 a shortest solution as the level file's steps pairs; \"unsolvable\" and exit 1 when none\n"
+         "  generate --count N --seed S --out DIR [--collection FILE] [--capacity N]\n"
+         "                 write Level1.json ... LevelN.json (and a collection) with proven shortest solutions\n"
+         "  stats DIR [--capacity N]\n"
+         "                 per level and in summary: tubes, kinds, shortest length, branching, dead-end share\n";
 }
 
 void WriteLines(const Engine::LogCapture& capture) {
@@ -67,6 +75,10 @@ int main(int argc, char** argv) {
     }
     return Convert(argv[2]);
   }
+  std::vector<std::string> rest(argv + 2, argv + argc);
+  if (command == "solve") return Korvane::Tools::SolveCommand(rest, std::cout, std::cerr);
+  if (command == "generate") return Korvane::Tools::GenerateCommand(rest, std::cout, std::cerr);
+  if (command == "stats") return Korvane::Tools::StatsCommand(rest, std::cout, std::cerr);
   std::cerr << "unknown command: " << command << '\n';
   PrintUsage(std::cerr);
   return 2;

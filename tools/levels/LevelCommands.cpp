@@ -1,0 +1,289 @@
+#include "tools/levels/LevelCommands.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "engine/Debug.h"
+#include "game/data/LevelDataConverter.h"
+#include "game/levels/LevelGenerator.h"
+#include "game/levels/LevelSolver.h"
+
+namespace Korvane::Tools {
+
+namespace fs = std::filesystem;
+using Korvane::Data::LevelData;
+using Korvane::Data::LevelDataConverter;
+using namespace Korvane::Levels;
+
+namespace {
+
+constexpr int kDefaultCapacity = 4;  // the tube template's volume
+
+bool ParseInt(const std::string& s, long long& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+// "--name value" pairs after the positional arguments.
+struct Flags {
+  std::vector<std::string> positional;
+  std::map<std::string, std::string> named;
+  std::string error;
+};
+
+Flags ParseFlags(const std::vector<std::string>& args, const std::vector<std::string>& known) {
+  Flags f;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.rfind("--", 0) == 0) {
+      if (std::find(known.begin(), known.end(), a) == known.end()) {
+        f.error = "unknown option " + a;
+        return f;
+      }
+      if (i + 1 >= args.size()) {
+        f.error = a + " needs a value";
+        return f;
+      }
+      f.named[a] = args[++i];
+    } else {
+      f.positional.push_back(a);
+    }
+  }
+  return f;
+}
+
+bool ReadFile(const fs::path& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return true;
+}
+
+// A level file as the solver's board; the converter's lines go to `err`.
+bool LoadBoard(const fs::path& path, int capacity, SolverBoard& board, std::shared_ptr<LevelData>& level,
+               std::ostream& err) {
+  std::string text;
+  if (!ReadFile(path, text)) {
+    err << "error: cannot read " << path.string() << '\n';
+    return false;
+  }
+  Engine::LogCapture capture;
+  level = LevelDataConverter::ConvertFromJson(text);
+  for (const auto& line : capture.lines())
+    if (line.level != Engine::LogLevel::Info) err << (line.level == Engine::LogLevel::Error ? "error: " : "warning: ") << line.text << '\n';
+  if (!level) return false;
+  std::vector<std::vector<int>> blocks;
+  if (level->Tubes())
+    for (const auto& t : *level->Tubes()) blocks.push_back(t ? t->Blocks() : std::vector<int>{});
+  board = SolverBoard::FromBlocks(blocks, capacity);
+  return true;
+}
+
+std::string StepsText(const std::vector<Step>& steps) {
+  std::string s = "[";
+  for (size_t i = 0; i < steps.size(); ++i) {
+    if (i) s += ", ";
+    s += "[" + std::to_string(steps[i].first) + ", " + std::to_string(steps[i].second) + "]";
+  }
+  return s + "]";
+}
+
+bool CapacityFlag(const Flags& f, int& capacity, std::ostream& err) {
+  capacity = kDefaultCapacity;
+  auto it = f.named.find("--capacity");
+  if (it == f.named.end()) return true;
+  long long v = 0;
+  if (!ParseInt(it->second, v) || v < 1 || v > 16) {
+    err << "error: --capacity needs a whole number from 1 to 16\n";
+    return false;
+  }
+  capacity = static_cast<int>(v);
+  return true;
+}
+
+int KindCount(const SolverBoard& b) {
+  std::map<int, int> kinds;
+  for (const auto& t : b.tubes)
+    for (int k : t) ++kinds[k];
+  return static_cast<int>(kinds.size());
+}
+
+}  // namespace
+
+int SolveCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Flags f = ParseFlags(args, {"--capacity"});
+  int capacity = 0;
+  if (!f.error.empty() || f.positional.size() != 1) {
+    err << (f.error.empty() ? "" : "error: " + f.error + "\n") << "usage: korvane-levels solve FILE [--capacity N]\n";
+    return 2;
+  }
+  if (!CapacityFlag(f, capacity, err)) return 2;
+  SolverBoard board;
+  std::shared_ptr<LevelData> level;
+  if (!LoadBoard(f.positional[0], capacity, board, level, err)) return 1;
+  SolveResult r = Solve(board);
+  switch (r.status) {
+    case SolveResult::Status::Solved:
+      out << StepsText(r.steps) << '\n';
+      return 0;
+    case SolveResult::Status::Unsolvable:
+      out << "unsolvable\n";
+      return 1;
+    case SolveResult::Status::GaveUp:
+      err << "error: gave up after " << r.statesExpanded << " states\n";
+      return 3;
+  }
+  return 1;
+}
+
+int GenerateCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Flags f = ParseFlags(args, {"--count", "--seed", "--out", "--collection", "--capacity"});
+  long long count = 0, seed = 0;
+  int capacity = 0;
+  bool ok = f.error.empty() && f.positional.empty() && f.named.count("--out") && f.named.count("--count") &&
+            ParseInt(f.named["--count"], count) && count >= 1 && count <= 100000 &&
+            (!f.named.count("--seed") || (ParseInt(f.named["--seed"], seed) && seed >= 0 && seed <= 0xFFFFFFFFll));
+  if (!ok) {
+    err << (f.error.empty() ? "" : "error: " + f.error + "\n")
+        << "usage: korvane-levels generate --count N --seed S --out DIR [--collection FILE] [--capacity N]\n";
+    return 2;
+  }
+  if (!CapacityFlag(f, capacity, err)) return 2;
+  fs::path dir = f.named["--out"];
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) {
+    err << "error: cannot make " << dir.string() << ": " << ec.message() << '\n';
+    return 1;
+  }
+
+  LevelGenerator gen(static_cast<uint32_t>(seed), capacity);
+  std::vector<std::string> names;
+  for (int n = 1; n <= count; ++n) {
+    GeneratedLevel g = gen.Generate(n);
+    if (g.steps.empty()) {
+      err << "error: no solvable deal found for level " << n << '\n';
+      return 1;
+    }
+    std::vector<Data::IntArray> tubes, steps;
+    for (auto& b : g.blocks) tubes.push_back(std::make_shared<std::vector<int>>(b));
+    for (auto& s : g.steps) steps.push_back(std::make_shared<std::vector<int>>(std::vector<int>{s.first, s.second}));
+    auto level = LevelDataConverter::CreateLevelData(g.levelType, g.puzzleId, &tubes, &steps);
+    auto json = LevelDataConverter::ConvertToJson(level);
+    if (!json) {
+      err << "error: level " << n << " could not be written\n";
+      return 1;
+    }
+    std::string name = "Level" + std::to_string(n);
+    std::ofstream file(dir / (name + ".json"), std::ios::binary | std::ios::trunc);
+    file << *json << '\n';
+    if (!file) {
+      err << "error: cannot write " << (dir / (name + ".json")).string() << '\n';
+      return 1;
+    }
+    names.push_back(name);
+  }
+  if (f.named.count("--collection")) {
+    std::ofstream file(f.named["--collection"], std::ios::binary | std::ios::trunc);
+    file << "[\n";
+    for (size_t i = 0; i < names.size(); ++i) file << "  \"" << names[i] << "\"" << (i + 1 < names.size() ? ",\n" : "\n");
+    file << "]\n";
+    if (!file) {
+      err << "error: cannot write " << f.named["--collection"] << '\n';
+      return 1;
+    }
+  }
+  out << "generated " << names.size() << " levels in " << dir.string() << '\n';
+  return 0;
+}
+
+int StatsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Flags f = ParseFlags(args, {"--capacity"});
+  int capacity = 0;
+  if (!f.error.empty() || f.positional.size() != 1) {
+    err << (f.error.empty() ? "" : "error: " + f.error + "\n") << "usage: korvane-levels stats DIR [--capacity N]\n";
+    return 2;
+  }
+  if (!CapacityFlag(f, capacity, err)) return 2;
+
+  // Levels in their play order: by the number in the name, names without one first.
+  std::vector<std::pair<long long, fs::path>> files;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(f.positional[0], ec)) {
+    if (e.path().extension() != ".json") continue;
+    std::string stem = e.path().stem().string();
+    size_t digits = stem.find_first_of("0123456789");
+    long long num = -1;
+    if (digits != std::string::npos) ParseInt(stem.substr(digits, stem.find_first_not_of("0123456789", digits) - digits), num);
+    files.emplace_back(num, e.path());
+  }
+  if (ec) {
+    err << "error: cannot read " << f.positional[0] << ": " << ec.message() << '\n';
+    return 1;
+  }
+  std::sort(files.begin(), files.end());
+
+  out << "level\ttubes\tkinds\tshortest\tbranching\tdead_end_share\n";
+  int failures = 0;
+  double sumLen = 0, sumBranch = 0, sumDead = 0;
+  int solved = 0;
+  std::map<int, std::pair<double, int>> byKinds;  // kinds -> (total length, levels)
+  for (auto& [num, path] : files) {
+    SolverBoard board;
+    std::shared_ptr<LevelData> level;
+    if (!LoadBoard(path, capacity, board, level, err)) {
+      ++failures;
+      continue;
+    }
+    SolveResult r = Solve(board);
+    std::string name = path.stem().string();
+    if (r.status != SolveResult::Status::Solved) {
+      out << name << '\t' << board.tubes.size() << '\t' << KindCount(board) << "\tunsolvable\t-\t-\n";
+      ++failures;
+      continue;
+    }
+    // Along the shortest path: how many moves each state offers, and what share of them
+    // lead somewhere the level can no longer be won from.
+    SolverBoard cur = board;
+    size_t moves = 0, dead = 0;
+    for (const Step& s : r.steps) {
+      for (size_t a = 0; a < cur.tubes.size(); ++a)
+        for (size_t b = 0; b < cur.tubes.size(); ++b) {
+          if (!cur.CanMove(a, b)) continue;
+          ++moves;
+          SolverBoard next = cur;
+          next.Move(a, b);
+          if (!next.IsWon() && Solve(next).status == SolveResult::Status::Unsolvable) ++dead;
+        }
+      cur.Move(static_cast<size_t>(s.first), static_cast<size_t>(s.second));
+    }
+    double branching = r.steps.empty() ? 0 : static_cast<double>(moves) / static_cast<double>(r.steps.size());
+    double deadShare = moves ? static_cast<double>(dead) / static_cast<double>(moves) : 0;
+    out << name << '\t' << board.tubes.size() << '\t' << KindCount(board) << '\t' << r.steps.size() << '\t'
+        << fmt::format("{:.2f}", branching) << '\t' << fmt::format("{:.3f}", deadShare) << '\n';
+    ++solved;
+    sumLen += static_cast<double>(r.steps.size());
+    sumBranch += branching;
+    sumDead += deadShare;
+    auto& k = byKinds[KindCount(board)];
+    k.first += static_cast<double>(r.steps.size());
+    k.second += 1;
+  }
+  out << "summary: " << files.size() << " levels, " << solved << " solved, " << failures << " failed";
+  if (solved)
+    out << fmt::format(", mean shortest {:.2f}, mean branching {:.2f}, mean dead-end share {:.3f}", sumLen / solved,
+                       sumBranch / solved, sumDead / solved);
+  out << '\n';
+  for (auto& [kinds, v] : byKinds)
+    out << fmt::format("  {} kinds: {} levels, mean shortest {:.2f}\n", kinds, v.second, v.first / v.second);
+  return failures ? 1 : 0;
+}
+
+}  // namespace Korvane::Tools
