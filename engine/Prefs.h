@@ -29,6 +29,11 @@ class PrefsStore {
   void SetFloat(const std::string& key, float value);
   void SetString(const std::string& key, const std::string& value);
   bool HasKey(const std::string& key) const;
+  // The stored value whatever its type; none when absent (for tools that print prefs).
+  const Value* Find(const std::string& key) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? nullptr : &it->second;
+  }
   void DeleteKey(const std::string& key);
   void DeleteAll();
   // Writes now; false (with an error line) when the file could not be written.

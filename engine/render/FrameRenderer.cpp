@@ -1,0 +1,89 @@
+#include "engine/render/FrameRenderer.h"
+
+#include <algorithm>
+
+#include "engine/GameObject.h"
+#include "engine/World.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiGraphicList.h"
+
+namespace Engine {
+
+void FrameRenderer::CollectSprites(World& world, std::vector<DrawCommand>& out) {
+  float w = static_cast<float>(world.screenWidth), h = static_cast<float>(world.screenHeight);
+  float ppu = h / (2.0f * std::max(0.01f, view_.orthographicSize));
+  auto toDevice = [&](Vector3 p) {
+    return Vector2{(p.x - view_.position.x) * ppu + w / 2, h / 2 - (p.y - view_.position.y) * ppu};
+  };
+  size_t first = out.size();
+  for (SpriteRenderer* sr : world.FindObjectsOfType<SpriteRenderer>()) {
+    if (!sr->enabled) continue;
+    Color c = sr->color;
+    bool additive = false;
+    if (sr->material) {
+      c = c * sr->material->color;
+      additive = sr->material->additive;
+    }
+    if (c.a <= 0.001f) continue;
+    const Sprite* sp = sr->sprite.get();
+    Vector2 size = sr->drawSize();
+    Vector2 pivot = sp ? sp->pivot : Vector2{0.5f, 0.5f};
+    Transform& t = sr->transform();
+    DrawCommand cmd;
+    cmd.layer = 0;
+    cmd.sortingOrder = sr->sortingOrder;
+    cmd.additive = additive;
+    cmd.source = sr;
+    Rect uv{0, 0, 1, 1};
+    if (sp && sp->texture) {
+      cmd.texture = sp->texture;
+      float tw = static_cast<float>(sp->texture->width), th = static_cast<float>(sp->texture->height);
+      uv = {sp->rect.x / tw, sp->rect.y / th, sp->rect.width / tw, sp->rect.height / th};
+    }
+    float u0 = uv.x, u1 = uv.x + uv.width, v0 = uv.y, v1 = uv.y + uv.height;
+    if (sr->flipX) std::swap(u0, u1);
+    if (sr->flipY) std::swap(v0, v1);
+    float x0 = -pivot.x * size.x, x1 = (1 - pivot.x) * size.x;
+    float y0 = -pivot.y * size.y, y1 = (1 - pivot.y) * size.y;
+    const Vector3 local[4] = {{x0, y0, 0}, {x0, y1, 0}, {x1, y1, 0}, {x1, y0, 0}};
+    const Vector2 uvs[4] = {{u0, v1}, {u0, v0}, {u1, v0}, {u1, v1}};
+    cmd.vertices.reserve(4);
+    for (int i = 0; i < 4; ++i) cmd.vertices.push_back({toDevice(t.TransformPoint(local[i])), c, uvs[i]});
+    cmd.indices = {0, 1, 2, 0, 2, 3};
+    out.push_back(std::move(cmd));
+  }
+  std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                   [](const DrawCommand& a, const DrawCommand& b) { return a.sortingOrder < b.sortingOrder; });
+}
+
+void FrameRenderer::Collect(World& world, std::vector<DrawCommand>& out, TextRasterizer* text) {
+  out.clear();
+  view_ = WorldView{};
+  if (viewProvider) viewProvider(world, view_);
+  CollectSprites(world, out);
+  std::vector<UiGraphicItem> items;
+  CollectUiGraphics(world, items);
+  float h = static_cast<float>(world.screenHeight);
+  for (auto& item : items) {
+    UiDrawContext ctx;
+    ctx.scaleFactor = item.canvas->scaleFactor();
+    ctx.canvasToDevice = Affine2{ctx.scaleFactor, 0, 0, -ctx.scaleFactor, 0, h};
+    ctx.alpha = item.alpha;
+    ctx.sortingOrder = item.canvas->sortingOrder;
+    ctx.clip = item.clip;
+    ctx.text = text;
+    if (ctx.alpha <= 0.001f) continue;
+    item.graphic->Populate(out, ctx);
+  }
+}
+
+void FrameRenderer::Render(World& world, RenderDevice& device, TextRasterizer* text) {
+  Collect(world, frame_, text);
+  device.BeginFrame(view_.background);
+  for (const DrawCommand& cmd : frame_) device.Draw(cmd);
+  device.EndFrame();
+}
+
+}  // namespace Engine

@@ -1,0 +1,244 @@
+#include "engine/sdl/SdlApp.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+
+#include "engine/AudioDevice.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/World.h"
+#include "engine/sdl/SdlAudioDevice.h"
+#include "engine/sdl/SdlImGui.h"
+#include "engine/sdl/SdlKeys.h"
+#include "engine/sdl/SdlRenderDevice.h"
+#include "engine/sdl/SdlTextRasterizer.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/InputField.h"
+
+namespace Engine::Sdl {
+
+SdlApp::SdlApp() = default;
+
+SdlApp::~SdlApp() {
+  Detach();
+  imgui_.reset();
+  text_.reset();
+  device_.reset();
+  audio_.reset();
+  if (pad_) SDL_GameControllerClose(pad_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (sdlInit_) {
+    if (TTF_WasInit()) TTF_Quit();
+    IMG_Quit();
+    SDL_Quit();
+  }
+}
+
+bool SdlApp::Init(const SdlAppConfig& config, std::string& error) {
+  config_ = config;
+  if (config.headless) {
+    // No display needed: draw into memory, and let audio run on the silent driver.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  }
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");  // a finger is the pointer
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    error = std::string("SDL_Init: ") + SDL_GetError();
+    return false;
+  }
+  sdlInit_ = true;
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+    for (int i = 0; i < SDL_NumJoysticks() && !pad_; ++i)
+      if (SDL_IsGameController(i)) pad_ = SDL_GameControllerOpen(i);
+  IMG_Init(IMG_INIT_PNG);
+  if (TTF_Init() != 0) {
+    error = std::string("TTF_Init: ") + TTF_GetError();
+    return false;
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (config.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                             config.height, flags);
+  if (!window_) {
+    error = std::string("SDL_CreateWindow: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 270, 480);
+  renderer_ = SDL_CreateRenderer(window_, -1, config.headless ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    error = std::string("SDL_CreateRenderer: ") + SDL_GetError();
+    return false;
+  }
+  device_ = std::make_unique<SdlRenderDevice>(renderer_);
+  text_ = std::make_unique<SdlTextRasterizer>(SdlTextRasterizer::FindFont(config.resourcesDir, false),
+                                              SdlTextRasterizer::FindFont(config.resourcesDir, true));
+  if (!text_->ok()) Debug::LogWarning("Text: no font found; text will not show");
+  if (config.audio) {
+    audio_ = std::make_unique<SdlAudioDevice>();
+    if (!audio_->Open()) audio_.reset();
+  }
+  imgui_ = std::make_unique<SdlImGui>();
+  if (!imgui_->Init(window_, renderer_)) {
+    Debug::LogWarning("GUI: immediate-mode panels unavailable");
+    imgui_.reset();
+  }
+  lastTick_ = SDL_GetPerformanceCounter();
+  return true;
+}
+
+void SdlApp::SyncScreenSize() {
+  if (!world_) return;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  if (w > 0 && h > 0) {
+    world_->screenWidth = w;
+    world_->screenHeight = h;
+  }
+}
+
+void SdlApp::Attach(World& world) {
+  world_ = &world;
+  SyncScreenSize();
+  TextRasterizer::SetCurrent(text_.get());
+  AudioDevice::SetCurrent(audio_.get());
+  world.onRender = [this] { frame_.Render(*world_, *device_, text_.get()); };
+  world.onGuiBegin = [this] {
+    if (imgui_) imgui_->NewFrame();
+  };
+  world.onGuiEnd = [this] {
+    if (imgui_) imgui_->Render();
+    device_->Present();
+  };
+}
+
+void SdlApp::Detach() {
+  if (!world_) return;
+  world_->onRender = nullptr;
+  world_->onGuiBegin = nullptr;
+  world_->onGuiEnd = nullptr;
+  if (TextRasterizer::Current() == text_.get()) TextRasterizer::SetCurrent(nullptr);
+  if (AudioDevice::Current() == audio_.get()) AudioDevice::SetCurrent(nullptr);
+  world_ = nullptr;
+}
+
+void SdlApp::UpdateTextInput() {
+  EventSystem* es = EventSystem::current();
+  GameObject* sel = es ? es->selectedGameObject() : nullptr;
+  bool want = sel && sel->GetComponent<InputField>();
+  if (want != textInput_) {
+    textInput_ = want;
+    if (want) SDL_StartTextInput();
+    else SDL_StopTextInput();
+  }
+}
+
+bool SdlApp::PumpEvents() {
+  if (!world_) return true;
+  InputState& in = world_->input();
+  int ww = 1, wh = 1, rw = 1, rh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetRendererOutputSize(renderer_, &rw, &rh);
+  float sx = static_cast<float>(rw) / static_cast<float>(std::max(1, ww));
+  float sy = static_cast<float>(rh) / static_cast<float>(std::max(1, wh));
+  // Window coordinates (top-left origin) to screen pixels with the origin at the bottom left.
+  auto toScreen = [&](int x, int y) {
+    return Vector2{static_cast<float>(x) * sx, static_cast<float>(rh) - static_cast<float>(y) * sy};
+  };
+  bool keepRunning = true;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (imgui_ && imgui_->ProcessEvent(e)) continue;
+    switch (e.type) {
+      case SDL_QUIT:
+        keepRunning = false;
+        break;
+      case SDL_MOUSEMOTION:
+        in.FeedMousePosition(toScreen(e.motion.x, e.motion.y));
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+        in.FeedMousePosition(toScreen(e.button.x, e.button.y));
+        in.FeedMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (!e.key.repeat) in.FeedKey(KeyFromSdl(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+        break;
+      case SDL_TEXTINPUT:
+        in.FeedText(e.text.text);
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            SyncScreenSize();
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            world_->SendApplicationFocus(true);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            world_->SendApplicationFocus(false);
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            world_->SendApplicationPause(true);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+            world_->SendApplicationPause(false);
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        world_->SendApplicationPause(true);
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        world_->SendApplicationPause(false);
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+        if (!pad_) pad_ = SDL_GameControllerOpen(e.cdevice.which);
+        break;
+      default:
+        break;
+    }
+  }
+  UpdateTextInput();
+  return keepRunning;
+}
+
+float SdlApp::PaceFrame(int targetFps) {
+  Uint64 freq = SDL_GetPerformanceFrequency();
+  if (targetFps > 0) {
+    double frame = 1.0 / targetFps;
+    double spent = static_cast<double>(SDL_GetPerformanceCounter() - lastTick_) / static_cast<double>(freq);
+    if (spent < frame) SDL_Delay(static_cast<Uint32>((frame - spent) * 1000.0));
+    // Spin the last sliver: SDL_Delay is coarse.
+    while (static_cast<double>(SDL_GetPerformanceCounter() - lastTick_) / static_cast<double>(freq) < frame) {
+    }
+  }
+  Uint64 now = SDL_GetPerformanceCounter();
+  float dt = static_cast<float>(static_cast<double>(now - lastTick_) / static_cast<double>(freq));
+  lastTick_ = now;
+  return dt;
+}
+
+bool SdlApp::SaveScreenshot(const std::string& path) {
+  // Draw the current state again and read it back before anything is presented, so the file
+  // holds exactly this frame whichever renderer runs.
+  if (world_) frame_.Render(*world_, *device_, text_.get());
+  return device_->SaveScreenshot(path);
+}
+
+void SdlApp::Rumble(float strength, int milliseconds) {
+  if (!pad_) return;
+  auto level = static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 0xFFFF);
+  SDL_GameControllerRumble(pad_, level, level, static_cast<Uint32>(std::max(0, milliseconds)));
+}
+
+}  // namespace Engine::Sdl

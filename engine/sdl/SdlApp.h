@@ -1,0 +1,77 @@
+#pragma once
+// The desktop front end: a portrait window (or SDL's offscreen driver when headless), its
+// renderer, fonts, audio and the event pump that feeds a World's input and application events.
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/render/FrameRenderer.h"
+
+namespace Engine {
+class World;
+}
+
+namespace Engine::Sdl {
+
+class SdlRenderDevice;
+class SdlTextRasterizer;
+class SdlAudioDevice;
+class SdlImGui;
+
+struct SdlAppConfig {
+  bool headless = false;
+  int width = 540;
+  int height = 960;
+  std::string title = "Korvane Cubes";
+  std::string resourcesDir;  // a shipped font is looked for under fonts/
+  bool audio = true;
+};
+
+class SdlApp {
+ public:
+  SdlApp();
+  ~SdlApp();
+  SdlApp(const SdlApp&) = delete;
+  SdlApp& operator=(const SdlApp&) = delete;
+
+  // False with `error` set when no window or renderer could be made.
+  bool Init(const SdlAppConfig& config, std::string& error);
+  // Makes `world` draw into this window each frame and makes the fonts and audio current.
+  void Attach(World& world);
+  void Detach();
+
+  // Feeds pending events to the attached world; false once the window was asked to close.
+  bool PumpEvents();
+  // Sleeps what is left of a frame of `targetFps` since the previous call; the seconds since then.
+  float PaceFrame(int targetFps);
+
+  bool SaveScreenshot(const std::string& path);
+  void Rumble(float strength, int milliseconds);
+
+  FrameRenderer& frameRenderer() { return frame_; }
+  SdlRenderDevice& device() { return *device_; }
+  SdlTextRasterizer* text() { return text_.get(); }
+  SDL_Renderer* renderer() const { return renderer_; }
+  bool headless() const { return config_.headless; }
+
+ private:
+  void SyncScreenSize();
+  void UpdateTextInput();
+  SdlAppConfig config_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_GameController* pad_ = nullptr;
+  std::unique_ptr<SdlRenderDevice> device_;
+  std::unique_ptr<SdlTextRasterizer> text_;
+  std::unique_ptr<SdlAudioDevice> audio_;
+  std::unique_ptr<SdlImGui> imgui_;
+  FrameRenderer frame_;
+  World* world_ = nullptr;
+  bool textInput_ = false;
+  Uint64 lastTick_ = 0;
+  bool sdlInit_ = false;
+};
+
+}  // namespace Engine::Sdl

@@ -1,0 +1,46 @@
+#pragma once
+// A tappable control: raises onClick when a press is released over it while it is
+// interactable (its own flag and every canvas group above). Tints its target graphic by state.
+
+#include "engine/Event.h"
+#include "engine/Object.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/PointerHandler.h"
+
+namespace Engine {
+
+struct ColorBlock {
+  Color normalColor = Color::white();
+  Color highlightedColor{0.96f, 0.96f, 0.96f, 1};
+  Color pressedColor{0.78f, 0.78f, 0.78f, 1};
+  Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+  float fadeDuration = 0.1f;  // unscaled seconds
+};
+
+class Button : public Component, public PointerHandler {
+ public:
+  bool interactable = true;
+  Ref<Graphic> targetGraphic;  // taken from the button's own object when not set
+  ColorBlock colors;
+  Event<> onClick;
+
+  bool IsInteractable() const;
+  bool pressed() const { return pressed_; }
+  bool hovered() const { return hovered_; }
+  // The tint the target graphic is heading for in the current state.
+  Color targetTint() const;
+
+  void Awake() override;
+  void Update() override;
+  void OnPointerEnter(const PointerEventData&) override { hovered_ = true; }
+  void OnPointerExit(const PointerEventData&) override { hovered_ = false; }
+  void OnPointerDown(const PointerEventData&) override;
+  void OnPointerUp(const PointerEventData&) override { pressed_ = false; }
+  void OnPointerClick(const PointerEventData&) override;
+
+ private:
+  bool pressed_ = false;
+  bool hovered_ = false;
+};
+
+}  // namespace Engine

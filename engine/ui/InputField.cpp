@@ -1,0 +1,305 @@
+#include "engine/ui/InputField.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "engine/World.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+
+namespace Engine {
+
+namespace {
+
+std::u32string Decode(const std::string& s) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    char32_t cp;
+    int n;
+    if (c < 0x80) cp = c, n = 1;
+    else if ((c >> 5) == 6) cp = c & 0x1F, n = 2;
+    else if ((c >> 4) == 14) cp = c & 0x0F, n = 3;
+    else if ((c >> 3) == 30) cp = c & 0x07, n = 4;
+    else { ++i; continue; }  // a stray continuation byte: skip it
+    if (i + n > s.size()) break;
+    bool ok = true;
+    for (int k = 1; k < n; ++k) {
+      unsigned char cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) ok = false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    i += ok ? n : 1;
+    if (ok) out.push_back(cp);
+  }
+  return out;
+}
+
+std::string Encode(const std::u32string& s) {
+  std::string out;
+  for (char32_t cp : s) {
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+}  // namespace
+
+int InputField::length() const { return static_cast<int>(chars_.size()); }
+
+bool InputField::IsInteractable() const { return interactable && enabled && CanvasGroup::InteractableAt(gameObject()); }
+
+void InputField::SetTextWithoutNotify(const std::string& utf8) {
+  chars_ = Decode(utf8);
+  if (characterLimit > 0 && length() > characterLimit) chars_.resize(static_cast<size_t>(characterLimit));
+  text_ = Encode(chars_);
+  caret_ = std::min(caret_, length());
+  anchor_ = std::min(anchor_, length());
+  RefreshView();
+}
+
+void InputField::SetText(const std::string& utf8) {
+  std::string before = text_;
+  SetTextWithoutNotify(utf8);
+  if (text_ != before) onValueChanged.Invoke(text_);
+}
+
+void InputField::SetCaretPosition(int pos) {
+  caret_ = anchor_ = std::clamp(pos, 0, length());
+  RefreshView();
+}
+
+void InputField::SelectAll() {
+  anchor_ = 0;
+  caret_ = length();
+  RefreshView();
+}
+
+void InputField::ActivateInputField() {
+  if (!IsInteractable()) return;
+  if (!focused_) {
+    focused_ = true;
+    caret_ = anchor_ = length();
+    blink_ = 0;
+    focusFrame_ = Time::frameCount();
+  }
+  if (auto* es = EventSystem::current(); es && es->selectedGameObject() != &gameObject())
+    es->SetSelectedGameObject(&gameObject());
+  RefreshView();
+}
+
+void InputField::DeactivateInputField() {
+  if (!focused_) return;
+  focused_ = false;
+  anchor_ = caret_;
+  if (auto* es = EventSystem::current(); es && es->selectedGameObject() == &gameObject())
+    es->SetSelectedGameObject(nullptr);
+  RefreshView();
+  onEndEdit.Invoke(text_);
+}
+
+std::string InputField::DisplayText() const {
+  if (contentType == ContentType::Password) return std::string(chars_.size(), asteriskChar);
+  return text_;
+}
+
+bool InputField::Accept(char32_t& ch, int pos) const {
+  if (ch < 0x20 || ch == 0x7F) return false;
+  switch (contentType) {
+    case ContentType::IntegerNumber:
+      if (ch == '-') {
+        if (pos != 0 || (!chars_.empty() && chars_[0] == '-' && anchor_ == caret_)) return false;
+      } else if (!IsDigit(ch)) {
+        return false;
+      }
+      break;
+    case ContentType::DecimalNumber:
+      if (ch == '-') {
+        if (pos != 0 || (!chars_.empty() && chars_[0] == '-' && anchor_ == caret_)) return false;
+      } else if (ch == '.') {
+        if (chars_.find(U'.') != std::u32string::npos) return false;
+      } else if (!IsDigit(ch)) {
+        return false;
+      }
+      break;
+    case ContentType::Pin:
+      if (!IsDigit(ch)) return false;
+      break;
+    case ContentType::Alphanumeric:
+      if (!IsDigit(ch) && !IsLetter(ch)) return false;
+      break;
+    case ContentType::Standard:
+    case ContentType::Password:
+      break;
+  }
+  if (onValidateInput) {
+    // The filter speaks single characters; text beyond ASCII cannot pass a filter it cannot see.
+    if (ch > 0x7F) return false;
+    char out = onValidateInput(text_, pos, static_cast<char>(ch));
+    if (out == '\0') return false;
+    ch = static_cast<unsigned char>(out);
+    if (ch < 0x20 || ch == 0x7F) return false;
+  }
+  return true;
+}
+
+void InputField::ReplaceSelection(const std::u32string& with) {
+  int lo = std::min(anchor_, caret_), hi = std::max(anchor_, caret_);
+  chars_.replace(static_cast<size_t>(lo), static_cast<size_t>(hi - lo), with);
+  caret_ = anchor_ = lo + static_cast<int>(with.size());
+}
+
+void InputField::Commit(bool notify) {
+  std::string before = text_;
+  text_ = Encode(chars_);
+  RefreshView();
+  if (notify && text_ != before) onValueChanged.Invoke(text_);
+}
+
+void InputField::ProcessTyped(const std::string& utf8) {
+  if (readOnly) return;
+  std::string before = text_;
+  for (char32_t ch : Decode(utf8)) {
+    int selected = std::abs(caret_ - anchor_);
+    if (characterLimit > 0 && length() - selected >= characterLimit) break;
+    int pos = std::min(anchor_, caret_);
+    if (!Accept(ch, pos)) continue;
+    ReplaceSelection(std::u32string(1, ch));
+    text_ = Encode(chars_);  // the next character's filter sees this one
+  }
+  RefreshView();
+  if (text_ != before) onValueChanged.Invoke(text_);
+}
+
+void InputField::ProcessKey(Key key, bool shift, bool ctrl) {
+  int n = length();
+  auto move = [&](int to) {
+    caret_ = std::clamp(to, 0, n);
+    if (!shift) anchor_ = caret_;
+    RefreshView();
+  };
+  switch (key) {
+    case Key::LeftArrow:
+      if (!shift && hasSelection()) move(std::min(anchor_, caret_));
+      else move(caret_ - 1);
+      break;
+    case Key::RightArrow:
+      if (!shift && hasSelection()) move(std::max(anchor_, caret_));
+      else move(caret_ + 1);
+      break;
+    case Key::Home:
+      move(0);
+      break;
+    case Key::End:
+      move(n);
+      break;
+    case Key::A:
+      if (ctrl) SelectAll();
+      break;
+    case Key::Backspace:
+    case Key::Delete:
+      if (readOnly) break;
+      if (!hasSelection()) {
+        if (key == Key::Backspace) {
+          if (caret_ == 0) break;
+          anchor_ = caret_ - 1;
+        } else {
+          if (caret_ >= n) break;
+          anchor_ = caret_ + 1;
+        }
+      }
+      ReplaceSelection({});
+      Commit(true);
+      break;
+    case Key::Return:
+      onSubmit.Invoke(text_);
+      DeactivateInputField();
+      break;
+    case Key::Escape:
+      DeactivateInputField();
+      break;
+    default:
+      break;
+  }
+}
+
+void InputField::OnPointerClick(const PointerEventData&) { ActivateInputField(); }
+
+void InputField::Awake() {
+  if (!textComponent) textComponent = GetComponentInChildren<Text>();
+  if (textComponent && text_.empty() && !textComponent->text.empty() && placeholder.get() != textComponent.get())
+    SetTextWithoutNotify(textComponent->text);
+  RefreshView();
+}
+
+void InputField::Update() {
+  if (focused_ && !IsInteractable()) DeactivateInputField();
+  if (!focused_) return;
+  const InputState& in = world().input();
+  if (!in.inputString().empty()) ProcessTyped(in.inputString());
+  bool shift = in.GetKey(Key::LeftShift) || in.GetKey(Key::RightShift);
+  bool ctrl = in.GetKey(Key::LeftControl) || in.GetKey(Key::RightControl);
+  for (Key k : {Key::Backspace, Key::Delete, Key::LeftArrow, Key::RightArrow, Key::Home, Key::End, Key::A,
+                Key::Return, Key::Escape})
+    if (focused_ && in.GetKeyDown(k)) ProcessKey(k, shift, ctrl);
+  blink_ += Time::unscaledDeltaTime();
+  RefreshView();
+}
+
+void InputField::RefreshView() {
+  Text* t = textComponent.get();
+  if (t) t->text = DisplayText();
+  if (auto* p = placeholder.get()) p->enabled = chars_.empty() && !focused_;
+  Image* caret = caretImage.get();
+  Image* sel = selectionImage.get();
+  if (!caret && !sel) return;
+  auto* trt = t ? t->rectTransform() : nullptr;
+  float offsetOf = 0;
+  auto xAt = [&](int idx) {
+    std::u32string disp = Decode(DisplayText());
+    float w = t->Measure(Encode(disp.substr(0, static_cast<size_t>(idx)))).x;
+    return offsetOf + w;
+  };
+  if (t && trt) {
+    float full = t->Measure(DisplayText()).x;
+    float rw = trt->size().x;
+    int h = static_cast<int>(t->alignment) % 3;
+    offsetOf = h == 0 ? 0 : h == 1 ? (rw - full) / 2 : rw - full;
+  }
+  if (caret) {
+    caret->enabled = focused_ && !hasSelection() && std::fmod(blink_, 1.0f) < 0.5f;
+    if (auto* rt = caret->rectTransform(); rt && t && trt) rt->anchoredPosition.x = xAt(caret_);
+  }
+  if (sel) {
+    sel->enabled = focused_ && hasSelection();
+    if (auto* rt = sel->rectTransform(); rt && t && trt && hasSelection()) {
+      float x0 = xAt(std::min(anchor_, caret_)), x1 = xAt(std::max(anchor_, caret_));
+      rt->anchoredPosition.x = x0;
+      rt->sizeDelta.x = x1 - x0;
+    }
+  }
+}
+
+}  // namespace Engine

@@ -1,0 +1,84 @@
+#pragma once
+// A one-line text box. A tap focuses it; typed characters pass the content type's rule and then
+// the keystroke filter (onValidateInput: return the character to insert, possibly changed, or
+// '\0' to drop it) and stop at the character limit. The caret and selection move by characters
+// (not bytes), so non-ASCII text edits cleanly. Read-only fields focus and select but never change.
+
+#include <functional>
+#include <string>
+
+#include "engine/Event.h"
+#include "engine/Input.h"
+#include "engine/Object.h"
+#include "engine/ui/PointerHandler.h"
+#include "engine/ui/Text.h"
+
+namespace Engine {
+
+class Image;
+
+class InputField : public Component, public PointerHandler {
+ public:
+  enum class ContentType { Standard, IntegerNumber, DecimalNumber, Alphanumeric, Pin, Password };
+
+  Ref<Text> textComponent;
+  Ref<Text> placeholder;
+  Ref<Image> caretImage;      // optional; a thin bar drawn at the caret while focused
+  Ref<Image> selectionImage;  // optional; stretched over the selected characters
+  ContentType contentType = ContentType::Standard;
+  int characterLimit = 0;  // 0 = no limit
+  bool readOnly = false;
+  bool interactable = true;
+  char asteriskChar = '*';
+  std::function<char(const std::string& text, int pos, char ch)> onValidateInput;
+  Event<const std::string&> onValueChanged;
+  Event<const std::string&> onEndEdit;
+  Event<const std::string&> onSubmit;
+
+  const std::string& text() const { return text_; }
+  // Sets the text (cut at the character limit) and tells onValueChanged if it changed.
+  void SetText(const std::string& utf8);
+  void SetTextWithoutNotify(const std::string& utf8);
+  // Number of characters (code points) in the text.
+  int length() const;
+
+  bool isFocused() const { return focused_; }
+  void ActivateInputField();
+  void DeactivateInputField();
+  bool IsInteractable() const;
+
+  int caretPosition() const { return caret_; }
+  void SetCaretPosition(int pos);
+  int selectionAnchorPosition() const { return anchor_; }
+  void SelectAll();
+  bool hasSelection() const { return anchor_ != caret_; }
+
+  // What the text component shows: the text, or asterisks for passwords.
+  std::string DisplayText() const;
+
+  // Types as if each character had been keyed (filters, limit, selection replacement).
+  void ProcessTyped(const std::string& utf8);
+  // An editing key: Backspace, Delete, arrows, Home, End, Return, Escape; `shift` extends the
+  // selection, `ctrl` with A selects everything.
+  void ProcessKey(Key key, bool shift, bool ctrl);
+
+  void Awake() override;
+  void Update() override;
+  void OnPointerClick(const PointerEventData&) override;
+
+ private:
+  bool Accept(char32_t& ch, int pos) const;
+  void ReplaceSelection(const std::u32string& with);
+  void Commit(bool notify);
+  void RefreshView();
+
+  std::string text_;
+  std::u32string chars_;
+  int caret_ = 0;
+  int anchor_ = 0;
+  bool focused_ = false;
+  float blink_ = 0;
+  int focusFrame_ = -1;
+};
+
+}  // namespace Engine

@@ -1,0 +1,36 @@
+#pragma once
+// Drags a content rectangle inside a viewport, clamped so the content never leaves a gap at
+// either end; the viewport clips what scrolls out of it.
+
+#include "engine/Object.h"
+#include "engine/ui/PointerHandler.h"
+#include "engine/ui/RectTransform.h"
+
+namespace Engine {
+
+class ScrollRect : public Component, public PointerHandler {
+ public:
+  Ref<RectTransform> content;
+  Ref<RectTransform> viewport;  // the object's own rectangle when not set
+  bool horizontal = false;
+  bool vertical = true;
+
+  // 0 = bottom/left end, 1 = top/right end of the scroll range.
+  float verticalNormalizedPosition() const;
+  void SetVerticalNormalizedPosition(float v);
+
+  bool WantsDrag() const override { return true; }
+  void OnBeginDrag(const PointerEventData&) override;
+  void OnDrag(const PointerEventData& e) override;
+
+  // Clamps the content into range (after content or viewport sizes change).
+  void Clamp();
+
+ private:
+  RectTransform* View() const;
+  // Scroll range of the content's anchored position along y: [lo, hi].
+  void RangeY(float& lo, float& hi) const;
+  void RangeX(float& lo, float& hi) const;
+};
+
+}  // namespace Engine
