@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "engine/Debug.h"
+#include "engine/FixedStep.h"
+#include "net/Base64.h"
+#include "net/HashUtils.h"
+#include "net/LoopbackServer.h"
+#include "net/ServerTimeTool.h"
+#include "pay/FunctionDefine.h"
+#include "pay/GetMerchantRequest.h"
+#include "pay/LaunchCreditCardResponse.h"
+#include "pay/LaunchPaypalRequest.h"
+#include "pay/LaunchPaypalResponse.h"
+#include "pay/PayCenterManager.h"
+#include "pay/QueryOrderRequest.h"
+#include "pay/QueryOrderResponse.h"
+#include "pay/QueryOrderState.h"
+#include "platform/http/CurlHttpClient.h"
+
+namespace {
+
+using NetWork::Base64;
+using NetWorkPayC::PayCenterManager;
+using NetWorkPayC::PayCenterRequest;
+using NetWorkPayC::PayCenterResponse;
+
+const std::string kAppSecret = "0123456789abcdefappsecretkey0123";  // 32 bytes: also the script key
+constexpr int32_t kNow = 1700000000;
+
+std::string ExpectedSignature(std::vector<std::pair<std::string, std::string>> params) {
+  std::stable_sort(params.begin(), params.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  std::string text;
+  for (const auto& [k, v] : params) text += Base64::Encode(k) + Base64::Encode(v) + "&";
+  return NetWork::HashUtils::Md5Hex(text + kAppSecret);
+}
+
+std::vector<std::string> Keys(const PayCenterRequest& r) {
+  std::vector<std::string> out;
+  for (const auto& p : r.Params) out.push_back(p.key);
+  return out;
+}
+
+class PayCenterWire : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NetWork::ServerTimeTool::serverTimeSpanSeconds = kNow;
+    NetWork::ServerTimeTool::realtimeSinceStartup = NetWork::ServerTimeTool::Now();
+  }
+};
+
+TEST_F(PayCenterWire, WorkedSignatureExample) {
+  PayCenterRequest r("key", 1, nullptr);
+  r.Params.clear();
+  r.AddParam("b", "x");
+  r.AddParam("a", 1);
+  r.GenSignature(kAppSecret);
+  EXPECT_EQ(r.signature, NetWork::HashUtils::Md5Hex("YQ==MQ==&Yg==eA==&" + kAppSecret));
+  EXPECT_EQ(Keys(r), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(PayCenterWire, CommonParametersSignInKeyOrder) {
+  Engine::TestWorld world;
+  PayCenterRequest r("app-key-1", 12345, nullptr);
+  EXPECT_EQ(Keys(r), (std::vector<std::string>{"nonce", "app_key", "app_user_id"}));
+  std::string nonce = r.Params[0].Text();
+  auto fields = r.SetFormFields(kAppSecret);
+  EXPECT_EQ(Keys(r), (std::vector<std::string>{"app_key", "app_user_id", "nonce", "timestamp"}));
+  EXPECT_EQ(r.signature, ExpectedSignature({{"app_key", "app-key-1"},
+                                            {"app_user_id", "12345"},
+                                            {"nonce", nonce},
+                                            {"timestamp", std::to_string(kNow)}}));
+  ASSERT_EQ(fields.size(), 5u);
+  EXPECT_EQ(fields[0].name, "nonce");  // insertion order on the wire
+  EXPECT_EQ(fields[4].name, "signature");
+  EXPECT_EQ(fields[4].value, r.signature);
+}
+
+TEST_F(PayCenterWire, NoncesAreSixteenFreshCharacters) {
+  Engine::TestWorld world;
+  std::set<std::string> seen;
+  for (int i = 0; i < 50; ++i) {
+    std::string n = PayCenterRequest::CreateNoncestr();
+    EXPECT_EQ(n.size(), 16u);
+    EXPECT_EQ(n.find_first_not_of(PayCenterRequest::nonceChars), std::string::npos) << n;
+    seen.insert(n);
+  }
+  EXPECT_EQ(seen.size(), 50u);
+  PayCenterRequest a("k", 1, nullptr), b("k", 1, nullptr);
+  EXPECT_NE(a.Params[0].Text(), b.Params[0].Text());
+}
+
+TEST_F(PayCenterWire, FormSendsDefaultTextsAndJsonSendsTypedValues) {
+  PayCenterRequest form("k", 7, nullptr);
+  form.Params.erase(form.Params.begin());  // a fixed nonce-free list keeps the texts exact
+  form.AddParam("amount", 4.99);
+  form.AddParam("sandbox", false);
+  auto fields = form.SetFormFields(kAppSecret);
+  EXPECT_EQ(fields[2].name, "amount");
+  EXPECT_EQ(fields[2].value, "4.99");
+  EXPECT_EQ(fields[3].value, "False");
+
+  PayCenterRequest json("k", 7, nullptr);
+  json.Params.erase(json.Params.begin());
+  json.AddParam("amount", 4.99);
+  json.AddParam("pay_status", 3);
+  json.AddParam("sandbox", false);
+  json.AddParam("big", uint64_t{18000000000000000000ull});
+  json.useRawData = true;
+  auto built = json.BuildHttpRequest("http://127.0.0.1:9/api/v1", kAppSecret);
+  EXPECT_EQ(built.rawBody, R"({"app_key":"k","app_user_id":7,"amount":4.99,"pay_status":3,"sandbox":false,)"
+                           R"("big":18000000000000000000,"timestamp":)" +
+                               std::to_string(kNow) + R"(,"signature":")" + json.signature + "\"}");
+  EXPECT_EQ(built.headers.at(0).second, "application/json");
+}
+
+TEST_F(PayCenterWire, GetQueryAndFreshTimestampOnEveryAttempt) {
+  PayCenterRequest r("k", 7, nullptr);
+  r.api = "client/orders/query";
+  r.isGet = true;
+  r.AddParam("order_no", "A&B");
+  auto first = r.BuildHttpRequest("http://127.0.0.1:9/api/v1", kAppSecret);
+  EXPECT_NE(first.url.find("/api/v1/client/orders/query?signature=" + r.signature + "&"), std::string::npos);
+  EXPECT_NE(first.url.find("&order_no=A%26B&"), std::string::npos) << first.url;
+  std::string sig = r.signature;
+  NetWork::ServerTimeTool::serverTimeSpanSeconds = kNow + 30;
+  auto second = r.BuildHttpRequest("http://127.0.0.1:9/api/v1", kAppSecret);
+  EXPECT_NE(second.url.find("timestamp=" + std::to_string(kNow + 30)), std::string::npos);
+  EXPECT_NE(r.signature, sig);
+  int stamps = 0;
+  for (const auto& p : r.Params) stamps += p.key == "timestamp";
+  EXPECT_EQ(stamps, 1);
+}
+
+TEST_F(PayCenterWire, SignedTextIsNeverLogged) {
+  PayCenterRequest r("k", 7, nullptr);
+  r.api = "payments/paypal";
+  Engine::LogCapture log;
+  r.SetFormFields(kAppSecret);
+  EXPECT_TRUE(log.Contains("payments/paypal"));
+  EXPECT_TRUE(log.Contains(r.signature));
+  EXPECT_FALSE(log.Contains(kAppSecret));
+}
+
+TEST(PayCenterResponse, EnvelopeReadings) {
+  auto ok = PayCenterResponse::ToObject<NetWorkPayC::LaunchPaypalResponse>(
+      R"({"info":"","status":1,"data":{"step":"open_url","order_no":"N1","url":"https://p","monitor":{"sub_string":["ok"]}}})");
+  EXPECT_FALSE(ok->IsFailed());
+  EXPECT_EQ(ok->data.order_no, "N1");
+  EXPECT_EQ(ok->ErrorString(), "");
+  EXPECT_EQ(ok->ErrorStringToUser(), "Charge Failed");
+
+  auto bad = PayCenterResponse::ToObject<PayCenterResponse>(R"({"status":0,"error":{"error_code":7,"error_msg":"no"}})");
+  EXPECT_TRUE(bad->IsFailed());
+  EXPECT_EQ(bad->ErrorString(), "error_code=7,error_msg=no");
+  EXPECT_EQ(bad->ErrorStringToUser(), "no");
+
+  auto none = PayCenterResponse::ToObject<PayCenterResponse>("{}");
+  EXPECT_EQ(none->Status(), -1);
+  EXPECT_TRUE(none->IsFailed());
+
+  auto broken = PayCenterResponse::ToObject<NetWorkPayC::QueryOrderResponse>(R"({"status":1,"data":{"status":"x"}})");
+  EXPECT_TRUE(broken->IsFailed());
+  EXPECT_TRUE(broken->error.has_value());
+
+  auto q = PayCenterResponse::ToObject<NetWorkPayC::QueryOrderResponse>(R"({"status":1,"data":{"status":3}})");
+  EXPECT_EQ(static_cast<NetWorkPayC::QueryOrderState>(q->data.status), NetWorkPayC::QueryOrderState::PaySuccess);
+}
+
+std::string SealScript(const std::string& key, const std::string& iv, const std::string& text) {
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  std::string out(text.size() + 32, '\0');
+  int len = 0, total = 0;
+  EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                     reinterpret_cast<const unsigned char*>(iv.data()));
+  EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &len,
+                    reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  total = len;
+  EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + total, &len);
+  EVP_CIPHER_CTX_free(ctx);
+  out.resize(static_cast<size_t>(total + len));
+  return Base64::Encode(out);
+}
+
+TEST(LaunchCreditCardResponse, HelperScriptsOpenWithTheAppSecret) {
+  const std::string iv = "abcdefghijklmnop";
+  NetWorkPayC::LaunchCreditCardResponse::Data d;
+  d.helpers = {{"checkout", iv + "#" + SealScript(kAppSecret, iv, "document.forms[0].submit();")},
+               {"", iv + "#" + SealScript(kAppSecret, iv, "skipped: no address")},
+               {"three", iv + "#x#y"},
+               {"nohash", "plain"},
+               {"badiv", "short#" + SealScript(kAppSecret, iv, "x")},
+               {"notb64", iv + "#!!!"},
+               {"second", iv + "#" + SealScript(kAppSecret, iv, "go();")}};
+  Engine::LogCapture log;
+  auto scripts = d.HelperToJavaScript(kAppSecret);
+  ASSERT_EQ(scripts.size(), 2u);
+  EXPECT_EQ(scripts[0].sub_string, "checkout");
+  EXPECT_EQ(scripts[0].script, "document.forms[0].submit();");
+  EXPECT_EQ(scripts[1].sub_string, "second");
+  EXPECT_EQ(scripts[1].script, "go();");
+  EXPECT_FALSE(log.Contains(kAppSecret));
+}
+
+// ---- the sender against a loopback payment centre ---------------------------------------
+
+class PayCenterManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server.http().Post(R"(/api/v1/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
+      std::vector<std::pair<std::string, std::string>> params;
+      std::string sig;
+      for (const auto& [k, v] : req.params) {
+        if (k == "signature") {
+          sig = v;
+        } else {
+          params.emplace_back(k, v);
+        }
+      }
+      std::lock_guard<std::mutex> l(mu);
+      ++hits;
+      timestamps.push_back(req.get_param_value("timestamp"));
+      signatureOk = signatureOk && sig == ExpectedSignature(params);
+      appKey = req.get_param_value("app_key");
+      if (status == 200) {
+        res.set_content(R"({"info":"","status":1,"data":{"status":3,"order_no":"N7"}})", "application/json");
+      } else {
+        res.status = status;
+        res.set_content("busy", "text/plain");
+      }
+    });
+    ASSERT_TRUE(server.Start());
+  }
+
+  void Build(const std::string& root) {
+    Engine::World::BuildScope scope(*w);
+    auto& fd = w->CreateGameObject("PayFramework").AddComponent<NetWorkPayC::FunctionDefine>();
+    fd.payCenterUrl = root;
+    fd.payCenterAppKey = "app-key-1";
+    fd.payCenterAppSecret = kAppSecret;
+    manager = &w->CreateGameObject("PayCenterManager").AddComponent<PayCenterManager>();
+    manager->client = std::make_shared<Platform::CurlHttpClient>();
+  }
+
+  void Run(std::shared_ptr<PayCenterRequest> r, int frames = 3000) {
+    r->OnResult = [this](const std::string& text) { answers.push_back(text); };
+    w->Frames(1);
+    r->Post();
+    KorvaneTest::Pump(*w, [&] { return PayCenterManager::uniqueAPIs.empty() && manager->client->InFlight() == 0; },
+                      frames);
+    w->Frames(2);
+  }
+
+  KorvaneTest::LoopbackServer server;
+  std::unique_ptr<Engine::TestWorld> w = std::make_unique<Engine::TestWorld>();
+  PayCenterManager* manager = nullptr;
+  std::vector<std::string> answers;
+  std::mutex mu;
+  int hits = 0;
+  int status = 200;
+  bool signatureOk = true;
+  std::string appKey;
+  std::vector<std::string> timestamps;
+};
+
+TEST_F(PayCenterManagerTest, SignedQueryGetsTheRawAnswer) {
+  Build(server.root());
+  auto q = std::make_shared<NetWorkPayC::QueryOrderRequest>("N7");
+  q->AddParam("pay_status", 1);
+  Run(q);
+  ASSERT_EQ(answers.size(), 1u);
+  auto r = PayCenterResponse::ToObject<NetWorkPayC::QueryOrderResponse>(answers[0]);
+  EXPECT_FALSE(r->IsFailed());
+  EXPECT_EQ(r->data.status, static_cast<int>(NetWorkPayC::QueryOrderState::PaySuccess));
+  std::lock_guard<std::mutex> l(mu);
+  EXPECT_EQ(hits, 1);
+  EXPECT_TRUE(signatureOk);
+  EXPECT_EQ(appKey, "app-key-1");
+  EXPECT_EQ(PayCenterManager::APIURL, server.root() + "/api/v1");
+}
+
+TEST_F(PayCenterManagerTest, HttpErrorBecomesAFailedEnvelopeWithoutRetry) {
+  status = 500;
+  Build(server.root());
+  Run(std::make_shared<NetWorkPayC::LaunchPaypalRequest>());
+  ASSERT_EQ(answers.size(), 1u);
+  auto r = PayCenterResponse::ToObject<PayCenterResponse>(answers[0]);
+  EXPECT_EQ(r->Status(), 0);
+  EXPECT_TRUE(r->IsFailed());
+  ASSERT_TRUE(r->error);
+  EXPECT_EQ(r->error->error_msg,
+            "Request Successfully, but server error. Status Code: 500-Internal Server Error, Text: busy");
+  EXPECT_EQ(r->ErrorStringToUser(), "Charge Failed");
+  std::lock_guard<std::mutex> l(mu);
+  EXPECT_EQ(hits, 1);
+}
+
+TEST_F(PayCenterManagerTest, NetworkFailuresAreRetriedSilently) {
+  KorvaneTest::ClosingServer closing;
+  Build(closing.root());
+  auto launch = std::make_shared<NetWorkPayC::LaunchPaypalRequest>();
+  launch->repeatSpace = 0.1f;
+  Run(launch);
+  EXPECT_EQ(closing.accepted.load(), 5);
+  EXPECT_TRUE(answers.empty());
+}
+
+TEST_F(PayCenterManagerTest, RetryIsSignedWithAFreshTime) {
+  KorvaneTest::ClosingServer closing;
+  Build(server.root());
+  auto q = std::make_shared<NetWorkPayC::QueryOrderRequest>("N7");
+  q->repeatSpace = 1.5f;
+  q->OnResult = [this](const std::string& text) { answers.push_back(text); };
+  w->Frames(1);
+  // The first attempt goes to a server that drops the connection, the retry to the real one.
+  PayCenterManager::APIURL = closing.root() + "/api/v1";
+  q->Post();
+  auto stampOf = [&] {
+    for (const auto& p : q->Params)
+      if (p.key == "timestamp") return p.Text();
+    return std::string();
+  };
+  std::string first = stampOf();
+  KorvaneTest::Pump(*w, [&] { return closing.accepted.load() >= 1 && manager->client->InFlight() == 0; });
+  PayCenterManager::APIURL = server.root() + "/api/v1";
+  KorvaneTest::Pump(*w, [&] { return !answers.empty(); }, 3000);
+  ASSERT_EQ(answers.size(), 1u);
+  std::lock_guard<std::mutex> l(mu);
+  ASSERT_EQ(timestamps.size(), 1u);
+  EXPECT_TRUE(signatureOk);
+  EXPECT_EQ(timestamps[0], stampOf());
+  EXPECT_NE(timestamps[0], first);
+  EXPECT_EQ(q->repeat, 3);
+}
+
+TEST_F(PayCenterManagerTest, OnePathInFlightAtATimeAndEndpointDefaults) {
+  Build(server.root());
+  w->Frames(1);
+  auto a = std::make_shared<NetWorkPayC::LaunchPaypalRequest>();
+  auto b = std::make_shared<NetWorkPayC::LaunchPaypalRequest>();
+  EXPECT_EQ(a->repeat, 5);
+  EXPECT_EQ(a->repeatSpace, 1.0f);
+  EXPECT_EQ(a->timeout, 30);
+  int calls = 0;
+  a->OnResult = b->OnResult = [&](const std::string&) { ++calls; };
+  a->Post();
+  b->Post();
+  KorvaneTest::Pump(*w, [&] { return calls > 0 && PayCenterManager::uniqueAPIs.empty(); });
+  w->Frames(5);
+  EXPECT_EQ(calls, 1);
+  auto m = std::make_shared<NetWorkPayC::GetMerchantRequest>("g1");
+  EXPECT_EQ(m->api, "pay/merchant");
+  EXPECT_EQ(m->Params.back().key, "version");
+  auto q = NetWorkPayC::QueryOrderRequest("N1");
+  EXPECT_EQ(q.repeatSpace, 2.0f);
+  EXPECT_EQ(q.timeout, 60);
+  NetWorkPayC::PayCenterRequest named("k", 1, nullptr);
+  named.SetWaitName("Deposit");
+  EXPECT_EQ(named.waitName(), "PayC_Deposit");
+}
+
+}  // namespace
