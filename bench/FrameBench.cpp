@@ -5,6 +5,8 @@
 
 #include "engine/Debug.h"
 #include "engine/FixedStep.h"
+#include "engine/GameObject.h"
+#include "engine/tween/TweenHelpers.h"
 
 using namespace Engine;
 
@@ -36,9 +38,15 @@ void BM_FrameBusyScene(benchmark::State& state) {
     auto& waiter = objects[i]->AddComponent<Waiter>();
     waiter.StartCoroutine(waiter.Wait());
   }
+  // 2,000 endless tweens: every object bobs to and fro, and breathes in scale.
+  for (auto* go : objects) {
+    Transform& t = go->transform();
+    DOLocalMove(t, t.localPosition + Vector3{0, 0.5f, 0}, 0.8f)->SetLoops(-1, LoopType::Yoyo);
+    DOScale(t, 1.2f, 0.6f)->SetEase(Ease::InOutSine)->SetLoops(-1, LoopType::Yoyo);
+  }
   w.Frames(2);
   for (auto _ : state) w.Tick(1.0f / 60.0f);
-  state.SetLabel("1000 objects, 500 waiting routines");
+  state.SetLabel("1000 objects, 500 waiting routines, 2000 tweens");
 }
 BENCHMARK(BM_FrameBusyScene)->Unit(benchmark::kMicrosecond);
 }  // namespace
