@@ -1,0 +1,35 @@
+#include "pay/ContactUsUI.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/FixedStep.h"
+#include "pay/FunctionDefine.h"
+
+namespace {
+
+TEST(ContactUsUI, MailtoCarriesThePlayerAndDevice) {
+  std::string url = NetWorkPayC::ContactUsUI::MailtoUrl("help@example.test", 12345, "1.2.0", "Pixel 8", "Linux 6.1");
+  EXPECT_EQ(url,
+            "mailto:help@example.test?subject=Contact us&body="
+            "ID%3A12345%0AVersion%3A1.2.0%0AModel%3APixel%208%0ALinux%206.1%0A------------------------------%0A"
+            "Please%20tell%20us%20how%20can%20we%20help%20you%3A%0A");
+}
+
+TEST(ContactUsUI, PressOpensTheMailAndHidesTheParent) {
+  Engine::TestWorld world;
+  NetWorkPayC::ContactUsUI* button = nullptr;
+  Engine::GameObject* contact = nullptr;
+  {
+    Engine::World::BuildScope scope(world);
+    auto& fd = world.CreateGameObject("PayFramework").AddComponent<NetWorkPayC::FunctionDefine>();
+    fd.serverEmail = "help@example.test";
+    contact = &world.CreateGameObject("Contact");
+    button = &world.CreateGameObject("Button", &contact->transform()).AddComponent<NetWorkPayC::ContactUsUI>();
+  }
+  button->OnContactUs();
+  EXPECT_EQ(button->lastOpenedUrl.rfind("mailto:help@example.test?subject=Contact us&body=ID%3A", 0), 0u)
+      << button->lastOpenedUrl;
+  EXPECT_FALSE(contact->activeSelf());
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+#include "pay/WaittingUI.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/FixedStep.h"
+
+namespace {
+
+using NetWorkPayC::WaittingUI;
+
+class WaittingUITest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Engine::World::BuildScope scope(world);
+    auto& root = world.CreateGameObject("WaittingUI");
+    world.CreateGameObject("CellTemp", &root.transform());
+    ui = &root.AddComponent<WaittingUI>();
+    ui->cellPrefab = Engine::Prefab("Cell", [](Engine::GameObject& cell) {
+      auto& w = cell.world();
+      auto& content = w.CreateGameObject("Content", &cell.transform());
+      w.CreateGameObject("Text", &content.transform()).AddComponent<NetWorkPayC::WaittingText>();
+      w.CreateGameObject("Spinner", &cell.transform());
+    });
+    shop = &world.CreateGameObject("ShopView").transform();
+  }
+  Engine::TestWorld world;
+  WaittingUI* ui = nullptr;
+  Engine::Transform* shop = nullptr;
+};
+
+TEST_F(WaittingUITest, OneCellPerNameClonedUnderTheParent) {
+  EXPECT_FALSE(ui->HasOpenedUI());
+  ASSERT_TRUE(ui->cellTemp);
+  EXPECT_FALSE(ui->cellTemp->activeSelf());
+  ui->Show("charge", shop, "Paying");
+  ui->Show("charge", shop, "Still paying");
+  ASSERT_EQ(ui->cells.size(), 1u);
+  const auto* cell = ui->Find("charge");
+  ASSERT_TRUE(cell);
+  EXPECT_EQ(cell->obj->name, "Waitting_ShopView");
+  EXPECT_EQ(cell->rect->parent(), shop);
+  EXPECT_TRUE(cell->obj->transform().Find("Spinner")) << "made from the template";
+  EXPECT_EQ(cell->text->text, "Still paying");
+  EXPECT_TRUE(ui->HasOpenedUI());
+
+  ui->Show("other", nullptr, "");
+  ASSERT_EQ(ui->cells.size(), 2u);
+  EXPECT_EQ(ui->Find("other")->rect->parent(), &ui->transform()) << "no parent: under the indicator itself";
+  EXPECT_EQ(ui->Find("other")->obj->name, "Waitting_WaittingUI");
+  EXPECT_FALSE(ui->Find("other")->text->gameObject().activeSelf()) << "an empty text hides the label";
+}
+
+TEST_F(WaittingUITest, HideDeactivatesAndUnknownNamesAreIgnored) {
+  ui->Hide("never-shown");
+  EXPECT_TRUE(ui->cells.empty());
+  ui->Show(*shop, "x");
+  EXPECT_TRUE(ui->Find("ShopView"));
+  ui->Hide("ShopView");
+  EXPECT_FALSE(ui->HasOpenedUI());
+  EXPECT_EQ(ui->Find("ShopView")->status, 0);
+  ui->Show(*shop, "again");
+  EXPECT_TRUE(ui->HasOpenedUI());
+  EXPECT_EQ(ui->cells.size(), 1u);
+}
+
+TEST_F(WaittingUITest, CellIsMadeAgainWhenItsScreenWentAway) {
+  auto& popup = world.CreateGameObject("Popup");
+  ui->Show(popup.transform(), "x");
+  world.DestroyImmediate(popup);
+  ui->Show("Popup", shop, "y");
+  ASSERT_TRUE(ui->Find("Popup")->obj);
+  EXPECT_EQ(ui->Find("Popup")->rect->parent(), shop);
+  EXPECT_EQ(ui->cells.size(), 1u);
+}
+
+}  // namespace
