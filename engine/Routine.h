@@ -25,6 +25,7 @@ class Routine {
   struct promise_type {
     detail::RoutineTask* task = nullptr;
     std::coroutine_handle<> continuation;
+    bool failed = false;  // ended by an exception: its caller must not go on
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

@@ -7,17 +7,30 @@
 
 namespace Engine {
 
+namespace {
+// The routine's owner is still there and active as when it started.
+bool OwnerHolds(const detail::RoutineTask& t) {
+  if (!t.ownerToken || !t.ownerToken->alive) return false;
+  return t.ownerObject->activeInHierarchy() && t.ownerObject->activationEpoch() == t.epoch;
+}
+}  // namespace
+
 std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
     std::coroutine_handle<promise_type> h) noexcept {
   auto& p = h.promise();
-  if (p.continuation) {
-    if (p.task) p.task->leaf = p.continuation;
-    return p.continuation;
+  if (!p.continuation) return std::noop_coroutine();
+  // A nested routine's end is a wait point of its caller: a caller that was stopped, lost its
+  // owner or saw its child fail goes no further.
+  if (p.failed || (p.task && (p.task->stopped || !OwnerHolds(*p.task)))) {
+    if (p.task) p.task->stopped = true;
+    return std::noop_coroutine();
   }
-  return std::noop_coroutine();
+  if (p.task) p.task->leaf = p.continuation;
+  return p.continuation;
 }
 
 void Routine::promise_type::unhandled_exception() {
+  failed = true;
   try {
     throw;
   } catch (const std::exception& e) {
@@ -100,10 +113,7 @@ void RoutineScheduler::StopAll(const Component& owner) {
   if (ticking_ == 0) Compact();
 }
 
-bool RoutineScheduler::OwnerValid(const detail::RoutineTask& t) const {
-  if (!t.ownerToken || !t.ownerToken->alive) return false;
-  return t.ownerObject->activeInHierarchy() && t.ownerObject->activationEpoch() == t.epoch;
-}
+bool RoutineScheduler::OwnerValid(const detail::RoutineTask& t) const { return OwnerHolds(t); }
 
 void RoutineScheduler::Tick() {
   World* w = World::Current();
