@@ -13,9 +13,10 @@ namespace Korvane::Utils {
 
 class JsonHelper {
  public:
+  // Bytes that are not UTF-8 (a name cut mid-letter) are written as U+FFFD instead of throwing.
   template <class T>
   static std::string ToJson(const T& o) {
-    return nlohmann::json(o).dump();
+    return nlohmann::json(o).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   }
 
   template <class T>
