@@ -4,13 +4,14 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Debug.h"
+#include "engine/Resources.h"
 
 namespace Korvane::Data {
 
 using Engine::Color;
 using Engine::Debug;
 
-void CubeConfig::InitializeDictionary() {
+void CubeConfig::InitializeDictionary() const {
   cubeDataDictionary_.emplace();
   for (const auto& data : cubeDataList)
     if (data && data->HasId()) cubeDataDictionary_->emplace(*data->id, data);
@@ -20,7 +21,7 @@ CubeDataPtr CubeConfig::DefaultClone() const {
   return defaultCubeData ? defaultCubeData->Clone() : CreateDefaultCubeData();
 }
 
-CubeDataPtr CubeConfig::GetCubeData(const std::string& id) {
+CubeDataPtr CubeConfig::GetCubeData(const std::string& id) const {
   if (!cubeDataDictionary_) InitializeDictionary();
   auto it = cubeDataDictionary_->find(id);
   if (it != cubeDataDictionary_->end() && it->second) return it->second->Clone();
@@ -28,7 +29,7 @@ CubeDataPtr CubeConfig::GetCubeData(const std::string& id) {
   return DefaultClone();
 }
 
-CubeDataPtr CubeConfig::GetCubeDataByIndex(int index) {
+CubeDataPtr CubeConfig::GetCubeDataByIndex(int index) const {
   if (index >= 0 && index < GetCubeCount() && cubeDataList[static_cast<size_t>(index)])
     return cubeDataList[static_cast<size_t>(index)]->Clone();
   Debug::LogWarning("Cube data at index {0} not found. Returning default data.", index);
@@ -70,16 +71,17 @@ std::vector<CubeDataPtr> CubeConfig::DefaultCubeSet() {
     float r, g, b;
   };
   static constexpr Row rows[] = {
-      {"ball01", 1.0f, 0.5f, 0.2f},        {"ball02", 1.0f, 0.92156863f, 0.015686275f},
-      {"ball03", 0.0f, 1.0f, 0.0f},        {"ball04", 0.0f, 0.0f, 1.0f},
-      {"ball05", 0.5f, 0.5f, 0.5f},        {"ball06", 0.5f, 0.0f, 1.0f},
-      {"ball07", 1.0f, 0.4f, 0.7f},        {"ball08", 0.0f, 0.8f, 0.8f},
-      {"ball09", 1.0f, 0.6f, 0.0f},        {"ball10", 0.0f, 0.5f, 0.0f},
-      {"ball11", 0.5f, 0.0f, 0.5f},        {"ball12", 1.0f, 0.0f, 1.0f},
+      {"ball01", 1.0f, 0.5f, 0.2f}, {"ball02", 1.0f, 0.92156863f, 0.015686275f},
+      {"ball03", 0.0f, 1.0f, 0.0f}, {"ball04", 0.0f, 0.0f, 1.0f},
+      {"ball05", 0.5f, 0.5f, 0.5f}, {"ball06", 0.5f, 0.0f, 1.0f},
+      {"ball07", 1.0f, 0.4f, 0.7f}, {"ball08", 0.0f, 0.8f, 0.8f},
+      {"ball09", 1.0f, 0.6f, 0.0f}, {"ball10", 0.0f, 0.5f, 0.0f},
+      {"ball11", 0.5f, 0.0f, 0.5f}, {"ball12", 1.0f, 0.0f, 1.0f},
   };
   std::vector<CubeDataPtr> set;
   int index = 0;
-  for (const Row& row : rows) set.push_back(std::make_shared<CubeData>(row.id, nullptr, Color(row.r, row.g, row.b, 1), index++));
+  for (const Row& row : rows)
+    set.push_back(std::make_shared<CubeData>(row.id, nullptr, Color(row.r, row.g, row.b, 1), index++));
   return set;
 }
 
@@ -136,7 +138,8 @@ CubeDataPtr ReadCubeData(const nlohmann::json& entry, const CubeConfig::SpriteRe
     if (resolveSprite && !data->spriteName.empty()) data->sprite = resolveSprite(data->spriteName);
   }
   if (auto it = entry.find("color"); it != entry.end() && !it->is_null()) {
-    if (!it->is_array() || it->size() < 3 || it->size() > 4) throw AssetError{"color: expected [r, g, b] or [r, g, b, a]"};
+    if (!it->is_array() || it->size() < 3 || it->size() > 4)
+      throw AssetError{"color: expected [r, g, b] or [r, g, b, a]"};
     data->color = Color(ReadFloat((*it)[0], "color"), ReadFloat((*it)[1], "color"), ReadFloat((*it)[2], "color"),
                         it->size() == 4 ? ReadFloat((*it)[3], "color") : 1.0f);
   }
@@ -172,6 +175,10 @@ std::shared_ptr<CubeConfig> CubeConfig::LoadFromText(const std::string& assetNam
     Debug::LogError("CubeConfig {0}: {1}", assetName, e.what());
   }
   return nullptr;
+}
+
+std::shared_ptr<CubeConfig> CubeConfig::LoadFromResource(const Engine::ResourceFile& file) {
+  return LoadFromText(file.name, file.text);
 }
 
 }  // namespace Korvane::Data

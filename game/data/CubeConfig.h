@@ -11,6 +11,10 @@
 
 #include "game/data/CubeData.h"
 
+namespace Engine {
+struct ResourceFile;
+}
+
 namespace Korvane::Data {
 
 class CubeConfig {
@@ -20,11 +24,11 @@ class CubeConfig {
   CubeDataPtr defaultCubeData;
 
   // Id map from the list: first entry wins, entries without an id are left out.
-  void InitializeDictionary();
+  void InitializeDictionary() const;
   bool HasDictionary() const { return cubeDataDictionary_.has_value(); }
 
-  CubeDataPtr GetCubeData(const std::string& id);
-  CubeDataPtr GetCubeDataByIndex(int index);
+  CubeDataPtr GetCubeData(const std::string& id) const;
+  CubeDataPtr GetCubeDataByIndex(int index) const;
   std::vector<CubeDataPtr> GetAllCubeData() const;
   int GetCubeCount() const { return static_cast<int>(cubeDataList.size()); }
 
@@ -46,9 +50,13 @@ class CubeConfig {
   static std::shared_ptr<CubeConfig> LoadFromText(const std::string& assetName, const std::string& text,
                                                   const SpriteResolver& resolveSprite = nullptr);
 
+  // Resource store hook. Sprites stay unbound (only `spriteName` is set): the scene binds them.
+  static std::shared_ptr<CubeConfig> LoadFromResource(const Engine::ResourceFile& file);
+
  private:
   CubeDataPtr DefaultClone() const;
-  std::optional<std::unordered_map<std::string, CubeDataPtr>> cubeDataDictionary_;
+  // Built on load, or on the first lookup of an asset made in code.
+  mutable std::optional<std::unordered_map<std::string, CubeDataPtr>> cubeDataDictionary_;
 };
 
 }  // namespace Korvane::Data

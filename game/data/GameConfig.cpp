@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Debug.h"
+#include "engine/Resources.h"
 
 namespace Korvane::Data {
 
@@ -57,6 +58,10 @@ std::shared_ptr<GameConfig> GameConfig::LoadFromText(const std::string& assetNam
     Engine::Debug::LogError("GameConfig {0}: {1}", assetName, e.what());
   }
   return nullptr;
+}
+
+std::shared_ptr<GameConfig> GameConfig::LoadFromResource(const Engine::ResourceFile& file) {
+  return LoadFromText(file.name, file.text);
 }
 
 }  // namespace Korvane::Data

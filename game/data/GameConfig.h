@@ -7,6 +7,10 @@
 
 #include "engine/Prefab.h"
 
+namespace Engine {
+struct ResourceFile;
+}
+
 namespace Korvane::Data {
 
 class GameConfig {
@@ -61,6 +65,7 @@ class GameConfig {
   // defaults, "tubeVfx" names the effect template. None, with an error line, for a key of the
   // wrong type or text that is not an object.
   static std::shared_ptr<GameConfig> LoadFromText(const std::string& assetName, const std::string& text);
+  static std::shared_ptr<GameConfig> LoadFromResource(const Engine::ResourceFile& file);
 };
 
 }  // namespace Korvane::Data

@@ -4,16 +4,17 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Debug.h"
+#include "engine/Resources.h"
 
 namespace Korvane::Data {
 
-void LevelCollection::AddLevel(std::shared_ptr<LevelData> level) {
+void LevelCollection::AddLevel(std::shared_ptr<const LevelData> level) {
   if (!level) return;
   if (std::find(levels.begin(), levels.end(), level) != levels.end()) return;
   levels.push_back(std::move(level));
 }
 
-void LevelCollection::RemoveLevel(const std::shared_ptr<LevelData>& level) {
+void LevelCollection::RemoveLevel(const std::shared_ptr<const LevelData>& level) {
   if (!level) return;
   auto it = std::find(levels.begin(), levels.end(), level);
   if (it != levels.end()) levels.erase(it);
@@ -24,12 +25,12 @@ void LevelCollection::RemoveLevelAt(int index) {
   levels.erase(levels.begin() + index);
 }
 
-std::shared_ptr<LevelData> LevelCollection::GetLevel(int index) const {
+std::shared_ptr<const LevelData> LevelCollection::GetLevel(int index) const {
   if (index < 0 || index >= LevelCount()) return nullptr;
   return levels[static_cast<size_t>(index)];
 }
 
-std::shared_ptr<LevelData> LevelCollection::GetLevelByPuzzleId(const std::string& puzzleId) const {
+std::shared_ptr<const LevelData> LevelCollection::GetLevelByPuzzleId(const std::string& puzzleId) const {
   for (const auto& level : levels)
     if (level && level->PuzzleId() == puzzleId) return level;
   return nullptr;
@@ -76,6 +77,12 @@ std::shared_ptr<LevelCollection> LevelCollection::LoadFromText(const std::string
     collection->AddLevel(std::move(level));
   }
   return collection;
+}
+
+std::shared_ptr<LevelCollection> LevelCollection::LoadFromResource(const Engine::ResourceFile& file) {
+  return LoadFromText(file.name, file.text, [](const std::string& levelName) {
+    return Engine::Resources::Load<LevelData>(std::string(kLevelFolder) + "/" + levelName);
+  });
 }
 
 }  // namespace Korvane::Data

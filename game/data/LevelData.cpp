@@ -1,5 +1,6 @@
 #include "game/data/LevelData.h"
 
+#include "engine/Resources.h"
 #include "game/data/LevelDataConverter.h"
 
 namespace Korvane::Data {
@@ -29,6 +30,10 @@ std::shared_ptr<LevelData> LevelData::LoadFromText(const std::string& assetName,
   auto level = LevelDataConverter::ConvertFromJson(text);
   if (level) level->name = assetName;
   return level;
+}
+
+std::shared_ptr<LevelData> LevelData::LoadFromResource(const Engine::ResourceFile& file) {
+  return LoadFromText(file.name, file.text);
 }
 
 }  // namespace Korvane::Data

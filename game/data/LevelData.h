@@ -10,6 +10,10 @@
 #include "game/data/StepData.h"
 #include "game/data/TubeData.h"
 
+namespace Engine {
+struct ResourceFile;
+}
+
 namespace Korvane::Data {
 
 using TubeList = std::vector<std::shared_ptr<TubeData>>;
@@ -40,6 +44,8 @@ class LevelData {
 
   // A level file's text as a named record; none when it does not convert.
   static std::shared_ptr<LevelData> LoadFromText(const std::string& assetName, const std::string& text);
+  // Resource store hook: a level file, named after its stem.
+  static std::shared_ptr<LevelData> LoadFromResource(const Engine::ResourceFile& file);
 
  private:
   int levelType_ = 0;

@@ -88,8 +88,7 @@ std::string Join(const std::vector<int>& values) { return fmt::format("{}", fmt:
 
 }  // namespace
 
-bool LevelDataConverter::ReadJson(const std::string& jsonString, LevelJsonData& out, bool& isNull,
-                                  std::string& error) {
+bool LevelDataConverter::ReadJson(const std::string& jsonString, LevelJsonData& out, bool& isNull, std::string& error) {
   isNull = false;
   out = LevelJsonData{};
   if (!NestingWithin(jsonString, kMaxNesting)) {
@@ -204,8 +203,7 @@ std::optional<std::string> LevelDataConverter::ConvertToJson(const LevelData* le
     out += fmt::format("  \"level_type\": {0},\n", levelData->LevelType());
     // An id set in code may hold bytes that are not UTF-8; write a replacement rather than fail.
     out += "  \"puzzle_id\": " +
-           nlohmann::json(levelData->PuzzleId()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
-           ",\n";
+           nlohmann::json(levelData->PuzzleId()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ",\n";
     auto writeList = [&out](const char* key, int count, auto&& row) {
       out += fmt::format("  \"{0}\": [", key);
       for (int i = 0; i < count; ++i) out += fmt::format("{0}\n    [{1}]", i == 0 ? "" : ",", row(i));

@@ -12,7 +12,8 @@ using IntArray = std::shared_ptr<std::vector<int>>;
 class TubeData {
  public:
   TubeData() : blocks(std::make_shared<std::vector<int>>()) {}
-  explicit TubeData(IntArray blocksArray) : blocks(blocksArray ? std::move(blocksArray) : std::make_shared<std::vector<int>>()) {}
+  explicit TubeData(IntArray blocksArray)
+      : blocks(blocksArray ? std::move(blocksArray) : std::make_shared<std::vector<int>>()) {}
 
   const std::vector<int>& Blocks() const { return *blocks; }
   const IntArray& BlocksArray() const { return blocks; }

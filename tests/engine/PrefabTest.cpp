@@ -1,8 +1,7 @@
-#include "engine/Prefab.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/FixedStep.h"
+#include "engine/Prefab.h"
 
 using namespace Engine;
 

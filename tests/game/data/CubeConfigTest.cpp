@@ -1,8 +1,7 @@
-#include "game/data/CubeConfig.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/Debug.h"
+#include "game/data/CubeConfig.h"
 
 using namespace Korvane::Data;
 using Engine::Color;
@@ -138,9 +137,9 @@ TEST_F(CubeConfigTest, DefaultSetFillsOnlyAnEmptyList) {
     const char* id;
     Color color;
   };
-  for (const Row& row : {Row{0, "ball01", Color(1, 0.5f, 0.2f, 1)}, Row{1, "ball02", Color(1, 0.92156863f, 0.015686275f, 1)},
-                         Row{2, "ball03", Color(0, 1, 0, 1)}, Row{6, "ball07", Color(1, 0.4f, 0.7f, 1)},
-                         Row{11, "ball12", Color(1, 0, 1, 1)}}) {
+  for (const Row& row : {Row{0, "ball01", Color(1, 0.5f, 0.2f, 1)},
+                         Row{1, "ball02", Color(1, 0.92156863f, 0.015686275f, 1)}, Row{2, "ball03", Color(0, 1, 0, 1)},
+                         Row{6, "ball07", Color(1, 0.4f, 0.7f, 1)}, Row{11, "ball12", Color(1, 0, 1, 1)}}) {
     auto data = config.GetCubeDataByIndex(row.index);
     EXPECT_EQ(data->id, row.id);
     EXPECT_EQ(data->color, row.color) << row.id;

@@ -1,8 +1,7 @@
-#include "game/data/GameConfig.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/Debug.h"
+#include "game/data/GameConfig.h"
 
 using namespace Korvane::Data;
 
@@ -41,7 +40,8 @@ TEST(GameConfigTest, SettersStoreValuesUnchecked) {
 }
 
 TEST(GameConfigTest, AssetTextOverridesOnlyTheKeysItHas) {
-  auto c = GameConfig::LoadFromText("GameConfig", R"({"outTubeDelta": 1.5, "useAcceleration": false, "tubeVfx": "Sparks"})");
+  auto c =
+      GameConfig::LoadFromText("GameConfig", R"({"outTubeDelta": 1.5, "useAcceleration": false, "tubeVfx": "Sparks"})");
   ASSERT_TRUE(c);
   EXPECT_FLOAT_EQ(c->OutTubeDelta(), 1.5f);
   EXPECT_FALSE(c->UseAcceleration());

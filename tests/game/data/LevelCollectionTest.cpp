@@ -1,10 +1,9 @@
-#include "game/data/LevelCollection.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "engine/Debug.h"
+#include "game/data/LevelCollection.h"
 
 using namespace Korvane::Data;
 
@@ -87,11 +86,11 @@ TEST(LevelCollectionTest, FileListsLevelNamesInOrderAndSkipsUnknownOnes) {
   Engine::Debug::SetConsole(false);
   std::map<std::string, std::shared_ptr<LevelData>> store{{"Level2", Level("two")}, {"Level1", Level("one")}};
   Engine::LogCapture log;
-  auto collection = LevelCollection::LoadFromText(
-      "Main", R"(["Level2", "Missing", "Level1"])", [&](const std::string& name) -> std::shared_ptr<LevelData> {
-        auto it = store.find(name);
-        return it == store.end() ? nullptr : it->second;
-      });
+  auto collection = LevelCollection::LoadFromText("Main", R"(["Level2", "Missing", "Level1"])",
+                                                  [&](const std::string& name) -> std::shared_ptr<LevelData> {
+                                                    auto it = store.find(name);
+                                                    return it == store.end() ? nullptr : it->second;
+                                                  });
   ASSERT_TRUE(collection);
   EXPECT_EQ(collection->name, "Main");
   ASSERT_EQ(collection->LevelCount(), 2);

@@ -1,10 +1,9 @@
-#include "game/data/LevelDataConverter.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/Debug.h"
+#include "game/data/LevelDataConverter.h"
 
 using namespace Korvane::Data;
 using Engine::LogCapture;
@@ -89,19 +88,35 @@ TEST_P(UsableFileTest, GivesRecordWithItsWarnings) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UsableFileTest,
     ::testing::Values(
-        UsableCase{"EmptyObject", "{}", 0, 0,
+        UsableCase{"EmptyObject",
+                   "{}",
+                   0,
+                   0,
                    {"Tubes array is null or empty, creating empty tubes array",
                     "Steps array is null or empty, creating empty steps array"}},
-        UsableCase{"EmptyTubes", R"({"tubes": [], "steps": [[0, 1]]})", 0, 1,
+        UsableCase{"EmptyTubes",
+                   R"({"tubes": [], "steps": [[0, 1]]})",
+                   0,
+                   1,
                    {"Tubes array is null or empty, creating empty tubes array"}},
-        UsableCase{"NullLists", R"({"tubes": null, "steps": null})", 0, 0,
+        UsableCase{"NullLists",
+                   R"({"tubes": null, "steps": null})",
+                   0,
+                   0,
                    {"Tubes array is null or empty, creating empty tubes array",
                     "Steps array is null or empty, creating empty steps array"}},
-        UsableCase{"NullTube", R"({"tubes": [[1], null, [2]], "steps": [[0, 1]]})", 3, 1,
+        UsableCase{"NullTube",
+                   R"({"tubes": [[1], null, [2]], "steps": [[0, 1]]})",
+                   3,
+                   1,
                    {"Tube 1 is null, creating empty tube"}},
-        UsableCase{"ShortAndNullSteps", R"({"tubes": [[1]], "steps": [[3], null, [], [1, 2, 5]]})", 1, 4,
-                   {"Step 0 has insufficient data: 1 elements, creating default step", "Step 1 is null, creating default step",
-                    "Step 2 has insufficient data: 0 elements, creating default step"}},
+        UsableCase{
+            "ShortAndNullSteps",
+            R"({"tubes": [[1]], "steps": [[3], null, [], [1, 2, 5]]})",
+            1,
+            4,
+            {"Step 0 has insufficient data: 1 elements, creating default step", "Step 1 is null, creating default step",
+             "Step 2 has insufficient data: 0 elements, creating default step"}},
         UsableCase{"UnknownKeysIgnored", R"({"tubes": [[1]], "steps": [[0, 0]], "extra": {"a": [1.5]}})", 1, 1, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -143,7 +158,9 @@ TEST_P(BadFileTest, GivesNoneWithErrorLine) {
   EXPECT_TRUE(log.ContainsAt(LogLevel::Error, c.error)) << log.Joined();
 }
 
-std::string Nested(int depth) { return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']'); }
+std::string Nested(int depth) {
+  return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']');
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadFileTest,

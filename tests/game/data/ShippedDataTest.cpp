@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/Debug.h"
+#include "engine/Resources.h"
 #include "game/data/CubeConfig.h"
 #include "game/data/GameConfig.h"
 #include "game/data/LevelCollection.h"
@@ -120,4 +121,30 @@ TEST_F(ShippedDataTest, GameConfigLoads) {
   ASSERT_TRUE(config);
   EXPECT_GT(config->MovementAnimationDuration(), 0);
   EXPECT_GT(config->TransferSpeedMultiplier(), 0);
+}
+
+// The same assets through the resource store, by the paths the game asks for.
+TEST_F(ShippedDataTest, ResourceStoreLoadsEveryAssetByItsPath) {
+  Engine::Resources::SetRoot(kResources);
+  auto test = Engine::Resources::Load<LevelData>("Data/TestLevel");
+  ASSERT_TRUE(test);
+  EXPECT_EQ(test->name, "TestLevel");
+  EXPECT_EQ(test->PuzzleId(), "test_puzzle_001");
+
+  auto collection = Engine::Resources::Load<LevelCollection>("Configs/LevelCollection");
+  ASSERT_TRUE(collection);
+  ASSERT_GT(collection->LevelCount(), 0);
+  EXPECT_EQ(collection->GetLevel(0)->name, "Level1");
+  // The collection holds the very records the store hands out.
+  EXPECT_EQ(collection->GetLevel(0), Engine::Resources::Load<LevelData>("Data/SO/Level1"));
+
+  auto all = Engine::Resources::LoadAll<LevelData>("Data/SO");
+  EXPECT_EQ(all.size(), LevelFiles().size());
+
+  auto cubes = Engine::Resources::Load<CubeConfig>("Configs/CubeConfig");
+  ASSERT_TRUE(cubes);
+  EXPECT_TRUE(cubes->HasDictionary());
+  EXPECT_EQ(cubes->GetCubeData("3")->id, "3");
+  EXPECT_TRUE(Engine::Resources::Load<GameConfig>("Configs/GameConfig"));
+  Engine::Resources::SetRoot({});
 }

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -42,8 +42,8 @@ class ConvertCommandTest : public ::testing::Test {
 
   ToolRun Convert(const fs::path& file) {
     fs::path tool = fs::path(KORVANE_BINARY_DIR) / "korvane-levels";
-    std::string cmd = "'" + tool.string() + "' convert '" + file.string() + "' >'" + (dir_ / "out").string() +
-                      "' 2>'" + (dir_ / "err").string() + "'";
+    std::string cmd = "'" + tool.string() + "' convert '" + file.string() + "' >'" + (dir_ / "out").string() + "' 2>'" +
+                      (dir_ / "err").string() + "'";
     ToolRun r;
     int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
