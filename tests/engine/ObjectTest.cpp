@@ -16,8 +16,8 @@ struct Recorder : Component {
 }  // namespace
 
 TEST(ObjectTest, LifecycleOrderAcrossFirstFrames) {
+  std::vector<std::string> log;  // outlives the world, whose teardown runs OnDestroy
   TestWorld w;
-  std::vector<std::string> log;
   auto& go = w.CreateGameObject("a");
   {
     World::BuildScope scope(w);
@@ -44,8 +44,8 @@ TEST(ObjectTest, RefReadsNoneAfterDestroyAtEndOfFrame) {
 }
 
 TEST(ObjectTest, DestroyImmediateTakesChildrenAndRunsOnDestroyOnce) {
+  std::vector<std::string> log;  // outlives the world, whose teardown runs OnDestroy
   TestWorld w;
-  std::vector<std::string> log;
   auto& parent = w.CreateGameObject("p");
   auto& child = w.CreateGameObject("c", &parent.transform());
   Ref<Recorder> childRef;
