@@ -10,9 +10,7 @@ namespace NetWork {
 class ChargeChannelRequest : public HttpRequest {
  public:
   static constexpr const char* Path = "charge/channel";
-  explicit ChargeChannelRequest(Callback onResult = nullptr) : HttpRequest(std::move(onResult)) {
-    api = Path;
-  }
+  explicit ChargeChannelRequest(Callback onResult = nullptr) : HttpRequest(std::move(onResult)) { api = Path; }
 };
 
 }  // namespace NetWork

@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "net/Response.h"
 #include "net/ChargeChannel.h"
+#include "net/Response.h"
 
 namespace NetWork {
 
 class ChargeChannelResponse : public Response {
  public:
-
   std::vector<ChargeChannel> data;
   std::string ToJson() const override;
 };

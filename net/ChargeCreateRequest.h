@@ -12,8 +12,7 @@ class ChargeCreateRequest : public HttpRequest {
   static constexpr const char* PathPrefix = "charge/create/";
   static std::string PathFor(const std::string& method) { return PathPrefix + method; }
 
-  ChargeCreateRequest(const std::string& method, const std::string& channel, int charge_id,
-                      Callback onResult = nullptr)
+  ChargeCreateRequest(const std::string& method, const std::string& channel, int charge_id, Callback onResult = nullptr)
       : HttpRequest(std::move(onResult)) {
     api = PathFor(method);
     AddParam("name", channel);

@@ -10,9 +10,7 @@ namespace NetWork {
 class ChargeMallRequest : public HttpRequest {
  public:
   static constexpr const char* Path = "charge/mall";
-  explicit ChargeMallRequest(Callback onResult = nullptr) : HttpRequest(std::move(onResult)) {
-    api = Path;
-  }
+  explicit ChargeMallRequest(Callback onResult = nullptr) : HttpRequest(std::move(onResult)) { api = Path; }
 };
 
 }  // namespace NetWork

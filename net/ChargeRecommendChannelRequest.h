@@ -10,9 +10,7 @@ namespace NetWork {
 class ChargeRecommendChannelRequest : public HttpRequest {
  public:
   static constexpr const char* Path = "charge/recommend/channel";
-  explicit ChargeRecommendChannelRequest(Callback onResult = nullptr) : HttpRequest(std::move(onResult)) {
-    api = Path;
-  }
+  explicit ChargeRecommendChannelRequest(Callback onResult = nullptr) : HttpRequest(std::move(onResult)) { api = Path; }
 };
 
 }  // namespace NetWork

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "net/Response.h"
 #include "net/AdjustData.h"
 #include "net/Balance.h"
+#include "net/Response.h"
 
 namespace NetWork {
 

@@ -3,15 +3,17 @@
 
 #include <string>
 
-#include "net/HttpRequest.h"
 #include "net/HelperFuncs.h"
+#include "net/HttpRequest.h"
 
 namespace NetWork {
 
 class CraeteOrderPayCRequest : public HttpRequest {
  public:
   static constexpr const char* Path = "payment/order";
-  explicit CraeteOrderPayCRequest(const std::string& name, int charge_id, int use_channel_recommend, Callback onResult = nullptr) : HttpRequest(std::move(onResult)) {
+  explicit CraeteOrderPayCRequest(const std::string& name, int charge_id, int use_channel_recommend,
+                                  Callback onResult = nullptr)
+      : HttpRequest(std::move(onResult)) {
     api = Path;
     AddParam("name", name);
     AddParam("charge_id", charge_id);

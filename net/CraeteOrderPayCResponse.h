@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "net/Response.h"
 #include "net/KycInfo.h"
+#include "net/Response.h"
 
 namespace NetWork {
 

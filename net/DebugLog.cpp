@@ -16,9 +16,7 @@ std::string DebugLog::Wrap(std::string_view prefix, std::string_view text) {
 }
 
 void DebugLog::Log(std::string_view text) { Engine::Debug::Write(Engine::LogLevel::Info, std::string(text)); }
-void DebugLog::LogWarning(std::string_view text) {
-  Engine::Debug::Write(Engine::LogLevel::Warning, std::string(text));
-}
+void DebugLog::LogWarning(std::string_view text) { Engine::Debug::Write(Engine::LogLevel::Warning, std::string(text)); }
 void DebugLog::LogError(std::string_view text) { Engine::Debug::Write(Engine::LogLevel::Error, std::string(text)); }
 
 void DebugLog::Red(std::string_view text) { Colour("red", text); }

@@ -19,6 +19,7 @@ struct DepositChargeData {
   std::string currency;
   int charge_id = 0;
 };
-KORVANE_JSON_RECORD(DepositChargeData, name, method, merchant_id, app_order_id, amount, call_back_url, currency, charge_id)
+KORVANE_JSON_RECORD(DepositChargeData, name, method, merchant_id, app_order_id, amount, call_back_url, currency,
+                    charge_id)
 
 }  // namespace NetWork

@@ -1,14 +1,13 @@
 #include "net/HelperFuncs.h"
 
 #include <fmt/format.h>
-#include <zlib.h>
-
 #include <sys/utsname.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <ctime>
+#include <fstream>
 
 #include "engine/Debug.h"
 #include "engine/Version.h"
@@ -177,10 +176,10 @@ std::string HelperFuncs::SystemLanguage() {
   }
   code = code.substr(0, 2);
   static const std::pair<const char*, const char*> kNames[] = {
-      {"en", "English"},    {"zh", "Chinese"}, {"fr", "French"},  {"de", "German"},     {"es", "Spanish"},
-      {"pt", "Portuguese"}, {"ru", "Russian"}, {"ja", "Japanese"}, {"ko", "Korean"},    {"it", "Italian"},
-      {"nl", "Dutch"},      {"tr", "Turkish"}, {"ar", "Arabic"},  {"id", "Indonesian"}, {"th", "Thai"},
-      {"vi", "Vietnamese"}, {"pl", "Polish"},  {"sv", "Swedish"}, {"hi", "Hindi"}};
+      {"en", "English"},    {"zh", "Chinese"}, {"fr", "French"},   {"de", "German"},     {"es", "Spanish"},
+      {"pt", "Portuguese"}, {"ru", "Russian"}, {"ja", "Japanese"}, {"ko", "Korean"},     {"it", "Italian"},
+      {"nl", "Dutch"},      {"tr", "Turkish"}, {"ar", "Arabic"},   {"id", "Indonesian"}, {"th", "Thai"},
+      {"vi", "Vietnamese"}, {"pl", "Polish"},  {"sv", "Swedish"},  {"hi", "Hindi"}};
   for (auto [c, name] : kNames)
     if (code == c) return name;
   return code.empty() || code == "C" || code == "PO" ? "English" : "Unknown";

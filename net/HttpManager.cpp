@@ -122,7 +122,9 @@ void HttpManager::Send(const std::shared_ptr<HttpRequest>& request) {
 void HttpManager::OnRequestFinished(const std::shared_ptr<HttpRequest>& request,
                                     const Platform::HttpResponseData& http) {
   HideWaittingUI(*request);
+  Engine::Ref<HttpManager> self(this);
   if (DoResponse(*request, http)) return;
+  if (!self) return;  // the callback may have closed the scene that held us
   if (request->repeat > 0 && request->doWithNoToken) {
     ShowWaittingUI(*request);
     uniqueAPIs.insert(request->api);
@@ -158,7 +160,8 @@ bool HttpManager::DoResponse(HttpRequest& request, const Platform::HttpResponseD
     text = http.body;
     if (request.zip && text.find('{') == std::string::npos) text = HelperFuncs::ZipDecompress(text);
     if (request.needLog >= 1)
-      DebugLog::Log(DebugLog::Wrap(DebugLog::HttpResponse, "[" + path + "] json text start\n" + text + "\njson text end"));
+      DebugLog::Log(
+          DebugLog::Wrap(DebugLog::HttpResponse, "[" + path + "] json text start\n" + text + "\njson text end"));
     if (text.empty()) {
       response = std::make_shared<Response>();
       response->code = HttpRespCode::UnZipFail;
@@ -213,9 +216,9 @@ bool HttpManager::DoResponse(HttpRequest& request, const Platform::HttpResponseD
       if (callOnFailure) call();
       return false;
     default:
-      DebugLog::Log(DebugLog::Wrap(DebugLog::HttpResponse, fmt::format("api={0} code={1} message={2} error={3} json={4}",
-                                                                        path, code, response->message, response->error,
-                                                                        text)));
+      DebugLog::Log(
+          DebugLog::Wrap(DebugLog::HttpResponse, fmt::format("api={0} code={1} message={2} error={3} json={4}", path,
+                                                             code, response->message, response->error, text)));
       call();
       return true;
   }

@@ -45,7 +45,9 @@ struct HttpRespCode {
   static constexpr int HttpClientError = 100002;
   static constexpr int SerializeFailEx = 100003;
 
-  static constexpr bool IsActivityEndCode(int code) { return code == ActivityEnd || code == ProgressionRecharge_ActivityEnd; }
+  static constexpr bool IsActivityEndCode(int code) {
+    return code == ActivityEnd || code == ProgressionRecharge_ActivityEnd;
+  }
 };
 
 }  // namespace NetWork

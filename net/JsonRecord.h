@@ -37,28 +37,28 @@ void Write(nlohmann::json& j, const char* name, const std::optional<T>& v) {
 
 #define KORVANE_JSON_READ_ONE(f) ::NetWork::JsonField::Read(j, #f, o.f);
 #define KORVANE_JSON_WRITE_ONE(f) ::NetWork::JsonField::Write(j, #f, o.f);
-#define KORVANE_JSON_RECORD(Type, ...)                                                     \
-  inline void to_json(nlohmann::json& j, const Type& o) {                                  \
-    j = nlohmann::json::object();                                                          \
-    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(KORVANE_JSON_WRITE_ONE, __VA_ARGS__))         \
-  }                                                                                        \
-  inline void from_json(const nlohmann::json& j, Type& o) {                                \
+#define KORVANE_JSON_RECORD(Type, ...)                                                      \
+  inline void to_json(nlohmann::json& j, const Type& o) {                                   \
+    j = nlohmann::json::object();                                                           \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(KORVANE_JSON_WRITE_ONE, __VA_ARGS__))          \
+  }                                                                                         \
+  inline void from_json(const nlohmann::json& j, Type& o) {                                 \
     if (!j.is_object()) throw nlohmann::json::type_error::create(302, "not an object", &j); \
-    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(KORVANE_JSON_READ_ONE, __VA_ARGS__))          \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(KORVANE_JSON_READ_ONE, __VA_ARGS__))           \
   }
 // A response record: the envelope's members, then its own. The class declares
 //   std::string ToJson() const override;
-#define KORVANE_JSON_RESPONSE(Type, ...)                   \
-  inline void to_json(nlohmann::json& j, const Type& o) {  \
-    to_json(j, static_cast<const ::NetWork::Response&>(o)); \
+#define KORVANE_JSON_RESPONSE(Type, ...)                                           \
+  inline void to_json(nlohmann::json& j, const Type& o) {                          \
+    to_json(j, static_cast<const ::NetWork::Response&>(o));                        \
     NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(KORVANE_JSON_WRITE_ONE, __VA_ARGS__)) \
-  }                                                        \
-  inline void from_json(const nlohmann::json& j, Type& o) { \
-    from_json(j, static_cast<::NetWork::Response&>(o));    \
-    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(KORVANE_JSON_READ_ONE, __VA_ARGS__)) \
-  }                                                        \
-  inline std::string Type::ToJson() const {                \
-    nlohmann::json j;                                      \
-    to_json(j, *this);                                     \
-    return j.dump();                                       \
+  }                                                                                \
+  inline void from_json(const nlohmann::json& j, Type& o) {                        \
+    from_json(j, static_cast<::NetWork::Response&>(o));                            \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(KORVANE_JSON_READ_ONE, __VA_ARGS__))  \
+  }                                                                                \
+  inline std::string Type::ToJson() const {                                        \
+    nlohmann::json j;                                                              \
+    to_json(j, *this);                                                             \
+    return j.dump();                                                               \
   }

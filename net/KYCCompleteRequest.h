@@ -10,7 +10,8 @@ namespace NetWork {
 class KYCCompleteRequest : public HttpRequest {
  public:
   static constexpr const char* Path = "kyc/submit";
-  explicit KYCCompleteRequest(const std::string& kycLevel, int authType, Callback onResult = nullptr) : HttpRequest(std::move(onResult)) {
+  explicit KYCCompleteRequest(const std::string& kycLevel, int authType, Callback onResult = nullptr)
+      : HttpRequest(std::move(onResult)) {
     api = Path;
     AddParam("kyc_level", kycLevel);
     AddParam("kyc_type", authType);

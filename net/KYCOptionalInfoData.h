@@ -22,6 +22,7 @@ struct KYCOptionalInfoData {
   int real_certification = 0;
   int need_certification = 0;
 };
-KORVANE_JSON_RECORD(KYCOptionalInfoData, token, kyc_level, status, need_kyc, reward_bonus, kyc_type, kyc_source, is_artificial, kyc_trigger_source, real_certification, need_certification)
+KORVANE_JSON_RECORD(KYCOptionalInfoData, token, kyc_level, status, need_kyc, reward_bonus, kyc_type, kyc_source,
+                    is_artificial, kyc_trigger_source, real_certification, need_certification)
 
 }  // namespace NetWork

@@ -26,8 +26,8 @@ class KYCOptionalInfoResponse : public Response {
   Data data;
   std::string ToJson() const override;
 };
-KORVANE_JSON_RECORD(KYCOptionalInfoResponse::Data, token, kyc_level, status, need_kyc, reward_bonus, kyc_type, kyc_source,
-                    is_artificial)
+KORVANE_JSON_RECORD(KYCOptionalInfoResponse::Data, token, kyc_level, status, need_kyc, reward_bonus, kyc_type,
+                    kyc_source, is_artificial)
 KORVANE_JSON_RESPONSE(KYCOptionalInfoResponse, data)
 
 }  // namespace NetWork

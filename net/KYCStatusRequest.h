@@ -10,7 +10,8 @@ namespace NetWork {
 class KYCStatusRequest : public HttpRequest {
  public:
   static constexpr const char* Path = "kyc/status";
-  explicit KYCStatusRequest(const std::string& kycLevel, Callback onResult = nullptr) : HttpRequest(std::move(onResult)) {
+  explicit KYCStatusRequest(const std::string& kycLevel, Callback onResult = nullptr)
+      : HttpRequest(std::move(onResult)) {
     api = Path;
     AddParam("kyc_level", kycLevel);
   }

@@ -10,7 +10,8 @@ namespace NetWork {
 class KYCTokenRequest : public HttpRequest {
  public:
   static constexpr const char* Path = "kyc/token";
-  explicit KYCTokenRequest(const std::string& kycLevel, Callback onResult = nullptr) : HttpRequest(std::move(onResult)) {
+  explicit KYCTokenRequest(const std::string& kycLevel, Callback onResult = nullptr)
+      : HttpRequest(std::move(onResult)) {
     api = Path;
     AddParam("kyc_level", kycLevel);
   }

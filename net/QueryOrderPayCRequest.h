@@ -10,7 +10,8 @@ namespace NetWork {
 class QueryOrderPayCRequest : public HttpRequest {
  public:
   static constexpr const char* Path = "payment/query";
-  explicit QueryOrderPayCRequest(const std::string& app_order_id, Callback onResult = nullptr) : HttpRequest(std::move(onResult)) {
+  explicit QueryOrderPayCRequest(const std::string& app_order_id, Callback onResult = nullptr)
+      : HttpRequest(std::move(onResult)) {
     api = Path;
     AddParam("app_order_id", app_order_id);
     repeat = 3;

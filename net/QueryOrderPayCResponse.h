@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "net/Response.h"
 #include "net/AdjustData.h"
 #include "net/Balance.h"
 #include "net/ChargeMallResponse.h"
 #include "net/KYCOptionalInfoData.h"
+#include "net/Response.h"
 
 namespace NetWork {
 

@@ -1,10 +1,9 @@
 #include "pay/FunctionDefine.h"
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/Debug.h"
@@ -60,9 +59,12 @@ bool FunctionDefine::LoadSettings(const std::filesystem::path& path) {
     const char* name;
     bool* field;
   };
-  const TextKey texts[] = {{"payCenterUrl", &payCenterUrl},         {"payCenterAppKey", &payCenterAppKey},
-                           {"payCenterAppSecret", &payCenterAppSecret}, {"messageEncryptKey", &messageEncryptKey},
-                           {"authKey", &authKey},                   {"buildCode", &buildCode},
+  const TextKey texts[] = {{"payCenterUrl", &payCenterUrl},
+                           {"payCenterAppKey", &payCenterAppKey},
+                           {"payCenterAppSecret", &payCenterAppSecret},
+                           {"messageEncryptKey", &messageEncryptKey},
+                           {"authKey", &authKey},
+                           {"buildCode", &buildCode},
                            {"serverEmail", &serverEmail}};
   const FlagKey flags[] = {{"isOpenMessageEncrypt", &isOpenMessageEncrypt}, {"isPayCenter", &isPayCenter}};
   // Check every key first, so a bad file changes nothing.

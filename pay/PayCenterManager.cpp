@@ -88,7 +88,9 @@ void PayCenterManager::Send(const std::shared_ptr<PayCenterRequest>& request) {
 void PayCenterManager::OnRequestFinished(const std::shared_ptr<PayCenterRequest>& request,
                                          const Platform::HttpResponseData& http) {
   HideWaittingUI(*request);
+  Engine::Ref<PayCenterManager> self(this);
   if (DoResponse(*request, http)) return;
+  if (!self) return;  // the callback may have closed the scene that held us
   if (request->repeat >= 1) {
     ShowWaittingUI(*request);
     uniqueAPIs.insert(request->api);

@@ -1,9 +1,8 @@
 #include "pay/PayCenterRequest.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cstring>
+#include <nlohmann/json.hpp>
 
 #include "engine/GameObject.h"
 #include "engine/Random.h"

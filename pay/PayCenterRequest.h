@@ -49,7 +49,9 @@ class PayCenterRequest : public std::enable_shared_from_this<PayCenterRequest> {
   const std::string& waitName() const { return waitName_; }
 
   void AddParam(std::string key, NetWork::ParamValue value);
-  void AddParam(std::string key, const char* value) { AddParam(std::move(key), NetWork::ParamValue(std::string(value))); }
+  void AddParam(std::string key, const char* value) {
+    AddParam(std::move(key), NetWork::ParamValue(std::string(value)));
+  }
   void Post();
   void Get();
 

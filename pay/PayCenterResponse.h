@@ -48,12 +48,12 @@ KORVANE_JSON_RECORD(PayCenterResponse, info, status, error)
 }  // namespace NetWorkPayC
 
 // An endpoint record: the envelope's members, then `data`.
-#define KORVANE_PAYC_RESPONSE(Type)                                    \
-  inline void to_json(nlohmann::json& j, const Type& o) {              \
+#define KORVANE_PAYC_RESPONSE(Type)                                      \
+  inline void to_json(nlohmann::json& j, const Type& o) {                \
     to_json(j, static_cast<const ::NetWorkPayC::PayCenterResponse&>(o)); \
-    j["data"] = o.data;                                                \
-  }                                                                    \
-  inline void from_json(const nlohmann::json& j, Type& o) {            \
-    from_json(j, static_cast<::NetWorkPayC::PayCenterResponse&>(o));   \
-    ::NetWork::JsonField::Read(j, "data", o.data);                     \
+    j["data"] = o.data;                                                  \
+  }                                                                      \
+  inline void from_json(const nlohmann::json& j, Type& o) {              \
+    from_json(j, static_cast<::NetWorkPayC::PayCenterResponse&>(o));     \
+    ::NetWork::JsonField::Read(j, "data", o.data);                       \
   }

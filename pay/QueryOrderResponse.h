@@ -24,7 +24,8 @@ class QueryOrderResponse : public PayCenterResponse {
   };
   Data data;
 };
-KORVANE_JSON_RECORD(QueryOrderResponse::Data, request_id, order_no, app_order_id, currency, amount, fee, net_amount, status, created_at, pay_at)
+KORVANE_JSON_RECORD(QueryOrderResponse::Data, request_id, order_no, app_order_id, currency, amount, fee, net_amount,
+                    status, created_at, pay_at)
 KORVANE_PAYC_RESPONSE(QueryOrderResponse)
 
 }  // namespace NetWorkPayC

@@ -27,7 +27,7 @@ class WaittingUI : public Korvane::Utils::InstanceMonoBase<WaittingUI> {
   Engine::Prefab cellPrefab;
 
   std::vector<Cell> cells;
-  std::map<std::string, size_t> usedCells;  // name -> index into cells
+  std::map<std::string, size_t> usedCells;   // name -> index into cells
   Engine::Ref<Engine::GameObject> cellTemp;  // the "CellTemp" child, kept hidden
 
   void _Awake() override;

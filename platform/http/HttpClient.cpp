@@ -4,14 +4,22 @@ namespace Platform {
 
 const char* HttpRequestStateName(HttpRequestState s) {
   switch (s) {
-    case HttpRequestState::Initial: return "Initial";
-    case HttpRequestState::Queued: return "Queued";
-    case HttpRequestState::Processing: return "Processing";
-    case HttpRequestState::Finished: return "Finished";
-    case HttpRequestState::Error: return "Error";
-    case HttpRequestState::Aborted: return "Aborted";
-    case HttpRequestState::ConnectionTimedOut: return "ConnectionTimedOut";
-    case HttpRequestState::TimedOut: return "TimedOut";
+    case HttpRequestState::Initial:
+      return "Initial";
+    case HttpRequestState::Queued:
+      return "Queued";
+    case HttpRequestState::Processing:
+      return "Processing";
+    case HttpRequestState::Finished:
+      return "Finished";
+    case HttpRequestState::Error:
+      return "Error";
+    case HttpRequestState::Aborted:
+      return "Aborted";
+    case HttpRequestState::ConnectionTimedOut:
+      return "ConnectionTimedOut";
+    case HttpRequestState::TimedOut:
+      return "TimedOut";
   }
   return "Unknown";
 }

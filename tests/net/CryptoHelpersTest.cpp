@@ -12,8 +12,8 @@
 #include "net/AESUtils.h"
 #include "net/Base64.h"
 #include "net/CultureConverter.h"
-#include "net/HashUtils.h"
 #include "net/DebugLog.h"
+#include "net/HashUtils.h"
 #include "net/HelperFuncs.h"
 #include "net/RandomCenter.h"
 #include "net/ServerTimeTool.h"
@@ -30,10 +30,11 @@ std::string OpenSslDecrypt(const std::string& key, const std::string& iv, const 
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
   std::string out(cipher.size() + 16, '\0');
   int len = 0, total = 0;
-  bool ok = EVP_DecryptInit_ex(ctx, c, nullptr, reinterpret_cast<const unsigned char*>(key.data()),
-                               reinterpret_cast<const unsigned char*>(iv.data())) == 1 &&
-            EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &len,
-                              reinterpret_cast<const unsigned char*>(cipher.data()), static_cast<int>(cipher.size())) == 1;
+  bool ok =
+      EVP_DecryptInit_ex(ctx, c, nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                         reinterpret_cast<const unsigned char*>(iv.data())) == 1 &&
+      EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &len,
+                        reinterpret_cast<const unsigned char*>(cipher.data()), static_cast<int>(cipher.size())) == 1;
   total = len;
   ok = ok && EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + total, &len) == 1;
   EVP_CIPHER_CTX_free(ctx);
@@ -62,8 +63,12 @@ TEST(HashUtils, StandardVectors) {
 }
 
 TEST(Base64, RfcVectorsBothWays) {
-  const std::pair<const char*, const char*> cases[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-                                                       {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
+  const std::pair<const char*, const char*> cases[] = {{"", ""},
+                                                       {"f", "Zg=="},
+                                                       {"fo", "Zm8="},
+                                                       {"foo", "Zm9v"},
+                                                       {"foob", "Zm9vYg=="},
+                                                       {"fooba", "Zm9vYmE="},
                                                        {"foobar", "Zm9vYmFy"}};
   for (auto [plain, coded] : cases) {
     EXPECT_EQ(Base64::Encode(plain), coded);
@@ -73,7 +78,8 @@ TEST(Base64, RfcVectorsBothWays) {
 }
 
 TEST(Base64, RejectsTextThatIsNotBase64) {
-  for (const char* bad : {"Zg=", "Zm9v!", "Z===", "Zg==Zg==", "=Zg=", "Zm9v\x80"}) EXPECT_FALSE(Base64::Decode(bad)) << bad;
+  for (const char* bad : {"Zg=", "Zm9v!", "Z===", "Zg==Zg==", "=Zg=", "Zm9v\x80"})
+    EXPECT_FALSE(Base64::Decode(bad)) << bad;
 }
 
 TEST(AESUtils, FirstBlockIsTheIvOfTheRest) {
@@ -142,9 +148,9 @@ TEST(Zip, DecompressReadsZlibStreamsAndRefusesEverythingElse) {
   const std::string text = "{\"code\":0,\"message\":\"ok\"}";
   std::string stream(compressBound(text.size()), '\0');
   uLongf len = stream.size();
-  ASSERT_EQ(compress(reinterpret_cast<Bytef*>(stream.data()), &len, reinterpret_cast<const Bytef*>(text.data()),
-                     text.size()),
-            Z_OK);
+  ASSERT_EQ(
+      compress(reinterpret_cast<Bytef*>(stream.data()), &len, reinterpret_cast<const Bytef*>(text.data()), text.size()),
+      Z_OK);
   stream.resize(len);
   EXPECT_EQ(HelperFuncs::ZipDecompress(Base64::Encode(stream)), text);
   EXPECT_EQ(HelperFuncs::ZipDecompress(""), "");
@@ -159,8 +165,8 @@ TEST(Zip, DecompressReadsZlibStreamsAndRefusesEverythingElse) {
 }
 
 TEST(ServerTimeTool, RoundsHalfToEven) {
-  const std::pair<double, int32_t> cases[] = {{10.5, 10}, {11.5, 12}, {0.5, 0}, {-0.5, 0}, {-1.5, -2},
-                                              {2.4999, 2}, {2.5001, 3}, {1700000000.5, 1700000000}};
+  const std::pair<double, int32_t> cases[] = {{10.5, 10}, {11.5, 12},  {0.5, 0},    {-0.5, 0},
+                                              {-1.5, -2}, {2.4999, 2}, {2.5001, 3}, {1700000000.5, 1700000000}};
   for (auto [in, out] : cases) EXPECT_EQ(NetWork::ServerTimeTool::ToInt32(in), out) << in;
 }
 
@@ -180,9 +186,9 @@ TEST(ServerTimeTool, AdvancesWithRealTimeAndIgnoresBadSettings) {
 }
 
 TEST(AutoDoubleCash, PriceTexts) {
-  const std::pair<double, const char*> cases[] = {
-      {10, "10"},     {9.5, "9.5"},    {9.99, "9.99"},     {0.05, "0.05"},   {1.999, "2"},   {1.001, "1.01"},
-      {1.00001, "1"}, {1.00011, "1.01"}, {4.99, "4.99"},   {19.9, "19.9"},   {0, "0"},       {99.999999, "100"}};
+  const std::pair<double, const char*> cases[] = {{10, "10"},     {9.5, "9.5"},    {9.99, "9.99"}, {0.05, "0.05"},
+                                                  {1.999, "2"},   {1.001, "1.01"}, {1.00001, "1"}, {1.00011, "1.01"},
+                                                  {4.99, "4.99"}, {19.9, "19.9"},  {0, "0"},       {99.999999, "100"}};
   for (auto [in, out] : cases) EXPECT_EQ(HelperFuncs::AutoDoubleCash(in), out) << in;
 }
 

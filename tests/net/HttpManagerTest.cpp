@@ -1,5 +1,3 @@
-#include "net/HttpManager.h"
-
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <zlib.h>
@@ -15,6 +13,7 @@
 #include "net/ChargeCreateResponse.h"
 #include "net/ChargeMallRequest.h"
 #include "net/HashUtils.h"
+#include "net/HttpManager.h"
 #include "net/LoopbackServer.h"
 #include "net/ResponseParser.h"
 #include "pay/FunctionDefine.h"
@@ -64,10 +63,11 @@ std::string AesCbcDecrypt(const std::string& key, const std::string& iv, const s
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
   std::string out(cipher.size() + 16, '\0');
   int len = 0, total = 0;
-  bool ok = EVP_DecryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
-                               reinterpret_cast<const unsigned char*>(iv.data())) == 1 &&
-            EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &len,
-                              reinterpret_cast<const unsigned char*>(cipher.data()), static_cast<int>(cipher.size())) == 1;
+  bool ok =
+      EVP_DecryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                         reinterpret_cast<const unsigned char*>(iv.data())) == 1 &&
+      EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &len,
+                        reinterpret_cast<const unsigned char*>(cipher.data()), static_cast<int>(cipher.size())) == 1;
   total = len;
   ok = ok && EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + total, &len) == 1;
   EVP_CIPHER_CTX_free(ctx);
@@ -91,8 +91,10 @@ class Backend {
   using Answer = std::function<void(const Seen&, httplib::Response&)>;
 
   Backend() {
-    server.http().Post(R"(/api/(.*))", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
-    server.http().Get(R"(/api/(.*))", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
+    server.http().Post(R"(/api/(.*))",
+                       [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
+    server.http().Get(R"(/api/(.*))",
+                      [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
   }
   bool Start() { return server.Start(); }
   std::string root() const { return server.root(); }
@@ -185,9 +187,8 @@ class HttpManagerTest : public ::testing::Test {
     NetWork::ResponseParser::Register<Response>("test/plain");
     NetWork::ResponseParser::Register<NetWork::ChargeMallResponse>("charge/mall");
     NetWork::ResponseParser::Register<Response>("game/start");
-    NetWork::ResponseParser::Register("test/none", [](const std::string&, const std::string&) {
-      return std::shared_ptr<Response>();
-    });
+    NetWork::ResponseParser::Register(
+        "test/none", [](const std::string&, const std::string&) { return std::shared_ptr<Response>(); });
     Build(backend.root());
   }
 
@@ -217,7 +218,8 @@ class HttpManagerTest : public ::testing::Test {
     r->OnResult = [this](std::shared_ptr<Response> resp) { results.push_back(resp); };
     w->Frames(1);  // Start has run: the API root is set
     r->Post();
-    Pump(*w, [&] { return HttpManager::uniqueAPIs.empty() && manager->client->InFlight() == 0; }, maxFrames);
+    Pump(
+        *w, [&] { return HttpManager::uniqueAPIs.empty() && manager->client->InFlight() == 0; }, maxFrames);
     w->Frames(2);
     return r;
   }
@@ -299,6 +301,7 @@ struct CodeCase {
   const char* path;
   bool callback;
   const char* log;
+  friend void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.code << " on " << c.path; }
 };
 
 class HttpManagerCodes : public HttpManagerTest, public ::testing::WithParamInterface<CodeCase> {};
@@ -312,8 +315,12 @@ TEST_P(HttpManagerCodes, EachServerCodeIsHandledOnceWithoutRetry) {
   Send(r);
   EXPECT_EQ(backend.Hits(c.path), 1) << "server codes are never retried";
   ASSERT_EQ(results.size(), c.callback ? 1u : 0u);
-  if (c.callback) EXPECT_EQ(results[0]->code, c.code);
-  if (*c.log) EXPECT_TRUE(log.Contains(c.log)) << log.Joined();
+  if (c.callback) {
+    EXPECT_EQ(results[0]->code, c.code);
+  }
+  if (*c.log) {
+    EXPECT_TRUE(log.Contains(c.log)) << log.Joined();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -326,7 +333,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeCase{1119, "charge/mall", false, ""}, CodeCase{1129, "charge/mall", false, ""},
                       CodeCase{1130, "charge/mall", false, ""}, CodeCase{1204, "charge/mall", false, ""},
                       CodeCase{1128, "charge/mall", false, ""}, CodeCase{1128, "game/start", true, ""},
-                      CodeCase{4242, "charge/mall", true, "api=charge/mall code=4242 message=m"}));
+                      CodeCase{4242, "charge/mall", true, "api=charge/mall code=4242 message=m"}),
+    [](const auto& info) {
+      std::string n = std::to_string(info.param.code) + "_" + info.param.path;
+      std::replace(n.begin(), n.end(), '/', '_');
+      return n;
+    });
 
 TEST_F(HttpManagerTest, HttpErrorStatusIsRetriedAndReportedEachTime) {
   backend.On("test/plain", [](const Seen&, httplib::Response& res) {
@@ -382,6 +394,7 @@ struct BodyCase {
   std::string body;
   int code;
   const char* error;
+  friend void PrintTo(const BodyCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class HttpManagerBodies : public HttpManagerTest, public ::testing::WithParamInterface<BodyCase> {};
@@ -395,7 +408,9 @@ TEST_P(HttpManagerBodies, BodiesAreUnzippedParsedOrRejected) {
   ASSERT_EQ(results.size(), 1u) << c.name;
   EXPECT_EQ(results[0]->code, c.code) << c.name;
   EXPECT_NE(results[0]->error.find(c.error), std::string::npos) << c.name << ": " << results[0]->error;
-  if (c.zip) EXPECT_EQ(backend.seen().at(0).params.at("gz_compress"), "1");
+  if (c.zip) {
+    EXPECT_EQ(backend.seen().at(0).params.at("gz_compress"), "1");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -408,7 +423,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BodyCase{"empty", false, "", 100001, "解压 http text 失败"}),
     [](const auto& info) {
       std::string n = info.param.name;
-      std::replace_if(n.begin(), n.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+      std::replace_if(
+          n.begin(), n.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
       return n;
     });
 

@@ -1,5 +1,3 @@
-#include "net/HttpRequest.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/Debug.h"
@@ -10,6 +8,7 @@
 #include "net/CraeteOrderPayCRequest.h"
 #include "net/HashUtils.h"
 #include "net/HelperFuncs.h"
+#include "net/HttpRequest.h"
 #include "net/KYCOptionalGetRewardRequest.h"
 #include "net/QueryOrderPayCRequest.h"
 #include "net/ServerTimeTool.h"
@@ -48,8 +47,8 @@ TEST_F(HttpRequestWire, SignatureSortsKeysAndAppendsTheSecret) {
   EXPECT_EQ(r.signatured.size(), 40u);
   // Sent in insertion order, the automatic timestamp after the caller's fields, signature last.
   using P = std::pair<std::string, std::string>;
-  EXPECT_EQ(Fields(fields), (std::vector<P>{{"name", "paypal"}, {"charge_id", "7"}, {"timestamp", kT},
-                                            {"signature", r.signatured}}));
+  EXPECT_EQ(Fields(fields),
+            (std::vector<P>{{"name", "paypal"}, {"charge_id", "7"}, {"timestamp", kT}, {"signature", r.signatured}}));
 }
 
 TEST_F(HttpRequestWire, RequestWithoutParametersStillCarriesTimestampAndSignature) {
@@ -82,8 +81,8 @@ TEST_F(HttpRequestWire, JsonBodyWritesEveryValueAsText) {
   auto built = r.BuildHttpRequest("http://127.0.0.1:9/api", keys);
   ASSERT_TRUE(built);
   EXPECT_TRUE(built->hasRawBody);
-  EXPECT_EQ(built->rawBody, R"({"name":"paypal","charge_id":"7","timestamp":")" + kT + R"(","signature":")" +
-                                r.signatured + "\"}");
+  EXPECT_EQ(built->rawBody,
+            R"({"name":"paypal","charge_id":"7","timestamp":")" + kT + R"(","signature":")" + r.signatured + "\"}");
   ASSERT_EQ(built->headers.size(), 1u);
   EXPECT_EQ(built->headers[0], (std::pair<std::string, std::string>{"Content-Type", "application/json"}));
   EXPECT_EQ(built->url, "http://127.0.0.1:9/api/charge/create/");
@@ -237,8 +236,8 @@ TEST_F(HttpRequestWire, MessageRecordsFixPathsParametersAndDefaults) {
 }
 
 TEST(HttpRequestTimezone, WholeHoursTowardZero) {
-  const std::pair<long, const char*> cases[] = {{0, "0"}, {8 * 3600, "8"}, {-5 * 3600, "-5"}, {19800, "5"},
-                                                {-12600, "-3"}, {45 * 60, "0"}};
+  const std::pair<long, const char*> cases[] = {{0, "0"},     {8 * 3600, "8"}, {-5 * 3600, "-5"},
+                                                {19800, "5"}, {-12600, "-3"},  {45 * 60, "0"}};
   for (auto [offset, text] : cases) EXPECT_EQ(HttpRequest::TimezoneOf(offset), text) << offset;
 }
 

@@ -1,8 +1,7 @@
-#include "pay/ContactUsUI.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/FixedStep.h"
+#include "pay/ContactUsUI.h"
 #include "pay/FunctionDefine.h"
 
 namespace {

@@ -1,5 +1,3 @@
-#include "pay/FunctionDefine.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +8,7 @@
 #include "engine/FixedStep.h"
 #include "engine/Prefs.h"
 #include "net/ServerTimeTool.h"
+#include "pay/FunctionDefine.h"
 
 namespace {
 

@@ -70,10 +70,10 @@ TEST_F(PayCenterWire, CommonParametersSignInKeyOrder) {
   std::string nonce = r.Params[0].Text();
   auto fields = r.SetFormFields(kAppSecret);
   EXPECT_EQ(Keys(r), (std::vector<std::string>{"app_key", "app_user_id", "nonce", "timestamp"}));
-  EXPECT_EQ(r.signature, ExpectedSignature({{"app_key", "app-key-1"},
-                                            {"app_user_id", "12345"},
-                                            {"nonce", nonce},
-                                            {"timestamp", std::to_string(kNow)}}));
+  EXPECT_EQ(
+      r.signature,
+      ExpectedSignature(
+          {{"app_key", "app-key-1"}, {"app_user_id", "12345"}, {"nonce", nonce}, {"timestamp", std::to_string(kNow)}}));
   ASSERT_EQ(fields.size(), 5u);
   EXPECT_EQ(fields[0].name, "nonce");  // insertion order on the wire
   EXPECT_EQ(fields[4].name, "signature");
@@ -154,7 +154,8 @@ TEST(PayCenterResponse, EnvelopeReadings) {
   EXPECT_EQ(ok->ErrorString(), "");
   EXPECT_EQ(ok->ErrorStringToUser(), "Charge Failed");
 
-  auto bad = PayCenterResponse::ToObject<PayCenterResponse>(R"({"status":0,"error":{"error_code":7,"error_msg":"no"}})");
+  auto bad =
+      PayCenterResponse::ToObject<PayCenterResponse>(R"({"status":0,"error":{"error_code":7,"error_msg":"no"}})");
   EXPECT_TRUE(bad->IsFailed());
   EXPECT_EQ(bad->ErrorString(), "error_code=7,error_msg=no");
   EXPECT_EQ(bad->ErrorStringToUser(), "no");
@@ -250,8 +251,8 @@ class PayCenterManagerTest : public ::testing::Test {
     r->OnResult = [this](const std::string& text) { answers.push_back(text); };
     w->Frames(1);
     r->Post();
-    KorvaneTest::Pump(*w, [&] { return PayCenterManager::uniqueAPIs.empty() && manager->client->InFlight() == 0; },
-                      frames);
+    KorvaneTest::Pump(
+        *w, [&] { return PayCenterManager::uniqueAPIs.empty() && manager->client->InFlight() == 0; }, frames);
     w->Frames(2);
   }
 
@@ -327,7 +328,8 @@ TEST_F(PayCenterManagerTest, RetryIsSignedWithAFreshTime) {
   std::string first = stampOf();
   KorvaneTest::Pump(*w, [&] { return closing.accepted.load() >= 1 && manager->client->InFlight() == 0; });
   PayCenterManager::APIURL = server.root() + "/api/v1";
-  KorvaneTest::Pump(*w, [&] { return !answers.empty(); }, 3000);
+  KorvaneTest::Pump(
+      *w, [&] { return !answers.empty(); }, 3000);
   ASSERT_EQ(answers.size(), 1u);
   std::lock_guard<std::mutex> l(mu);
   ASSERT_EQ(timestamps.size(), 1u);

@@ -1,8 +1,7 @@
-#include "pay/WaittingUI.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/FixedStep.h"
+#include "pay/WaittingUI.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
-#include "platform/http/CurlHttpClient.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 
 #include "net/LoopbackServer.h"
+#include "platform/http/CurlHttpClient.h"
 #include "platform/http/FakeHttpClient.h"
 
 namespace {
@@ -174,10 +173,14 @@ TEST(CurlHttpClientFailures, OnlyHttpAndHttpsAreSpoken) {
 
 TEST(HttpRequestStateNames, MatchTheirValues) {
   const std::pair<HttpRequestState, const char*> cases[] = {
-      {HttpRequestState::Initial, "Initial"},   {HttpRequestState::Queued, "Queued"},
-      {HttpRequestState::Processing, "Processing"}, {HttpRequestState::Finished, "Finished"},
-      {HttpRequestState::Error, "Error"},       {HttpRequestState::Aborted, "Aborted"},
-      {HttpRequestState::ConnectionTimedOut, "ConnectionTimedOut"}, {HttpRequestState::TimedOut, "TimedOut"}};
+      {HttpRequestState::Initial, "Initial"},
+      {HttpRequestState::Queued, "Queued"},
+      {HttpRequestState::Processing, "Processing"},
+      {HttpRequestState::Finished, "Finished"},
+      {HttpRequestState::Error, "Error"},
+      {HttpRequestState::Aborted, "Aborted"},
+      {HttpRequestState::ConnectionTimedOut, "ConnectionTimedOut"},
+      {HttpRequestState::TimedOut, "TimedOut"}};
   int value = 0;
   for (auto [state, name] : cases) {
     EXPECT_EQ(static_cast<int>(state), value++);
