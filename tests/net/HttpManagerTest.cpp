@@ -491,6 +491,23 @@ TEST_F(HttpManagerTest, IgnoredPathsAndUnsendableRequestsReachNoCallback) {
   EXPECT_TRUE(results.empty());
 }
 
+TEST_F(HttpManagerTest, CallbackThatClosesTheSenderEndsTheRetries) {
+  backend.On("test/plain", [](const Seen&, httplib::Response& res) { res.status = 500; });
+  auto r = Plain("test/plain", 3);
+  int calls = 0;
+  r->OnResult = [&](std::shared_ptr<Response>) {
+    ++calls;
+    w->DestroyImmediate(manager->gameObject());
+  };
+  w->Frames(1);
+  r->Post();
+  Pump(*w, [&] { return calls > 0; });
+  w->Frames(120);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(backend.Hits("test/plain"), 1);
+  EXPECT_FALSE(HttpManager::Instance);
+}
+
 TEST_F(HttpManagerTest, SecretsStayOutOfTheLog) {
   backend.Json("test/plain", R"({"code":0})");
   Engine::LogCapture log;
