@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/GameObject.h"
+#include "engine/ui/Button.h"
 #include "net/DebugLog.h"
 #include "net/HelperFuncs.h"
 #include "pay/FunctionDefine.h"
@@ -23,6 +24,16 @@ std::string ContactUsUI::MailtoUrl() {
   auto fd = FunctionDefine::Instance;
   return MailtoUrl(fd ? fd->serverEmail : std::string(), fd ? fd->userId : 0, HelperFuncs::AppVersion(),
                    HelperFuncs::DeviceModel(), HelperFuncs::OperatingSystem());
+}
+
+void ContactUsUI::Awake() {
+  auto* button = GetComponent<Engine::Button>();
+  if (!button) return;
+  button->onClick.RemoveAllListeners();
+  Engine::Ref<ContactUsUI> self(this);
+  button->onClick.AddListener([self] {
+    if (auto* me = self.get()) me->OnContactUs();
+  });
 }
 
 void ContactUsUI::OnContactUs() {

@@ -1,5 +1,6 @@
 #pragma once
 // A contact-us button: a press opens a pre-filled support mail and hides the button's parent.
+// On waking it takes over the button on its object (the layout's own listeners are dropped).
 
 #include <string>
 
@@ -17,6 +18,8 @@ class ContactUsUI : public Engine::Component {
                                const std::string& deviceModel, const std::string& operatingSystem);
   // The same for this device and the current settings.
   static std::string MailtoUrl();
+
+  void Awake() override;
 
   // What a press does: opens the mail and hides the parent object.
   void OnContactUs();

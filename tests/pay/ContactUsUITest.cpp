@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/FixedStep.h"
+#include "engine/ui/Button.h"
 #include "pay/ContactUsUI.h"
 #include "pay/FunctionDefine.h"
 
@@ -17,15 +18,21 @@ TEST(ContactUsUI, MailtoCarriesThePlayerAndDevice) {
 TEST(ContactUsUI, PressOpensTheMailAndHidesTheParent) {
   Engine::TestWorld world;
   NetWorkPayC::ContactUsUI* button = nullptr;
+  Engine::Button* tap = nullptr;
   Engine::GameObject* contact = nullptr;
+  int layoutListener = 0;
   {
     Engine::World::BuildScope scope(world);
     auto& fd = world.CreateGameObject("PayFramework").AddComponent<NetWorkPayC::FunctionDefine>();
     fd.serverEmail = "help@example.test";
     contact = &world.CreateGameObject("Contact");
-    button = &world.CreateGameObject("Button", &contact->transform()).AddComponent<NetWorkPayC::ContactUsUI>();
+    auto& go = world.CreateGameObject("Button", &contact->transform());
+    tap = &go.AddComponent<Engine::Button>();
+    tap->onClick.AddListener([&] { ++layoutListener; });
+    button = &go.AddComponent<NetWorkPayC::ContactUsUI>();
   }
-  button->OnContactUs();
+  tap->onClick.Invoke();
+  EXPECT_EQ(layoutListener, 0) << "the layout's listeners are dropped";
   EXPECT_EQ(button->lastOpenedUrl.rfind("mailto:help@example.test?subject=Contact us&body=ID%3A", 0), 0u)
       << button->lastOpenedUrl;
   EXPECT_FALSE(contact->activeSelf());
