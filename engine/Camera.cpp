@@ -1,0 +1,73 @@
+#include "engine/Camera.h"
+
+#include <cmath>
+
+#include "engine/GameObject.h"
+#include "engine/World.h"
+
+namespace Engine {
+
+namespace {
+// A zero-sized screen (a minimised window) must not turn every point into NaN.
+int AtLeastOne(int v) { return v > 0 ? v : 1; }
+}  // namespace
+
+float Camera::aspect() const {
+  if (aspectSet_) return aspect_;
+  return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight());
+}
+
+void Camera::SetAspect(float a) {
+  if (!(a > 0) || !std::isfinite(a)) return;  // a ratio must stay positive and finite
+  aspect_ = a;
+  aspectSet_ = true;
+}
+
+void Camera::ResetAspect() { aspectSet_ = false; }
+
+int Camera::pixelWidth() const { return AtLeastOne(world().screenWidth); }
+int Camera::pixelHeight() const { return AtLeastOne(world().screenHeight); }
+
+Camera* Camera::main() {
+  World* w = World::Current();
+  if (!w) return nullptr;
+  for (Camera* c : w->FindObjectsOfType<Camera>())
+    if (c->enabled && c->gameObject().tag == "MainCamera") return c;
+  return nullptr;
+}
+
+Vector2 Camera::ToNormalized(Vector2 screen) const {
+  return {screen.x / static_cast<float>(pixelWidth()) * 2 - 1, screen.y / static_cast<float>(pixelHeight()) * 2 - 1};
+}
+
+float Camera::halfHeightAt(float distance) const {
+  if (orthographic) return orthographicSize;
+  return distance * std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+}
+
+Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
+  Vector2 n = ToNormalized(screen);
+  float halfH = halfHeightAt(screen.z);
+  Vector3 local{n.x * halfH * aspect(), n.y * halfH, screen.z};
+  return transform().position() + transform().rotation() * local;
+}
+
+Vector3 Camera::WorldToScreenPoint(Vector3 worldPoint) const {
+  Vector3 local = transform().rotation().Inverse() * (worldPoint - transform().position());
+  float halfH = halfHeightAt(local.z);
+  // A point in the camera's own plane has no perspective projection; it reads as the centre.
+  if (std::fabs(halfH) < Mathf::Epsilon)
+    return {0.5f * static_cast<float>(pixelWidth()), 0.5f * static_cast<float>(pixelHeight()), local.z};
+  float nx = local.x / (halfH * aspect());
+  float ny = local.y / halfH;
+  return {(nx + 1) * 0.5f * static_cast<float>(pixelWidth()), (ny + 1) * 0.5f * static_cast<float>(pixelHeight()),
+          local.z};
+}
+
+Ray Camera::ScreenPointToRay(Vector2 screen) const {
+  Vector3 onNear = ScreenToWorldPoint({screen.x, screen.y, nearClipPlane});
+  if (orthographic) return {onNear, transform().forward().normalized()};
+  return {onNear, (onNear - transform().position()).normalized()};
+}
+
+}  // namespace Engine
