@@ -82,6 +82,7 @@ struct Seen {
   std::vector<std::pair<std::string, std::string>> headers;  // the three fixed ones, in order
   bool signatureOk = false;
   bool encrypted = false;
+  std::string file;
 };
 
 // A backend on loopback: checks every signature (and opens sealed bodies), then answers with
@@ -146,6 +147,16 @@ class Backend {
             params.emplace_back(k, v.get<std::string>());
           }
         }
+    } else if (req.is_multipart_form_data()) {
+      for (const auto& [k, part] : req.files) {
+        if (k == "signature") {
+          signature = part.content;
+        } else if (k == "file") {
+          s.file = part.content;
+        } else {
+          params.emplace_back(k, part.content);
+        }
+      }
     } else {
       for (const auto& [k, v] : req.params) {
         if (k == "signature") {
@@ -506,6 +517,30 @@ TEST_F(HttpManagerTest, CallbackThatClosesTheSenderEndsTheRetries) {
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(backend.Hits("test/plain"), 1);
   EXPECT_FALSE(HttpManager::Instance);
+}
+
+TEST_F(HttpManagerTest, FileGoesAsAMultipartPartOutsideTheSignature) {
+  backend.Json("test/plain", R"({"code":0})");
+  auto r = Plain("test/plain");
+  r->AddFile(std::string("PNG\0\x01", 5));
+  Send(r);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0]->code, 0);
+  auto seen = backend.seen();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_TRUE(seen[0].signatureOk);
+  EXPECT_EQ(seen[0].file, std::string("PNG\0\x01", 5));
+  EXPECT_EQ(seen[0].params.at("name"), "paypal & co");
+}
+
+TEST_F(HttpManagerTest, OversizedAnswerIsRefusedAsAClientError) {
+  backend.On("test/plain", [](const Seen&, httplib::Response& res) {
+    res.set_content(std::string(Platform::HttpClient::kMaxBodyBytes + 16, '{'), "application/json");
+  });
+  Send(Plain("test/plain"));
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0]->code, NetWork::HttpRespCode::Error);
+  EXPECT_NE(results[0]->error.find("refused"), std::string::npos) << results[0]->error;
 }
 
 TEST_F(HttpManagerTest, SecretsStayOutOfTheLog) {
