@@ -1,11 +1,25 @@
 // korvane-cubes: the game's executable.
 
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/GameApp.h"
 #include "app/Options.h"
 #include "engine/Version.h"
+
+namespace {
+std::string ExecutableDir(const char* argv0) {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+  std::filesystem::path p = n > 0 ? std::filesystem::path(std::string(buf, static_cast<size_t>(n))) : std::filesystem::path(argv0);
+  return p.parent_path().string();
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -23,6 +37,5 @@ int main(int argc, char** argv) {
     std::printf("korvane-cubes %s\n", KORVANE_VERSION);
     return 0;
   }
-  std::fprintf(stderr, "korvane-cubes %s: the game window is not built yet; try --help.\n", KORVANE_VERSION);
-  return 1;
+  return Korvane::App::RunGame(options, ExecutableDir(argv[0]));
 }

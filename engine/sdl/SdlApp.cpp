@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/AudioDevice.h"
 #include "engine/Debug.h"
@@ -44,6 +45,9 @@ bool SdlApp::Init(const SdlAppConfig& config, std::string& error) {
     // No display needed: draw into memory, and let audio run on the silent driver.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    // The software renderer needs no GL; not loading EGL keeps headless runs lean (and free of
+    // the GL stack's leaks under the leak checker).
+    setenv("SDL_VIDEO_EGL_DRIVER", "none", 0);
   }
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");  // a finger is the pointer
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -52,7 +56,8 @@ bool SdlApp::Init(const SdlAppConfig& config, std::string& error) {
     return false;
   }
   sdlInit_ = true;
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+  // Controllers only matter with a player at the window (rumble); headless runs skip them.
+  if (!config.headless && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
     for (int i = 0; i < SDL_NumJoysticks() && !pad_; ++i)
       if (SDL_IsGameController(i)) pad_ = SDL_GameControllerOpen(i);
   IMG_Init(IMG_INIT_PNG);
@@ -106,13 +111,15 @@ void SdlApp::Attach(World& world) {
   SyncScreenSize();
   TextRasterizer::SetCurrent(text_.get());
   AudioDevice::SetCurrent(audio_.get());
-  world.onRender = [this] { frame_.Render(*world_, *device_, text_.get()); };
+  world.onRender = [this] {
+    if (config_.drawEveryFrame) frame_.Render(*world_, *device_, text_.get());
+  };
   world.onGuiBegin = [this] {
     if (imgui_) imgui_->NewFrame();
   };
   world.onGuiEnd = [this] {
     if (imgui_) imgui_->Render();
-    device_->Present();
+    if (config_.drawEveryFrame) device_->Present();
   };
 }
 

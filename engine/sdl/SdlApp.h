@@ -27,6 +27,8 @@ struct SdlAppConfig {
   std::string title = "Korvane Cubes";
   std::string resourcesDir;  // a shipped font is looked for under fonts/
   bool audio = true;
+  // Off for scripted runs: frames advance without drawing, and screenshots draw what they need.
+  bool drawEveryFrame = true;
 };
 
 class SdlApp {

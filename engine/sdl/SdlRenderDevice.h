@@ -36,7 +36,12 @@ class SdlRenderDevice : public RenderDevice {
     SDL_Texture* tex = nullptr;
     uint32_t version = 0;
     uint64_t lastFrame = 0;
+    bool opaque = false;  // every pixel fully opaque: may be copied without blending
   };
+  // Axis-aligned (or evenly turned) quads of one colour go through SDL_RenderCopyEx, which the
+  // software renderer does as blits, far faster than its triangle filler.
+  void DrawTriangles(const DrawCommand& cmd, SDL_Texture* tex);
+  bool DrawQuadFast(const DrawCommand& cmd, size_t firstVertex, SDL_Texture* tex, bool opaque);
   SDL_Renderer* renderer_;
   std::unordered_map<uint64_t, Entry> cache_;
   std::vector<SDL_Vertex> verts_;

@@ -1,5 +1,7 @@
 #include "engine/ui/Button.h"
 
+#include <algorithm>
+
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "engine/ui/CanvasGroup.h"
@@ -23,8 +25,10 @@ void Button::Update() {
   Graphic* g = targetGraphic.get();
   if (!g) return;
   Color want = targetTint();
+  // Each channel moves at a steady pace, so a state change is fully shown after fadeDuration.
   float step = colors.fadeDuration > 0 ? Time::unscaledDeltaTime() / colors.fadeDuration : 1.0f;
-  g->tint = Color::Lerp(g->tint, want, step >= 1 ? 1.0f : step);
+  auto toward = [step](float from, float to) { return from < to ? std::min(to, from + step) : std::max(to, from - step); };
+  g->tint = {toward(g->tint.r, want.r), toward(g->tint.g, want.g), toward(g->tint.b, want.b), toward(g->tint.a, want.a)};
 }
 
 void Button::OnPointerDown(const PointerEventData&) { pressed_ = IsInteractable(); }

@@ -1,0 +1,97 @@
+#include "app/GameApp.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/PreviewBoard.h"
+#include "app/Scenes.h"
+#include "app/ScriptRunner.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
+#include "engine/Resources.h"
+#include "engine/SceneManager.h"
+#include "engine/World.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/sdl/SdlApp.h"
+#include "platform/haptics/DesktopHaptics.h"
+
+namespace Korvane::App {
+
+namespace fs = std::filesystem;
+
+std::string DefaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "korvane-cubes").string();
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return (fs::path(home) / ".local" / "share" / "korvane-cubes").string();
+  return "korvane-cubes-data";
+}
+
+int RunGame(const Options& options, const std::string& executableDir) {
+  Engine::Debug::SetConsole(true);
+  Engine::World world;
+  world.MakeCurrent();
+
+  std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+  std::error_code ec;
+  fs::create_directories(dataDir, ec);
+  world.prefs().Open(fs::path(dataDir) / "prefs.json");
+  if (options.seed) world.random().InitState(*options.seed);
+
+  fs::path resources = options.resourcesDir.empty() ? Engine::Resources::DefaultRoot(executableDir)
+                                                    : fs::path(options.resourcesDir);
+  Engine::Resources::SetRoot(resources);
+
+  Engine::Sdl::SdlApp app;
+  Engine::Sdl::SdlAppConfig config;
+  config.headless = options.headless;
+  config.resourcesDir = resources.string();
+  config.drawEveryFrame = options.scriptFile.empty();
+  std::string error;
+  if (!app.Init(config, error)) {
+    std::fprintf(stderr, "korvane-cubes: %s\n", error.c_str());
+    return 1;
+  }
+  app.Attach(world);
+
+  Platform::Haptics::DesktopHaptics haptics([&app](float s, int ms) { app.Rumble(s, ms); });
+  Platform::Haptics::Haptics::SetCurrent(&haptics);
+
+  SceneSetup setup;
+  setup.view = [&app] { return app.frameRenderer().lastView(); };
+  RegisterScenes(world, setup);
+  Engine::SceneManager::LoadScene("Splash");
+
+  int status = 0;
+  if (!options.scriptFile.empty()) {
+    world.SetRealClock(false);
+    ScriptRunner runner(world, options.fixedDt.value_or(1.0f / 60.0f));
+    runner.screenshotDir = options.screenshotDir;
+    runner.screenshot = [&app](const std::string& path) { return app.SaveScreenshot(path); };
+    runner.tubeAt = [](int i) -> Engine::GameObject* {
+      auto* b = PreviewBoard::Instance.get();
+      return b ? b->TubeObject(i) : nullptr;
+    };
+    runner.worldPoint = [](Engine::GameObject& obj) -> std::optional<Engine::Vector2> {
+      auto* b = PreviewBoard::Instance.get();
+      if (!b) return std::nullopt;
+      return b->WorldToScreen(obj.transform().position());
+    };
+    status = runner.RunFile(options.scriptFile);
+    if (!runner.message().empty()) std::fprintf(stderr, "korvane-cubes: %s\n", runner.message().c_str());
+  } else {
+    world.SetRealClock(!options.fixedDt.has_value());
+    while (app.PumpEvents()) {
+      float dt = app.PaceFrame(60);
+      world.Tick(options.fixedDt.value_or(dt));
+    }
+  }
+  world.prefs().SaveIfDirty();
+  Platform::Haptics::Haptics::SetCurrent(nullptr);
+  app.Detach();
+  return status;
+}
+
+}  // namespace Korvane::App

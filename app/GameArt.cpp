@@ -1,0 +1,389 @@
+#include "app/GameArt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "engine/render/PixelCanvas.h"
+
+namespace Korvane::App {
+
+using Engine::Color;
+using Engine::PixelCanvas;
+using Engine::Sprite;
+using Engine::SpritePtr;
+using Engine::Vector2;
+using P = PixelCanvas;
+
+namespace {
+
+Color Hex(uint32_t rgb, float a = 1) {
+  return Color::FromBytes(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb), 255)
+      .WithAlpha(a);
+}
+Color Lighten(Color c, float t) { return Color::Lerp(c, Color::white(), t).WithAlpha(c.a); }
+Color Darken(Color c, float t) { return Color::Lerp(c, Color::black(), t).WithAlpha(c.a); }
+
+// Top-to-bottom gradient between y0 and y1.
+P::Paint VGrad(Color top, Color bottom, float y0, float y1) {
+  return [=](Vector2 p, float) { return Color::Lerp(top, bottom, (p.y - y0) / std::max(1.0f, y1 - y0)); };
+}
+
+SpritePtr MakeSprite(const PixelCanvas& c, const std::string& name, float ppu = 100, float border = 0) {
+  auto s = std::make_shared<Sprite>();
+  s->name = name;
+  s->texture = c.ToTexture(name);
+  s->rect = {0, 0, static_cast<float>(c.width()), static_cast<float>(c.height())};
+  s->pixelsPerUnit = ppu;
+  s->borderLeft = s->borderRight = s->borderTop = s->borderBottom = border;
+  return s;
+}
+
+struct Kind {
+  uint32_t rgb;
+  const char* symbol;
+};
+constexpr Kind kKinds[GameArt::kCubeKinds] = {
+    {0xF2545B, "circle"},  {0xFF9F1C, "triangle"}, {0xFFCF33, "star"},    {0x3BB273, "diamond"},
+    {0x3A86FF, "square"},  {0x9B5DE5, "heart"},    {0xFF5CA8, "plus"},    {0x22C3D6, "hexagon"},
+    {0xA0673C, "moon"},    {0x9CCC29, "cross"},    {0x3D4DB7, "ring"},    {0xC9CED9, "sparkle"},
+    {0x12A39A, "drop"},    {0x555B70, "pentagon"},
+};
+
+// The symbol of a kind as a distance function around centre `c` with size `s`.
+P::Sdf Symbol(const std::string& name, Vector2 c, float s) {
+  if (name == "circle") return [=](Vector2 p) { return P::Circle(p, c, s * 0.42f); };
+  if (name == "triangle") return [=](Vector2 p) { return P::Polygon(p, {c.x, c.y + s * 0.08f}, s * 0.52f, 3) + 0.0f; };
+  if (name == "star") return [=](Vector2 p) { return P::Star(p, {c.x, c.y + s * 0.03f}, s * 0.52f, s * 0.22f, 5); };
+  if (name == "diamond") return [=](Vector2 p) { return P::Polygon(p, c, s * 0.5f, 4); };
+  if (name == "square") return [=](Vector2 p) { return P::Box(p, c, {s * 0.34f, s * 0.34f}, s * 0.06f); };
+  if (name == "heart") return [=](Vector2 p) { return P::Heart(p, {c.x, c.y - s * 0.04f}, s * 1.05f); };
+  if (name == "plus")
+    return [=](Vector2 p) {
+      return std::min(P::Box(p, c, {s * 0.42f, s * 0.13f}, s * 0.05f), P::Box(p, c, {s * 0.13f, s * 0.42f}, s * 0.05f));
+    };
+  if (name == "hexagon") return [=](Vector2 p) { return P::Polygon(p, c, s * 0.46f, 6); };
+  if (name == "moon")
+    return [=](Vector2 p) {
+      return std::max(P::Circle(p, c, s * 0.42f), -P::Circle(p, {c.x + s * 0.2f, c.y - s * 0.12f}, s * 0.34f));
+    };
+  if (name == "cross")
+    return [=](Vector2 p) {
+      float k = s * 0.33f;
+      return std::min(P::Segment(p, {c.x - k, c.y - k}, {c.x + k, c.y + k}, s * 0.12f),
+                      P::Segment(p, {c.x - k, c.y + k}, {c.x + k, c.y - k}, s * 0.12f));
+    };
+  if (name == "ring") return [=](Vector2 p) { return std::fabs(P::Circle(p, c, s * 0.32f)) - s * 0.11f; };
+  if (name == "sparkle") return [=](Vector2 p) { return P::Star(p, c, s * 0.55f, s * 0.15f, 4); };
+  if (name == "drop")
+    return [=](Vector2 p) {
+      float r = s * 0.3f;
+      Vector2 b{c.x, c.y + s * 0.12f};
+      float body = P::Circle(p, b, r);
+      // A cone from the circle up to the tip.
+      Vector2 tip{c.x, c.y - s * 0.46f};
+      float t = std::clamp((p.y - tip.y) / (b.y - tip.y), 0.0f, 1.0f);
+      float half = r * 0.92f * t;
+      float cone = std::max(std::fabs(p.x - c.x) - half, std::max(tip.y - p.y, p.y - b.y));
+      return std::min(body, cone);
+    };
+  return [=](Vector2 p) { return P::Polygon(p, c, s * 0.46f, 5); };  // pentagon
+}
+
+// A glossy rounded cube face of colour `base` with a symbol.
+PixelCanvas PaintCube(Color base, const std::string& symbol, bool questionMark) {
+  const int n = 128;
+  PixelCanvas cv(n, n);
+  Vector2 c{64, 62};
+  Vector2 half{57, 55};
+  float rad = 24;
+  // Soft contact shadow and the darker side under the face give the block some depth.
+  cv.Fill([&](Vector2 p) { return P::Box(p, {64, 70}, {58, 55}, rad); }, Color(0, 0, 0, 0.28f), 6);
+  cv.Fill([&](Vector2 p) { return P::Box(p, {64, 67}, half, rad); }, Darken(base, 0.38f));
+  cv.Fill([&](Vector2 p) { return P::Box(p, c, half, rad); }, VGrad(Lighten(base, 0.22f), Darken(base, 0.08f), 8, 118));
+  // Inner bevel: a light rim on the top edge, fading out towards the bottom.
+  cv.Fill([&](Vector2 p) { return std::fabs(P::Box(p, c, {half.x - 3, half.y - 3}, rad - 3)) - 1.6f; },
+          [&](Vector2 p, float) { return Color(1, 1, 1, 0.45f * std::clamp(1.0f - (p.y - 8) / 60.0f, 0.0f, 1.0f)); });
+  // Gloss across the upper part.
+  cv.Fill([&](Vector2 p) { return P::Box(p, {64, 30}, {44, 16}, 15); },
+          [&](Vector2 p, float) { return Color(1, 1, 1, 0.30f * std::clamp(1.0f - (p.y - 14) / 32.0f, 0.0f, 1.0f)); });
+  P::Sdf sym;
+  if (questionMark) {
+    sym = [](Vector2 p) {
+      Vector2 k{64, 54};
+      float arc = std::fabs(P::Circle(p, k, 20)) - 7;
+      // Keep the arc's upper part and its right side down to the stem.
+      float keep = (p.y < k.y + 2 || p.x > k.x) ? arc : 100.0f;
+      float stem = P::Segment(p, {64 + 8, 72}, {64, 80}, 7);
+      float stem2 = P::Segment(p, {64, 80}, {64, 86}, 7);
+      float dot = P::Circle(p, {64, 103}, 8);
+      return std::min({keep, stem, stem2, dot});
+    };
+  } else {
+    sym = Symbol(symbol, {64, 63}, 64);
+  }
+  cv.Fill([&](Vector2 p) { return sym({p.x, p.y - 3}); }, Darken(base, 0.45f).WithAlpha(0.55f), 2.5f);
+  cv.Fill(sym, Color(1, 1, 1, 0.96f));
+  return cv;
+}
+
+PixelCanvas PaintButton(Color base) {
+  PixelCanvas cv(120, 120);
+  float rad = 34;
+  cv.Fill([&](Vector2 p) { return P::Box(p, {60, 64}, {56, 54}, rad); }, Color(0, 0, 0, 0.25f), 5);
+  cv.Fill([&](Vector2 p) { return P::Box(p, {60, 62}, {55, 52}, rad); }, Darken(base, 0.35f));
+  cv.Fill([&](Vector2 p) { return P::Box(p, {60, 56}, {55, 51}, rad); }, VGrad(Lighten(base, 0.25f), base, 6, 106));
+  cv.Fill([&](Vector2 p) { return P::Box(p, {60, 30}, {44, 18}, 18); },
+          [&](Vector2 p, float) { return Color(1, 1, 1, 0.28f * std::clamp(1.0f - (p.y - 10) / 34.0f, 0.0f, 1.0f)); });
+  return cv;
+}
+
+}  // namespace
+
+const GameArt& GameArt::Get() {
+  static const GameArt art;
+  return art;
+}
+
+Color GameArt::CubeColor(int id) {
+  if (id <= 0) return Color::white();
+  return Hex(kKinds[(id - 1) % kCubeKinds].rgb);
+}
+
+const char* GameArt::CubeSymbolName(int id) {
+  if (id <= 0) return "";
+  return kKinds[(id - 1) % kCubeKinds].symbol;
+}
+
+SpritePtr GameArt::Cube(int id) const {
+  if (id <= 0) return nullptr;
+  return cubes[static_cast<size_t>((id - 1) % kCubeKinds)];
+}
+
+GameArt::GameArt() {
+  for (int i = 0; i < kCubeKinds; ++i)
+    cubes[static_cast<size_t>(i)] =
+        MakeSprite(PaintCube(Hex(kKinds[i].rgb), kKinds[i].symbol, false), std::string("cube_") + kKinds[i].symbol, 128);
+  hiddenCube = MakeSprite(PaintCube(Hex(0x6B7089), "", true), "cube_hidden", 128);
+  {
+    PixelCanvas cv(128, 128);
+    Vector2 k{64, 50};
+    auto sym = [&](Vector2 p) {
+      float arc = std::fabs(P::Circle(p, k, 24)) - 9;
+      float keep = (p.y < k.y + 2 || p.x > k.x) ? arc : 100.0f;
+      return std::min({keep, P::Segment(p, {74, 72}, {64, 82}, 9), P::Segment(p, {64, 82}, {64, 88}, 9),
+                       P::Circle(p, {64, 110}, 10)});
+    };
+    cv.Fill([&](Vector2 p) { return sym({p.x, p.y - 3}); }, Color(0, 0, 0, 0.35f), 3);
+    cv.Fill(sym, Color::white());
+    questionMark = MakeSprite(cv, "question", 128);
+  }
+  {
+    // Glass: faint body, bright rim, a long highlight on the left and a lip at the top.
+    const int w = 150, h = 520;
+    PixelCanvas cv(w, h);
+    auto body = [&](Vector2 p) { return P::Box(p, {75, 250}, {64, 262}, 56); };
+    auto topCut = [&](Vector2 p) { return std::max(body(p), 34 - p.y); };
+    cv.Fill(topCut, VGrad(Color(1, 1, 1, 0.06f), Color(0.8f, 0.9f, 1, 0.16f), 30, 510));
+    cv.Fill([&](Vector2 p) { return std::max(std::fabs(body(p)) - 3.0f, 34 - p.y); }, Color(0.92f, 0.97f, 1, 0.75f));
+    cv.Fill([&](Vector2 p) { return std::max(std::fabs(body(p) + 6) - 1.2f, 40 - p.y); }, Color(1, 1, 1, 0.18f));
+    cv.Fill([&](Vector2 p) { return P::Segment(p, {32, 70}, {32, 430}, 5.5f); },
+            [&](Vector2 p, float) { return Color(1, 1, 1, 0.42f * std::clamp(1.2f - std::fabs(p.y - 230) / 220.0f, 0.0f, 1.0f)); }, 2);
+    cv.Fill([&](Vector2 p) { return P::Segment(p, {118, 90}, {118, 300}, 3); }, Color(1, 1, 1, 0.16f), 2);
+    cv.Fill([&](Vector2 p) { return P::Box(p, {75, 30}, {73, 12}, 11); }, VGrad(Color(1, 1, 1, 0.85f), Color(0.75f, 0.85f, 0.95f, 0.8f), 18, 42));
+    cv.Fill([&](Vector2 p) { return P::Box(p, {75, 27}, {64, 4}, 4); }, Color(1, 1, 1, 0.6f));
+    tube = MakeSprite(cv, "tube", 100);
+    PixelCanvas back(w, h);
+    back.Fill(topCut, VGrad(Color(0.05f, 0.03f, 0.15f, 0.35f), Color(0.1f, 0.08f, 0.25f, 0.45f), 30, 510));
+    tubeBack = MakeSprite(back, "tube_back", 100);
+  }
+  {
+    PixelCanvas cv(160, 52);
+    Color gold = Hex(0xF5B82E);
+    cv.Fill([&](Vector2 p) { return P::Box(p, {80, 30}, {76, 20}, 14); }, Color(0, 0, 0, 0.3f), 4);
+    cv.Fill([&](Vector2 p) { return P::Box(p, {80, 27}, {76, 19}, 14); }, Darken(gold, 0.35f));
+    cv.Fill([&](Vector2 p) { return P::Box(p, {80, 23}, {76, 17}, 14); }, VGrad(Lighten(gold, 0.35f), gold, 6, 40));
+    cv.Fill([&](Vector2 p) { return P::Box(p, {80, 14}, {62, 4}, 4); }, Color(1, 1, 1, 0.45f));
+    cap = MakeSprite(cv, "cap", 100);
+  }
+  {
+    PixelCanvas cv(256, 256);
+    cv.Fill([](Vector2 p) { return P::Circle(p, {128, 128}, 127); },
+            [](Vector2 p, float) {
+              float r = Vector2::Distance(p, {128, 128}) / 127.0f;
+              float a = std::pow(std::max(0.0f, 1 - r), 2.2f);
+              return Color(1, 1, 1, a);
+            });
+    glow = MakeSprite(cv, "glow", 100);
+  }
+  {
+    PixelCanvas cv(140, 140);
+    cv.Fill([](Vector2 p) { return std::fabs(P::Box(p, {70, 70}, {62, 62}, 28)) - 4; }, Color::white());
+    outline = MakeSprite(cv, "outline", 128);
+  }
+  {
+    PixelCanvas cv(160, 60);
+    cv.Fill([](Vector2 p) { return P::Ellipse(p, {80, 30}, {64, 16}); }, Color(0, 0, 0, 0.4f), 18);
+    shadow = MakeSprite(cv, "shadow", 100);
+  }
+  {
+    PixelCanvas cv(96, 96);
+    Color g = Hex(0x34C759);
+    cv.Fill([](Vector2 p) { return P::Circle(p, {48, 50}, 44); }, Color(0, 0, 0, 0.25f), 4);
+    cv.Fill([](Vector2 p) { return P::Circle(p, {48, 47}, 44); }, VGrad(Lighten(g, 0.25f), Darken(g, 0.1f), 4, 90));
+    cv.Fill([](Vector2 p) { return std::fabs(P::Circle(p, {48, 47}, 41)) - 2.5f; }, Color(1, 1, 1, 0.85f));
+    auto mark = [](Vector2 p) {
+      return std::min(P::Segment(p, {28, 49}, {42, 63}, 6.5f), P::Segment(p, {42, 63}, {68, 33}, 6.5f));
+    };
+    cv.Fill(mark, Color::white());
+    check = MakeSprite(cv, "check", 100);
+  }
+  {
+    PixelCanvas cv(96, 96);
+    Color gold = Hex(0xFFC93C);
+    cv.Fill([](Vector2 p) { return P::Circle(p, {48, 51}, 44); }, Color(0, 0, 0, 0.25f), 4);
+    cv.Fill([](Vector2 p) { return P::Circle(p, {48, 50}, 44); }, Darken(gold, 0.3f));
+    cv.Fill([](Vector2 p) { return P::Circle(p, {48, 46}, 43); }, VGrad(Lighten(gold, 0.35f), Darken(gold, 0.05f), 4, 90));
+    cv.Fill([](Vector2 p) { return std::fabs(P::Circle(p, {48, 46}, 32)) - 2.5f; }, Darken(gold, 0.25f).WithAlpha(0.7f));
+    cv.Fill([](Vector2 p) { return P::Star(p, {48, 48}, 22, 10, 5); }, Darken(gold, 0.3f).WithAlpha(0.6f));
+    cv.Fill([](Vector2 p) { return P::Star(p, {48, 46}, 22, 10, 5); }, Lighten(gold, 0.55f));
+    cv.Fill([](Vector2 p) { return P::Ellipse(p, {34, 24}, {14, 7}); }, Color(1, 1, 1, 0.5f), 3);
+    coin = MakeSprite(cv, "coin", 100);
+  }
+  {
+    // A pointing hand: finger up, knuckles, thumb, a blue cuff.
+    PixelCanvas cv(140, 180);
+    auto fingerUp = [](Vector2 p) { return P::Segment(p, {62, 22}, {62, 88}, 14); };
+    auto palm = [](Vector2 p) { return P::Box(p, {74, 112}, {36, 30}, 20); };
+    auto knuckles = [](Vector2 p) {
+      return std::min({P::Segment(p, {88, 84}, {88, 100}, 12), P::Segment(p, {106, 92}, {106, 106}, 11)});
+    };
+    auto thumb = [](Vector2 p) { return P::Segment(p, {40, 116}, {28, 96}, 12); };
+    auto handShape = [&](Vector2 p) { return std::min({fingerUp(p), palm(p), knuckles(p), thumb(p)}); };
+    auto cuff = [](Vector2 p) { return P::Box(p, {76, 156}, {34, 14}, 6); };
+    cv.Fill([&](Vector2 p) { return std::min(handShape(p), cuff(p)) - 4; }, Hex(0x2B2D42));
+    cv.Fill(handShape, VGrad(Color::white(), Hex(0xE8EAF2), 10, 150));
+    cv.Fill([](Vector2 p) { return P::Segment(p, {56, 30}, {56, 70}, 3); }, Color(1, 1, 1, 0.9f));
+    cv.Fill([](Vector2 p) { return P::Box(p, {76, 156}, {34, 14}, 6); }, VGrad(Hex(0x5AA9FF), Hex(0x2F6FD6), 142, 170));
+    hand = MakeSprite(cv, "hand", 100);
+  }
+  buttonGreen = MakeSprite(PaintButton(Hex(0x43C463)), "button_green", 100, 42);
+  buttonBlue = MakeSprite(PaintButton(Hex(0x3D8BFF)), "button_blue", 100, 42);
+  buttonOrange = MakeSprite(PaintButton(Hex(0xFF9A2E)), "button_orange", 100, 42);
+  buttonRed = MakeSprite(PaintButton(Hex(0xF2545B)), "button_red", 100, 42);
+  buttonGrey = MakeSprite(PaintButton(Hex(0x9AA0B4)), "button_grey", 100, 42);
+  {
+    PixelCanvas cv(64, 64);
+    Color red = Hex(0xFF3B47);
+    cv.Fill([](Vector2 p) { return P::Circle(p, {32, 32}, 30); }, Color::white());
+    cv.Fill([](Vector2 p) { return P::Circle(p, {32, 32}, 26); }, VGrad(Lighten(red, 0.2f), Darken(red, 0.1f), 6, 58));
+    badge = MakeSprite(cv, "badge", 100);
+  }
+  {
+    PixelCanvas cv(160, 160);
+    cv.Fill([](Vector2 p) { return P::Box(p, {80, 86}, {72, 70}, 44); }, Color(0, 0, 0, 0.3f), 10);
+    cv.Fill([](Vector2 p) { return P::Box(p, {80, 80}, {72, 72}, 40); }, VGrad(Hex(0xFFFFFF), Hex(0xEEF0FA), 8, 152));
+    cv.Fill([](Vector2 p) { return std::fabs(P::Box(p, {80, 80}, {69, 69}, 37)) - 1.5f; }, Color(1, 1, 1, 0.9f));
+    panel = MakeSprite(cv, "panel", 100, 56);
+  }
+  {
+    PixelCanvas cv(80, 40);
+    cv.Fill([](Vector2 p) { return P::Box(p, {40, 20}, {39, 19}, 19); }, Color(0.05f, 0.04f, 0.15f, 0.55f));
+    cv.Fill([](Vector2 p) { return std::fabs(P::Box(p, {40, 20}, {38, 18}, 18)) - 1.2f; }, Color(1, 1, 1, 0.25f));
+    barBack = MakeSprite(cv, "bar_back", 100, 19);
+    PixelCanvas f(256, 32);
+    f.Fill([](Vector2 p) { return P::Box(p, {128, 16}, {127, 15}, 15); }, VGrad(Hex(0xB6F36A), Hex(0x3FBF5A), 1, 31));
+    f.Fill([](Vector2 p) { return P::Box(p, {128, 9}, {118, 4}, 4); }, Color(1, 1, 1, 0.4f));
+    barFill = MakeSprite(f, "bar_fill", 100);
+  }
+  {
+    // Deep dusk gradient with soft floating lights; painted small and scaled up (it is all soft).
+    const int w = 270, h = 480;
+    PixelCanvas cv(w, h);
+    cv.Fill([](Vector2) { return -1000.0f; },
+            [](Vector2 p, float) {
+              float t = p.y / 480.0f;
+              Color top = Hex(0x3A2A8C), mid = Hex(0x2D4DA8), bottom = Hex(0x1C8C9E);
+              return t < 0.55f ? Color::Lerp(top, mid, t / 0.55f) : Color::Lerp(mid, bottom, (t - 0.55f) / 0.45f);
+            });
+    struct Bokeh {
+      float x, y, r, a;
+    };
+    const Bokeh lights[] = {{40, 70, 46, 0.10f},  {230, 40, 30, 0.08f}, {210, 190, 60, 0.07f}, {30, 300, 36, 0.07f},
+                            {150, 420, 70, 0.06f}, {250, 360, 24, 0.09f}, {110, 140, 18, 0.10f}, {70, 440, 28, 0.08f}};
+    for (const Bokeh& b : lights)
+      cv.Fill([b](Vector2 p) { return P::Circle(p, {b.x, b.y}, b.r); }, Color(1, 1, 1, b.a), 10);
+    // A soft vignette keeps the eye in the middle.
+    cv.Fill([](Vector2) { return -1000.0f; },
+            [](Vector2 p, float) {
+              float dx = (p.x - 135) / 135.0f, dy = (p.y - 240) / 240.0f;
+              float v = std::clamp((dx * dx + dy * dy - 0.5f) * 0.5f, 0.0f, 0.35f);
+              return Color(0.02f, 0.0f, 0.08f, v);
+            });
+    background = MakeSprite(cv, "background", 50);
+  }
+  {
+    PixelCanvas cv(96, 96);
+    auto arrow = [](Vector2 p) {
+      float arc = std::fabs(P::Circle(p, {50, 54}, 26)) - 6;
+      float keep = (p.y > 40 || p.x > 50) ? arc : 100.0f;
+      float head = P::Polygon(p, {28, 36}, 17, 3, -90);
+      return std::min(keep, head);
+    };
+    cv.Fill([&](Vector2 p) { return arrow({p.x, p.y - 3}); }, Color(0, 0, 0, 0.3f), 2);
+    cv.Fill(arrow, Color::white());
+    iconUndo = MakeSprite(cv, "icon_undo", 100);
+  }
+  {
+    PixelCanvas cv(96, 96);
+    auto shape = [](Vector2 p) {
+      float tubeBody = std::fabs(P::Box(p, {36, 54}, {15, 32}, 14)) - 4;
+      tubeBody = std::max(tubeBody, 24 - p.y);
+      float plus = std::min(P::Box(p, {72, 58}, {15, 5}, 3), P::Box(p, {72, 58}, {5, 15}, 3));
+      return std::min(tubeBody, plus);
+    };
+    cv.Fill([&](Vector2 p) { return shape({p.x, p.y - 3}); }, Color(0, 0, 0, 0.3f), 2);
+    cv.Fill(shape, Color::white());
+    iconAddTube = MakeSprite(cv, "icon_addtube", 100);
+  }
+  {
+    PixelCanvas cv(96, 96);
+    auto tri = [](Vector2 p) { return P::Polygon(p, {52, 48}, 30, 3, 90) - 0.0f; };
+    cv.Fill([&](Vector2 p) { return tri({p.x, p.y - 3}); }, Color(0, 0, 0, 0.3f), 2);
+    cv.Fill(tri, Color::white());
+    iconPlay = MakeSprite(cv, "icon_play", 100);
+  }
+  {
+    PixelCanvas cv(96, 96);
+    auto gear = [](Vector2 p) {
+      float ring = P::Circle(p, {48, 48}, 28);
+      float teeth = 100;
+      for (int i = 0; i < 8; ++i) {
+        float a = static_cast<float>(i) * Engine::Mathf::PI / 4;
+        Vector2 d{std::sin(a), std::cos(a)};
+        teeth = std::min(teeth, P::Segment(p, Vector2{48, 48} + d * 26, Vector2{48, 48} + d * 36, 7));
+      }
+      return std::max(std::min(ring, teeth), -P::Circle(p, {48, 48}, 11));
+    };
+    cv.Fill([&](Vector2 p) { return gear({p.x, p.y - 3}); }, Color(0, 0, 0, 0.3f), 2);
+    cv.Fill(gear, Color::white());
+    iconSettings = MakeSprite(cv, "icon_settings", 100);
+  }
+  {
+    PixelCanvas cv(96, 96);
+    cv.Fill([](Vector2 p) { return std::fabs(P::Circle(p, {48, 48}, 34)) - 7; },
+            [](Vector2 p, float) {
+              float a = std::atan2(p.x - 48, -(p.y - 48));  // 0 at the top, growing clockwise
+              float t = (a + Engine::Mathf::PI) / (2 * Engine::Mathf::PI);
+              return Color(1, 1, 1, t);
+            });
+    iconSpinner = MakeSprite(cv, "icon_spinner", 100);
+  }
+  {
+    PixelCanvas cv(8, 8);
+    cv.Fill([](Vector2) { return -100.0f; }, Color::white());
+    white = MakeSprite(cv, "white", 100);
+  }
+}
+
+}  // namespace Korvane::App

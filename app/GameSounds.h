@@ -1,0 +1,24 @@
+#pragma once
+// Every sound of the game, synthesised when first asked for: the cube landing, a tube finished,
+// the button click, the win fanfare, coins and a calm background loop.
+
+#include "engine/AudioClip.h"
+
+namespace Korvane::App {
+
+class GameSounds {
+ public:
+  static const GameSounds& Get();
+
+  Engine::AudioClipPtr moveBall;
+  Engine::AudioClipPtr finishTube;
+  Engine::AudioClipPtr button;
+  Engine::AudioClipPtr winGame;
+  Engine::AudioClipPtr getCoin;
+  Engine::AudioClipPtr backgroundMusic;  // loops without a seam
+
+ private:
+  GameSounds();
+};
+
+}  // namespace Korvane::App

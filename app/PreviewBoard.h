@@ -1,0 +1,63 @@
+#pragma once
+// A small playable board for the game scene while the real board and screens are being built:
+// the tubes of a level record, taps that lift a tube's top group and move it onto a matching or
+// empty tube, caps on finished tubes, undo and one extra tube.
+
+#include <functional>
+#include <vector>
+
+#include "engine/Object.h"
+#include "engine/render/FrameRenderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Text.h"
+
+namespace Korvane::App {
+
+class PreviewBoard : public Engine::Component {
+ public:
+  static constexpr int kCapacity = 4;
+  inline static Engine::Ref<PreviewBoard> Instance;
+
+  // Stacks bottom first; 0 never appears (empty slots are simply absent).
+  std::vector<std::vector<int>> tubes;
+  Engine::Ref<Engine::Text> statusText;
+  // How the screen maps to the world (the frame renderer's view).
+  std::function<Engine::WorldView()> view;
+
+  // Replaces the tubes (bottom first) and lays them out again.
+  void SetTubes(std::vector<std::vector<int>> stacks);
+
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  Engine::GameObject* TubeObject(int index) const;
+  int selected() const { return selected_; }
+  bool Solved() const;
+  int moves() const { return static_cast<int>(history_.size()); }
+  // Moves the top group of `from` onto `to` when the rule allows; false otherwise.
+  bool TryMove(int from, int to);
+  void Undo();
+  bool AddTube();
+  // Screen point (bottom-left origin) -> world point, through the current view.
+  Engine::Vector2 ScreenToWorld(Engine::Vector2 screen) const;
+  Engine::Vector2 WorldToScreen(Engine::Vector2 world) const;
+
+ private:
+  struct Move {
+    int from, to, count;
+  };
+  void Rebuild();
+  void Layout();
+  void Tap(int tube);
+  int TubeAt(Engine::Vector2 world) const;
+  static bool Complete(const std::vector<int>& t);
+
+  std::vector<Engine::Ref<Engine::GameObject>> tubeObjects_;
+  std::vector<Move> history_;
+  int selected_ = -1;
+  int extraTubes_ = 0;
+  bool announced_ = false;
+};
+
+}  // namespace Korvane::App

@@ -1,0 +1,236 @@
+#include "app/ScriptRunner.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <limits>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/ObjectDump.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Prefs.h"
+#include "engine/World.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace Korvane::App {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return {};
+  size_t b = s.find_last_not_of(" \t\r");
+  return s.substr(a, b - a + 1);
+}
+
+// A '#' at the start or after white space begins a comment; inside a word it is text.
+std::string StripComment(const std::string& line) {
+  for (size_t i = 0; i < line.size(); ++i)
+    if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) return line.substr(0, i);
+  return line;
+}
+
+// Splits off the first word.
+std::pair<std::string, std::string> Head(const std::string& s) {
+  size_t sp = s.find_first_of(" \t");
+  if (sp == std::string::npos) return {s, {}};
+  return {s.substr(0, sp), Trim(s.substr(sp))};
+}
+
+bool ParseNumber(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return end == s.c_str() + s.size() && std::isfinite(out);
+}
+
+bool ParseCount(const std::string& s, double& out) {
+  if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos || s.size() > 9) return false;
+  out = std::stod(s);
+  return true;
+}
+
+std::string PrefText(Engine::World& w, const std::string& key) {
+  const Engine::PrefsStore::Value* v = w.prefs().Find(key);
+  if (!v) return "<absent>";
+  if (auto* i = std::get_if<int>(v)) return std::to_string(*i);
+  if (auto* f = std::get_if<float>(v)) return fmt::format("{}", *f);
+  return std::get<std::string>(*v);
+}
+
+}  // namespace
+
+ParsedScript ParseScript(const std::string& text, const std::string& fileName) {
+  ParsedScript out;
+  std::istringstream in(text);
+  std::string raw;
+  int lineNo = 0;
+  auto bad = [&](const std::string& what) {
+    out.error = fmt::format("{0}:{1}: {2}", fileName, lineNo, what);
+    out.steps.clear();
+    return out;
+  };
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    std::string line = Trim(StripComment(raw));
+    if (line.empty()) continue;
+    auto [verb, tail] = Head(line);
+    ScriptStep s;
+    s.line = lineNo;
+    s.verb = verb;
+    auto [arg, rest] = Head(tail);
+    s.arg = arg;
+    s.rest = rest;
+    if (verb == "wait") {
+      if (!rest.empty() || !ParseNumber(arg, s.number) || s.number < 0) return bad("wait needs seconds (a number >= 0)");
+    } else if (verb == "frames") {
+      if (!rest.empty() || !ParseCount(arg, s.number)) return bad("frames needs a whole number of frames");
+    } else if (verb == "tap") {
+      if (arg.empty() || !rest.empty()) return bad("tap needs one object name or path");
+    } else if (verb == "tap-tube") {
+      if (!rest.empty() || !ParseCount(arg, s.number)) return bad("tap-tube needs a tube index");
+    } else if (verb == "key") {
+      if (!rest.empty() || Engine::KeyFromName(arg) == Engine::Key::None) return bad("key needs a key name, not '" + arg + "'");
+    } else if (verb == "type") {
+      if (arg.empty() || rest.empty()) return bad("type needs an input field path and the text");
+    } else if (verb == "screenshot" || verb == "dump") {
+      if (arg.empty() || !rest.empty()) return bad(verb + " needs one file name");
+    } else if (verb == "expect-log") {
+      s.rest = tail;
+      if (tail.empty()) return bad("expect-log needs the text to look for");
+    } else if (verb == "expect-text") {
+      if (arg.empty()) return bad("expect-text needs a path and the text");
+    } else if (verb == "expect-pref") {
+      if (arg.empty() || rest.empty()) return bad("expect-pref needs a key and a value");
+    } else if (verb == "quit") {
+      if (!tail.empty()) return bad("quit takes nothing");
+    } else {
+      return bad("unknown step '" + verb + "'");
+    }
+    out.steps.push_back(std::move(s));
+  }
+  return out;
+}
+
+int ScriptRunner::RunFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    message_ = path + ": cannot read the script";
+    return kMalformed;
+  }
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return Run(ss.str(), path);
+}
+
+int ScriptRunner::Run(const std::string& text, const std::string& fileName) {
+  file_ = fileName;
+  message_.clear();
+  quit_ = false;
+  ParsedScript p = ParseScript(text, fileName);
+  if (!p.ok()) {
+    message_ = p.error;
+    return kMalformed;
+  }
+  for (const ScriptStep& s : p.steps) {
+    if (!Execute(s)) return kFailed;
+    if (quit_) break;
+  }
+  return kPassed;
+}
+
+bool ScriptRunner::Fail(const ScriptStep& s, const std::string& what) {
+  message_ = fmt::format("{0}:{1}: {2} failed: {3}", file_, s.line, s.verb, what);
+  return false;
+}
+
+void ScriptRunner::Frames(int n) {
+  for (int i = 0; i < n; ++i) world_.Tick(dt_);
+}
+
+std::optional<Engine::Vector2> ScriptRunner::ScreenPointOf(Engine::GameObject& obj) {
+  if (auto* rt = dynamic_cast<Engine::RectTransform*>(&obj.transform())) return rt->ScreenRect().center();
+  if (worldPoint) return worldPoint(obj);
+  return std::nullopt;
+}
+
+bool ScriptRunner::Tap(const ScriptStep& s, Engine::GameObject& obj) {
+  auto at = ScreenPointOf(obj);
+  if (!at) return Fail(s, "'" + s.arg + "' has no screen rectangle or collider to tap");
+  Engine::InputState& in = world_.input();
+  in.FeedMousePosition(*at);
+  Frames(1);  // the pointer arrives (hover) before it presses, as a real one would
+  in.FeedMouseButton(0, true);
+  Frames(1);
+  in.FeedMouseButton(0, false);
+  Frames(1);
+  return true;
+}
+
+bool ScriptRunner::Execute(const ScriptStep& s) {
+  const std::string& v = s.verb;
+  if (v == "wait") {
+    Frames(static_cast<int>(std::lround(s.number / dt_)));
+  } else if (v == "frames") {
+    Frames(static_cast<int>(s.number));
+  } else if (v == "tap") {
+    Engine::GameObject* obj = world_.Find(s.arg);
+    if (!obj) return Fail(s, "no active object '" + s.arg + "'");
+    return Tap(s, *obj);
+  } else if (v == "tap-tube") {
+    Engine::GameObject* tube = tubeAt ? tubeAt(static_cast<int>(s.number)) : nullptr;
+    if (!tube) return Fail(s, "no tube at index " + s.arg);
+    return Tap(s, *tube);
+  } else if (v == "key") {
+    Engine::Key k = Engine::KeyFromName(s.arg);
+    world_.input().FeedKey(k, true);
+    Frames(1);
+    world_.input().FeedKey(k, false);
+    Frames(1);
+  } else if (v == "type") {
+    Engine::GameObject* obj = world_.Find(s.arg);
+    Engine::InputField* field = obj ? obj->GetComponent<Engine::InputField>() : nullptr;
+    if (!field) return Fail(s, "no input field at '" + s.arg + "'");
+    field->ActivateInputField();
+    if (!field->isFocused()) return Fail(s, "the input field '" + s.arg + "' does not take focus");
+    world_.input().FeedText(s.rest);
+    Frames(1);
+  } else if (v == "screenshot") {
+    std::filesystem::path p(s.arg);
+    if (p.is_relative() && !screenshotDir.empty()) p = std::filesystem::path(screenshotDir) / p;
+    if (!screenshot) return Fail(s, "no renderer to take screenshots with");
+    if (!screenshot(p.string())) return Fail(s, "could not write " + p.string());
+  } else if (v == "expect-log") {
+    if (!Engine::Debug::HistoryContains(s.rest)) return Fail(s, "no log line contains '" + s.rest + "'");
+  } else if (v == "expect-text") {
+    Engine::GameObject* obj = world_.Find(s.arg);
+    if (!obj) return Fail(s, "no active object '" + s.arg + "'");
+    Engine::Text* t = obj->GetComponent<Engine::Text>();
+    if (!t) t = obj->GetComponentInChildren<Engine::Text>();
+    if (!t) return Fail(s, "'" + s.arg + "' has no Text");
+    if (t->text != s.rest) return Fail(s, "'" + s.arg + "' shows '" + t->text + "', not '" + s.rest + "'");
+  } else if (v == "expect-pref") {
+    std::string have = PrefText(world_, s.arg);
+    double a = 0, b = 0;
+    bool same = have == s.rest || (ParseNumber(have, a) && ParseNumber(s.rest, b) && a == b);
+    if (!same) return Fail(s, "pref '" + s.arg + "' is " + have + ", not " + s.rest);
+  } else if (v == "dump") {
+    std::error_code ec;
+    auto parent = std::filesystem::path(s.arg).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    std::ofstream f(s.arg, std::ios::binary | std::ios::trunc);
+    f << DumpObjects(world_);
+    if (!f) return Fail(s, "could not write " + s.arg);
+  } else if (v == "quit") {
+    quit_ = true;
+  }
+  return true;
+}
+
+}  // namespace Korvane::App

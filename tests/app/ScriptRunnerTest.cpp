@@ -1,0 +1,238 @@
+#include "app/ScriptRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Debug.h"
+#include "engine/FixedStep.h"
+#include "engine/GameObject.h"
+#include "engine/Prefs.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+using namespace Engine;
+using Korvane::App::ParseScript;
+using Korvane::App::ScriptRunner;
+
+namespace {
+
+// A tiny scene: a play button that counts taps into coinText and a pref, a digits-only field,
+// and two world "tubes".
+class ScriptRunnerTest : public ::testing::Test {
+ protected:
+  TestWorld w;
+  int taps = 0;
+  std::vector<GameObject*> tubes;
+  std::vector<std::string> shots;
+  ScriptRunner runner{w, 1.0f / 60.0f};
+  Text* coins = nullptr;
+
+  void SetUp() override {
+    Debug::SetConsole(false);
+    w.CreateGameObject("EventSystem").AddComponent<EventSystem>();
+    auto& canvas = w.CreateGameObject("Canvas");
+    canvas.AddComponent<RectTransform>();
+    canvas.AddComponent<Canvas>();
+    auto& home = w.CreateGameObject("HomeView", &canvas.transform());
+    home.AddComponent<RectTransform>().Stretch();
+    auto& btn = w.CreateGameObject("normalModeButton", &home.transform());
+    btn.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {0, -100}, {200, 80});
+    btn.AddComponent<Image>();
+    btn.AddComponent<Button>().onClick.AddListener([this] {
+      ++taps;
+      coins->text = std::to_string(100 * taps);
+      w.prefs().SetInt("CurrentCoins", 100 * taps);
+      Debug::Log("HomeView: play tapped {0}", taps);
+    });
+    auto& coinObj = w.CreateGameObject("coinText", &home.transform());
+    coinObj.AddComponent<RectTransform>().Place({0.5f, 1}, {0, -40}, {200, 50});
+    coins = &coinObj.AddComponent<Text>();
+    coins->text = "0";
+    auto& fieldObj = w.CreateGameObject("cardNumber", &home.transform());
+    fieldObj.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {0, 100}, {300, 60});
+    fieldObj.AddComponent<Image>();
+    auto& shown = w.CreateGameObject("Text", &fieldObj.transform());
+    shown.AddComponent<RectTransform>().Stretch();
+    shown.AddComponent<Text>();
+    auto& field = fieldObj.AddComponent<InputField>();
+    field.onValidateInput = [](const std::string&, int, char c) { return (c >= '0' && c <= '9') ? c : '\0'; };
+
+    for (int i = 0; i < 2; ++i) {
+      auto& t = w.CreateGameObject("Tube" + std::to_string(i));
+      t.transform().localPosition = {i == 0 ? -1.0f : 1.0f, 0, 0};
+      tubes.push_back(&t);
+    }
+    runner.tubeAt = [this](int i) -> GameObject* {
+      return i >= 0 && i < static_cast<int>(tubes.size()) ? tubes[static_cast<size_t>(i)] : nullptr;
+    };
+    runner.worldPoint = [](GameObject& g) -> std::optional<Vector2> {
+      Vector3 p = g.transform().position();
+      return Vector2{270 + p.x * 96, 480 + p.y * 96};
+    };
+    runner.screenshot = [this](const std::string& path) {
+      shots.push_back(path);
+      return path.find("bad") == std::string::npos;
+    };
+    w.Frames(1);
+  }
+
+  int Run(const std::string& script) { return runner.Run(script, "t.script"); }
+};
+
+TEST_F(ScriptRunnerTest, TapGoesThroughTheEventSystem) {
+  EXPECT_EQ(Run("tap normalModeButton\ntap Canvas/HomeView/normalModeButton\n"), ScriptRunner::kPassed) << runner.message();
+  EXPECT_EQ(taps, 2);
+}
+
+TEST_F(ScriptRunnerTest, ExpectationsThatHold) {
+  const char* script =
+      "# a comment line\n"
+      "tap normalModeButton   # trailing comment\n"
+      "expect-text coinText 100\n"
+      "expect-text Canvas/HomeView/coinText 100\n"
+      "expect-log HomeView: play tapped 1\n"
+      "expect-pref CurrentCoins 100\n"
+      "expect-pref Missing <absent>\n"
+      "wait 0.5\n"
+      "frames 3\n"
+      "quit\n"
+      "expect-text coinText never reached\n";
+  int before = w.time().frameCount;
+  EXPECT_EQ(Run(script), ScriptRunner::kPassed) << runner.message();
+  EXPECT_TRUE(runner.quitRequested());
+  EXPECT_EQ(w.time().frameCount - before, 3 + 30 + 3);
+}
+
+struct FailCase {
+  const char* name;
+  const char* script;
+  int line;
+  const char* says;
+};
+
+class ScriptFailTest : public ScriptRunnerTest, public ::testing::WithParamInterface<FailCase> {};
+
+TEST_P(ScriptFailTest, StopsAtTheFirstFailureNamingTheLine) {
+  const FailCase& c = GetParam();
+  EXPECT_EQ(Run(c.script), ScriptRunner::kFailed);
+  EXPECT_NE(runner.message().find("t.script:" + std::to_string(c.line) + ":"), std::string::npos) << runner.message();
+  EXPECT_NE(runner.message().find(c.says), std::string::npos) << runner.message();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptFailTest,
+    ::testing::Values(FailCase{"text", "frames 1\nexpect-text coinText 5\n", 2, "shows '0'"},
+                      FailCase{"log", "expect-log nobody wrote this\n", 1, "no log line"},
+                      FailCase{"pref", "tap normalModeButton\nexpect-pref CurrentCoins 200\n", 2, "is 100"},
+                      FailCase{"missing_object", "tap noSuchButton\n", 1, "no active object"},
+                      FailCase{"missing_tube", "tap-tube 7\n", 1, "no tube at index 7"},
+                      FailCase{"no_field", "type coinText 123\n", 1, "no input field"},
+                      FailCase{"screenshot", "screenshot bad.png\n", 1, "could not write"},
+                      FailCase{"after_passes", "frames 1\nexpect-text coinText 0\nexpect-text coinText 1\n", 3, "shows"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScriptRunnerTest, TypeGoesThroughTheKeystrokeFilter) {
+  EXPECT_EQ(Run("type cardNumber 4a1 1-1\nexpect-text Canvas/HomeView/cardNumber/Text 4111\n"), ScriptRunner::kPassed)
+      << runner.message();
+  EXPECT_EQ(w.Find("cardNumber")->GetComponent<InputField>()->text(), "4111");
+}
+
+TEST_F(ScriptRunnerTest, KeyPressIsSeenForOneFrame) {
+  struct KeyWatch : Component {
+    int downs = 0;
+    void Update() override { downs += Input::GetKeyDown(Key::S) ? 1 : 0; }
+  };
+  auto& watch = w.CreateGameObject("watch").AddComponent<KeyWatch>();
+  EXPECT_EQ(Run("key S\nkey S\n"), ScriptRunner::kPassed);
+  EXPECT_EQ(watch.downs, 2);
+}
+
+TEST_F(ScriptRunnerTest, TapTubeTapsTheTubesScreenPoint) {
+  struct TapWatch : Component {
+    Vector3 at;
+    void Update() override {
+      if (Input::GetMouseButtonDown(0)) at = Input::mousePosition();
+    }
+  };
+  auto& watch = w.CreateGameObject("watch").AddComponent<TapWatch>();
+  EXPECT_EQ(Run("tap-tube 1\n"), ScriptRunner::kPassed) << runner.message();
+  EXPECT_FLOAT_EQ(watch.at.x, 270 + 96);
+  EXPECT_FLOAT_EQ(watch.at.y, 480);
+  EXPECT_EQ(Run("tap Tube0\n"), ScriptRunner::kPassed) << "a bare name finds world objects too";
+  EXPECT_FLOAT_EQ(watch.at.x, 270 - 96);
+}
+
+TEST_F(ScriptRunnerTest, ScreenshotPathsFollowTheScreenshotFolder) {
+  runner.screenshotDir = "/tmp/shots";
+  EXPECT_EQ(Run("screenshot home.png\nscreenshot /abs/x.png\n"), ScriptRunner::kPassed);
+  EXPECT_EQ(shots, (std::vector<std::string>{"/tmp/shots/home.png", "/abs/x.png"}));
+}
+
+TEST_F(ScriptRunnerTest, DumpWritesTheObjectTree) {
+  auto file = std::filesystem::temp_directory_path() / "korvane_dump_test.txt";
+  EXPECT_EQ(Run("dump " + file.string() + "\n"), ScriptRunner::kPassed) << runner.message();
+  std::ifstream f(file);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  std::string dump = ss.str();
+  EXPECT_NE(dump.find("Canvas/HomeView/normalModeButton active=True inHierarchy=True [RectTransform, Image, Button] "
+                      "rect=(170.0, 340.0, 200.0, 80.0)"),
+            std::string::npos)
+      << dump;
+  EXPECT_NE(dump.find("Tube1 active=True"), std::string::npos);
+  std::filesystem::remove(file);
+}
+
+struct MalformedCase {
+  const char* name;
+  const char* script;
+  int line;
+};
+
+class MalformedScriptTest : public ScriptRunnerTest, public ::testing::WithParamInterface<MalformedCase> {};
+
+TEST_P(MalformedScriptTest, RunsNothingAndExitsTwo) {
+  const MalformedCase& c = GetParam();
+  std::string script = std::string("tap normalModeButton\n") + c.script;
+  EXPECT_EQ(Run(script), ScriptRunner::kMalformed);
+  EXPECT_EQ(taps, 0) << "nothing runs before the script is known to be whole";
+  EXPECT_NE(runner.message().find("t.script:" + std::to_string(c.line + 1) + ":"), std::string::npos)
+      << runner.message();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MalformedScriptTest,
+                         ::testing::Values(MalformedCase{"unknown_verb", "jump 3\n", 1},
+                                           MalformedCase{"wait_not_number", "wait soon\n", 1},
+                                           MalformedCase{"wait_negative", "wait -1\n", 1},
+                                           MalformedCase{"frames_fraction", "frames 1.5\n", 1},
+                                           MalformedCase{"unknown_key", "key Hyper\n", 1},
+                                           MalformedCase{"tap_without_name", "tap\n", 1},
+                                           MalformedCase{"type_without_text", "type cardNumber\n", 1},
+                                           MalformedCase{"pref_without_value", "expect-pref Sound\n", 1},
+                                           MalformedCase{"quit_with_args", "\n# fine\nquit now\n", 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScriptFileTest, MissingScriptFileIsMalformed) {
+  TestWorld w;
+  ScriptRunner r(w, 1.0f / 60.0f);
+  EXPECT_EQ(r.RunFile("/nonexistent/dir/script.txt"), ScriptRunner::kMalformed);
+  EXPECT_NE(r.message().find("cannot read"), std::string::npos);
+}
+
+TEST(ScriptParseTest, HashInsideAWordIsText) {
+  auto p = ParseScript("expect-log Tube #2 done\ntype field a#b\n", "s");
+  ASSERT_TRUE(p.ok()) << p.error;
+  ASSERT_EQ(p.steps.size(), 2u);
+  EXPECT_EQ(p.steps[0].rest, "Tube");
+  EXPECT_EQ(p.steps[1].rest, "a#b");
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The real backend on SDL's offscreen driver: no display needed.
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/FixedStep.h"
+#include "engine/GameObject.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/sdl/SdlApp.h"
+#include "engine/sdl/SdlTextRasterizer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+using namespace Engine;
+
+namespace {
+
+class SdlBackendTest : public ::testing::Test {
+ protected:
+  Sdl::SdlApp app;
+  TestWorld w;
+  void SetUp() override {
+    Sdl::SdlAppConfig cfg;
+    cfg.headless = true;
+    cfg.audio = false;
+    std::string error;
+    ASSERT_TRUE(app.Init(cfg, error)) << error;
+    app.Attach(w);
+  }
+};
+
+struct Counts {
+  int red = 0, white = 0, other = 0;
+};
+
+Counts ReadBack(const std::string& path) {
+  Counts c;
+  SDL_Surface* raw = IMG_Load(path.c_str());
+  EXPECT_NE(raw, nullptr) << IMG_GetError();
+  if (!raw) return c;
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
+  SDL_FreeSurface(raw);
+  auto* px = static_cast<Uint8*>(s->pixels);
+  for (int y = 0; y < s->h; ++y)
+    for (int x = 0; x < s->w; ++x) {
+      Uint8* p = px + y * s->pitch + x * 4;
+      if (p[0] > 200 && p[1] < 60 && p[2] < 60) ++c.red;
+      else if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++c.white;
+      else ++c.other;
+    }
+  SDL_FreeSurface(s);
+  return c;
+}
+
+TEST_F(SdlBackendTest, OffscreenScreenshotShowsTheFrame) {
+  EXPECT_EQ(w.screenWidth, 540);
+  EXPECT_EQ(w.screenHeight, 960);
+  // A red square sprite, one unit wide: 96 x 96 pixels.
+  auto tex = std::make_shared<Texture>("red", 4, 4);
+  std::fill(tex->pixels.begin(), tex->pixels.end(), 0xFF0000FFu);
+  auto sp = std::make_shared<Sprite>();
+  sp->texture = tex;
+  sp->rect = {0, 0, 4, 4};
+  auto& g = w.CreateGameObject("square");
+  auto& sr = g.AddComponent<SpriteRenderer>();
+  sr.sprite = sp;
+  sr.size = {1, 1};
+  // And a line of white text through the UI.
+  auto& canvas = w.CreateGameObject("Canvas");
+  canvas.AddComponent<RectTransform>();
+  canvas.AddComponent<Canvas>();
+  auto& label = w.CreateGameObject("label", &canvas.transform());
+  label.AddComponent<RectTransform>().Place({0.5f, 0.9f}, {0, 0}, {400, 80});
+  label.AddComponent<Text>().text = "Hello";
+
+  w.Frames(2);
+  auto path = (std::filesystem::temp_directory_path() / "korvane_sdl_test_shot.png").string();
+  ASSERT_TRUE(app.SaveScreenshot(path));
+  Counts c = ReadBack(path);
+  EXPECT_NEAR(c.red, 96 * 96, 400);
+  EXPECT_GT(c.white, 100) << "the text should show";
+  EXPECT_GT(c.other, 540 * 960 / 2) << "the background clear colour";
+  std::filesystem::remove(path);
+}
+
+TEST_F(SdlBackendTest, ScreenshotToAnUnwritablePlaceFails) {
+  w.Frames(1);
+  EXPECT_FALSE(app.SaveScreenshot("/proc/korvane/nope.png"));
+}
+
+TEST(SdlTextRasterizerTest, RendersAndMeasuresWithTheInstalledFont) {
+  ASSERT_EQ(SDL_Init(0), 0);
+  std::string font = Sdl::SdlTextRasterizer::FindFont("", false);
+  if (font.empty()) GTEST_SKIP() << "no DejaVu font installed";
+  Sdl::SdlTextRasterizer text(font, Sdl::SdlTextRasterizer::FindFont("", true));
+  ASSERT_TRUE(text.ok());
+  TextStyle style;
+  style.pixelSize = 30;
+  auto a = text.Render("Coins 100", style);
+  ASSERT_TRUE(a);
+  EXPECT_GT(a->width, 60);
+  EXPECT_EQ(text.Render("Coins 100", style), a) << "cached";
+  Vector2 m = text.Measure("Coins 100", 30, false);
+  EXPECT_EQ(static_cast<int>(m.x), a->width);
+  style.wrapWidth = 60;
+  auto wrapped = text.Render("Coins 100", style);
+  EXPECT_GT(wrapped->height, a->height) << "wraps onto two lines";
+  EXPECT_EQ(text.Render("", style), nullptr);
+}
+
+}  // namespace
