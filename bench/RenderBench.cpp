@@ -90,3 +90,14 @@ void BM_BoardFrameOverBareFrame(benchmark::State& state) {
 BENCHMARK(BM_BoardFrameOverBareFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+void BM_BoardCollectOnly(benchmark::State& state) {
+  Rig& r = TheRig();
+  if (!r.ok) return state.SkipWithError("no SDL renderer");
+  std::vector<DrawCommand> out;
+  for (auto _ : state) r.app.frameRenderer().Collect(r.world, out, r.app.text());
+  state.counters["commands"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_BoardCollectOnly)->Unit(benchmark::kMicrosecond);
+}  // namespace

@@ -12,11 +12,73 @@ namespace Engine::Sdl {
 
 namespace {
 Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+// Engine pixels are R, G, B, A in memory (0xAABBGGRR); swap red and blue for 0xAARRGGBB.
+uint32_t ToArgb(uint32_t p) { return (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu); }
 }  // namespace
+
+SdlRenderDevice::SdlRenderDevice(SDL_Renderer* r) : renderer_(r) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(r, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 SdlRenderDevice::~SdlRenderDevice() {
   for (auto& [id, e] : cache_)
     if (e.tex) SDL_DestroyTexture(e.tex);
+  for (auto& [k, e] : scaled_)
+    if (e.tex) SDL_DestroyTexture(e.tex);
+}
+
+SDL_Texture* SdlRenderDevice::Prescaled(const Texture& t, SDL_Rect src, int w, int h) {
+  ScaledKey key{t.id, t.version, src.x, src.y, src.w, src.h, w, h};
+  Entry& e = scaled_[key];
+  e.lastFrame = frame_;
+  if (e.tex) return e.tex;
+  if (src.x < 0 || src.y < 0 || src.x + src.w > t.width || src.y + src.h > t.height) return nullptr;
+  std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+  float fx = static_cast<float>(src.w) / static_cast<float>(w), fy = static_cast<float>(src.h) / static_cast<float>(h);
+  int nx = std::clamp(static_cast<int>(std::ceil(fx)), 1, 4), ny = std::clamp(static_cast<int>(std::ceil(fy)), 1, 4);
+  auto texel = [&](int x, int y) {
+    x = std::clamp(x, src.x, src.x + src.w - 1);
+    y = std::clamp(y, src.y, src.y + src.h - 1);
+    return t.pixels[static_cast<size_t>(y) * t.width + x];
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      // Bilinear taps spread over the source footprint, averaged with premultiplied alpha.
+      float acc[4] = {0, 0, 0, 0};
+      for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+          float sx = src.x + (static_cast<float>(x) + (static_cast<float>(i) + 0.5f) / nx) * fx - 0.5f;
+          float sy = src.y + (static_cast<float>(y) + (static_cast<float>(j) + 0.5f) / ny) * fy - 0.5f;
+          int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
+          float ax = sx - static_cast<float>(x0), ay = sy - static_cast<float>(y0);
+          const uint32_t p[4] = {texel(x0, y0), texel(x0 + 1, y0), texel(x0, y0 + 1), texel(x0 + 1, y0 + 1)};
+          const float wt[4] = {(1 - ax) * (1 - ay), ax * (1 - ay), (1 - ax) * ay, ax * ay};
+          for (int k = 0; k < 4; ++k) {
+            float a = static_cast<float>(p[k] >> 24) / 255.0f * wt[k];
+            acc[0] += static_cast<float>(p[k] & 0xFF) * a;
+            acc[1] += static_cast<float>((p[k] >> 8) & 0xFF) * a;
+            acc[2] += static_cast<float>((p[k] >> 16) & 0xFF) * a;
+            acc[3] += a;
+          }
+        }
+      float taps = static_cast<float>(nx * ny);
+      uint32_t r = 0, g = 0, b = 0, a = 0;
+      if (acc[3] > 1e-6f) {
+        r = static_cast<uint32_t>(std::min(255.0f, acc[0] / acc[3] + 0.5f));
+        g = static_cast<uint32_t>(std::min(255.0f, acc[1] / acc[3] + 0.5f));
+        b = static_cast<uint32_t>(std::min(255.0f, acc[2] / acc[3] + 0.5f));
+        a = static_cast<uint32_t>(std::min(255.0f, acc[3] / taps * 255.0f + 0.5f));
+      }
+      out[static_cast<size_t>(y) * w + x] = r | (g << 8) | (b << 16) | (a << 24);
+    }
+  e.tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (!e.tex) return nullptr;
+  std::vector<uint32_t> argb(out.size());
+  std::transform(out.begin(), out.end(), argb.begin(), ToArgb);
+  SDL_UpdateTexture(e.tex, nullptr, argb.data(), w * 4);
+  e.opaque = std::all_of(out.begin(), out.end(), [](uint32_t p) { return (p >> 24) == 0xFF; });
+  return e.tex;
 }
 
 int SdlRenderDevice::width() const {
@@ -48,12 +110,15 @@ SDL_Texture* SdlRenderDevice::Upload(const Texture& t) {
     e.tex = nullptr;
   }
   if (t.width <= 0 || t.height <= 0 || t.pixels.size() < static_cast<size_t>(t.width) * t.height) return nullptr;
-  e.tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, t.width, t.height);
+  // ARGB is what the window surface uses, so the software blitters take their fast paths.
+  e.tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.width, t.height);
   if (!e.tex) {
     Debug::LogError("Render: cannot make texture {0}: {1}", t.name, SDL_GetError());
     return nullptr;
   }
-  SDL_UpdateTexture(e.tex, nullptr, t.pixels.data(), t.width * 4);
+  std::vector<uint32_t> argb(t.pixels.size());
+  std::transform(t.pixels.begin(), t.pixels.end(), argb.begin(), ToArgb);
+  SDL_UpdateTexture(e.tex, nullptr, argb.data(), t.width * 4);
   e.opaque = std::all_of(t.pixels.begin(), t.pixels.end(), [](uint32_t p) { return (p >> 24) == 0xFF; });
   SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(e.tex, SDL_ScaleModeLinear);
@@ -100,10 +165,24 @@ bool SdlRenderDevice::DrawQuadFast(const DrawCommand& cmd, size_t i, SDL_Texture
   SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(t0 * th)),
                static_cast<int>(std::lround((u1 - u0) * tw)), static_cast<int>(std::lround((t1 - t0) * th))};
   if (src.w <= 0 || src.h <= 0) return true;
+  int iw = static_cast<int>(std::lround(w)), ih = static_cast<int>(std::lround(h));
+  bool turned = std::fabs(angle) > 0.01f;
+  if (software_ && !turned && cmd.texture && iw > 0 && ih > 0 && (iw != src.w || ih != src.h) && iw <= 2048 && ih <= 2048) {
+    if (SDL_Texture* pre = Prescaled(*cmd.texture, src, iw, ih)) {
+      tex = pre;
+      opaque = scaled_[ScaledKey{cmd.texture->id, cmd.texture->version, src.x, src.y, src.w, src.h, iw, ih}].opaque;
+      src = {0, 0, iw, ih};
+      // Whole pixels, so the blit is a straight copy.
+      dst = {std::round(dst.x), std::round(dst.y), static_cast<float>(iw), static_cast<float>(ih)};
+    }
+  }
   SDL_SetTextureColorMod(tex, Byte(c.r), Byte(c.g), Byte(c.b));
   SDL_SetTextureAlphaMod(tex, Byte(c.a));
   SDL_SetTextureBlendMode(tex, opaque && c.a >= 1 && !cmd.additive ? SDL_BLENDMODE_NONE : mode);
-  SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+  if (turned || flip != SDL_FLIP_NONE)
+    SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+  else
+    SDL_RenderCopyF(renderer_, tex, &src, &dst);
   return true;
 }
 
@@ -166,7 +245,7 @@ void SdlRenderDevice::DrawTriangles(const DrawCommand& cmd, SDL_Texture* tex) {
 
 void SdlRenderDevice::EndFrame() {
   // Drop textures nobody drew for ten seconds; they are re-uploaded if they come back.
-  if (frame_ % 120 == 0)
+  if (frame_ % 120 == 0) {
     for (auto it = cache_.begin(); it != cache_.end();) {
       if (frame_ - it->second.lastFrame > 600) {
         if (it->second.tex) SDL_DestroyTexture(it->second.tex);
@@ -175,6 +254,16 @@ void SdlRenderDevice::EndFrame() {
         ++it;
       }
     }
+    // Sizes come and go with animations; keep only the recent ones.
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+      if (frame_ - it->second.lastFrame > 120) {
+        if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+        it = scaled_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
 }
 
 void SdlRenderDevice::Present() { SDL_RenderPresent(renderer_); }

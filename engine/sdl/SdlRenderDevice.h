@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -13,7 +14,7 @@ namespace Engine::Sdl {
 
 class SdlRenderDevice : public RenderDevice {
  public:
-  explicit SdlRenderDevice(SDL_Renderer* r) : renderer_(r) {}
+  explicit SdlRenderDevice(SDL_Renderer* r);
   ~SdlRenderDevice() override;
   SdlRenderDevice(const SdlRenderDevice&) = delete;
   SdlRenderDevice& operator=(const SdlRenderDevice&) = delete;
@@ -42,6 +43,24 @@ class SdlRenderDevice : public RenderDevice {
   // software renderer does as blits, far faster than its triangle filler.
   void DrawTriangles(const DrawCommand& cmd, SDL_Texture* tex);
   bool DrawQuadFast(const DrawCommand& cmd, size_t firstVertex, SDL_Texture* tex, bool opaque);
+  // The software renderer scales slowly on every blit; a copy resampled once to the size it is
+  // drawn at turns that into a plain blit (and a better-looking one: it averages when shrinking).
+  SDL_Texture* Prescaled(const Texture& t, SDL_Rect src, int w, int h);
+  struct ScaledKey {
+    uint64_t id;
+    uint32_t version;
+    int sx, sy, sw, sh, w, h;
+    bool operator==(const ScaledKey&) const = default;
+  };
+  struct ScaledHash {
+    size_t operator()(const ScaledKey& k) const {
+      size_t x = std::hash<uint64_t>()(k.id) ^ (static_cast<size_t>(k.version) << 1);
+      for (int v : {k.sx, k.sy, k.sw, k.sh, k.w, k.h}) x = x * 1000003u ^ static_cast<size_t>(v);
+      return x;
+    }
+  };
+  std::unordered_map<ScaledKey, Entry, ScaledHash> scaled_;
+  bool software_ = false;
   SDL_Renderer* renderer_;
   std::unordered_map<uint64_t, Entry> cache_;
   std::vector<SDL_Vertex> verts_;
