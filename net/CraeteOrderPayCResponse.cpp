@@ -1,6 +1,7 @@
 #include "net/CraeteOrderPayCResponse.h"
 
-#include "net/HelperFuncs.h"
+#include "engine/Application.h"
+#include "engine/SystemInfo.h"
 #include "net/ServerTimeTool.h"
 
 namespace NetWork {
@@ -12,12 +13,12 @@ bool CraeteOrderPayCResponse::Data::IsInRisk() const {
 
 std::string CraeteOrderPayCResponse::Data::GetExtraParamJson() {
   if (!extra_params) extra_params.emplace();
-  const std::pair<const char*, nlohmann::json> added[] = {{"user_agent", HelperFuncs::OperatingSystem()},
+  const std::pair<const char*, nlohmann::json> added[] = {{"user_agent", Engine::SystemInfo::operatingSystem()},
                                                           {"platform", "Android"},
-                                                          {"app_vesion", HelperFuncs::AppVersion()},
-                                                          {"device_model", HelperFuncs::DeviceModel()},
+                                                          {"app_vesion", Engine::Application::version()},
+                                                          {"device_model", Engine::SystemInfo::deviceModel()},
                                                           {"mobile_uid", 0},
-                                                          {"language", HelperFuncs::SystemLanguage()},
+                                                          {"language", Engine::Application::systemLanguage()},
                                                           {"client_ips", 0}};
   for (const auto& [key, value] : added) {
     if (extra_params->count(key)) return {};  // a key the server already sent

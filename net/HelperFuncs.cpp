@@ -10,7 +10,6 @@
 #include <fstream>
 
 #include "engine/Debug.h"
-#include "engine/Version.h"
 #include "net/Base64.h"
 #include "net/DebugLog.h"
 #include "net/RandomCenter.h"
@@ -148,41 +147,6 @@ std::string HelperFuncs::AutoDoubleCash(double amount) {
 
 void HelperFuncs::ShowNotification(std::string_view text) {
   DebugLog::Yellow("ShowNotification = " + std::string(text));
-}
-
-std::string HelperFuncs::AppVersion() { return KORVANE_VERSION; }
-
-std::string HelperFuncs::OperatingSystem() {
-  utsname u{};
-  if (uname(&u) != 0) return "Unknown";
-  return std::string(u.sysname) + " " + u.release;
-}
-
-std::string HelperFuncs::DeviceModel() {
-  std::ifstream in("/sys/devices/virtual/dmi/id/product_name");
-  std::string model;
-  if (in) std::getline(in, model);
-  return model.empty() ? std::string("PC") : model;
-}
-
-std::string HelperFuncs::SystemLanguage() {
-  std::string code;
-  for (const char* v : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* s = std::getenv(v);
-    if (s && *s) {
-      code = s;
-      break;
-    }
-  }
-  code = code.substr(0, 2);
-  static const std::pair<const char*, const char*> kNames[] = {
-      {"en", "English"},    {"zh", "Chinese"}, {"fr", "French"},   {"de", "German"},     {"es", "Spanish"},
-      {"pt", "Portuguese"}, {"ru", "Russian"}, {"ja", "Japanese"}, {"ko", "Korean"},     {"it", "Italian"},
-      {"nl", "Dutch"},      {"tr", "Turkish"}, {"ar", "Arabic"},   {"id", "Indonesian"}, {"th", "Thai"},
-      {"vi", "Vietnamese"}, {"pl", "Polish"},  {"sv", "Swedish"},  {"hi", "Hindi"}};
-  for (auto [c, name] : kNames)
-    if (code == c) return name;
-  return code.empty() || code == "C" || code == "PO" ? "English" : "Unknown";
 }
 
 }  // namespace NetWork

@@ -36,13 +36,6 @@ class HelperFuncs {
   // Price text: truncated to 4 decimals, raised to whole cents, trailing zero decimals dropped.
   static std::string AutoDoubleCash(double amount);
   static void ShowNotification(std::string_view text);
-
-  // What the servers are told about the device.
-  static std::string AppVersion();
-  static std::string OperatingSystem();
-  static std::string DeviceModel();
-  // The device language as the engine names it ("English").
-  static std::string SystemLanguage();
 };
 
 }  // namespace NetWork

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Version.h"
 #include "net/DebugLog.h"
@@ -12,11 +13,6 @@
 #include "pay/WaittingUI.h"
 
 namespace NetWork {
-
-namespace {
-// How the engine names this platform and its own version.
-constexpr const char* kPlatformName = "LinuxPlayer";
-}  // namespace
 
 void HttpManager::Post(const std::shared_ptr<HttpRequest>& request) {
   if (!request || !request->doWithNoToken) return;
@@ -49,7 +45,10 @@ void HttpManager::SendClientLogError(const std::string& info, int /*type*/) { De
 void HttpManager::_Awake() {
   // A new manager starts with nothing in flight.
   uniqueAPIs.clear();
-  headers = {{"UnityVer", KORVANE_VERSION}, {"AppVer", KORVANE_VERSION}, {"AppPlatform", kPlatformName}};
+  // The engine ships with the game, so both versions are the build's.
+  headers = {{"UnityVer", KORVANE_VERSION},
+             {"AppVer", Engine::Application::version()},
+             {"AppPlatform", Engine::Application::platform()}};
   ResponseParser::RegisterDefaults();
 }
 

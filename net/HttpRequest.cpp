@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "net/AESUtils.h"
 #include "net/DebugLog.h"
@@ -41,7 +42,7 @@ const std::string& HttpRequest::Timezone() {
 
 void HttpRequest::AddLoginParams(const std::string& distinct_id) {
   AddParam("timezone", Timezone());
-  AddParam("language", HelperFuncs::SystemLanguage());
+  AddParam("language", Engine::Application::systemLanguage());
   AddParam("distinct_id", distinct_id);
 }
 

@@ -2,9 +2,10 @@
 
 #include <fmt/format.h>
 
+#include "engine/Application.h"
 #include "engine/GameObject.h"
+#include "engine/SystemInfo.h"
 #include "engine/ui/Button.h"
-#include "net/DebugLog.h"
 #include "net/HelperFuncs.h"
 #include "pay/FunctionDefine.h"
 
@@ -22,8 +23,8 @@ std::string ContactUsUI::MailtoUrl(const std::string& serverEmail, int userId, c
 
 std::string ContactUsUI::MailtoUrl() {
   auto fd = FunctionDefine::Instance;
-  return MailtoUrl(fd ? fd->serverEmail : std::string(), fd ? fd->userId : 0, HelperFuncs::AppVersion(),
-                   HelperFuncs::DeviceModel(), HelperFuncs::OperatingSystem());
+  return MailtoUrl(fd ? fd->serverEmail : std::string(), fd ? fd->userId : 0, Engine::Application::version(),
+                   Engine::SystemInfo::deviceModel(), Engine::SystemInfo::operatingSystem());
 }
 
 void ContactUsUI::Awake() {
@@ -38,7 +39,7 @@ void ContactUsUI::Awake() {
 
 void ContactUsUI::OnContactUs() {
   lastOpenedUrl = MailtoUrl();
-  NetWork::DebugLog::Log("ContactUsUI: open " + lastOpenedUrl.substr(0, lastOpenedUrl.find('?')));
+  Engine::Application::OpenURL(lastOpenedUrl);
   if (Engine::Transform* parent = transform().parent()) parent->gameObject().SetActive(false);
 }
 

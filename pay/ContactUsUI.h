@@ -23,7 +23,7 @@ class ContactUsUI : public Engine::Component {
 
   // What a press does: opens the mail and hides the parent object.
   void OnContactUs();
-  // The last address opened, for the screen layer and the scripted driver.
+  // The last address handed to the mail application.
   std::string lastOpenedUrl;
 };
 

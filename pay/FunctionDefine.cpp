@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/Debug.h"
+#include "engine/Permission.h"
 #include "engine/Prefs.h"
 #include "net/DebugLog.h"
 #include "net/RandomCenter.h"
@@ -33,9 +34,11 @@ void FunctionDefine::_Awake() {
   }
 }
 
-bool FunctionDefine::HasUserAuthorizedPermission(const std::string& /*permission*/) { return true; }
+bool FunctionDefine::HasUserAuthorizedPermission(const std::string& permission) {
+  return Engine::Permission::HasUserAuthorizedPermission(permission);
+}
 void FunctionDefine::RequestUserPermission(const std::string& permission) {
-  DebugLog::Log("FunctionDefine: permission requested " + permission);
+  Engine::Permission::RequestUserPermission(permission);
 }
 
 bool FunctionDefine::LoadSettings(const std::filesystem::path& path) {

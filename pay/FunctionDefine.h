@@ -52,7 +52,7 @@ class FunctionDefine : public Korvane::Utils::InstanceMonoBase<FunctionDefine> {
   void OnChargeFailed(const Commodity& commodity, std::optional<int> errorCode = std::nullopt,
                       const std::string& errorMsg = "", bool isCallBack = false);
 
-  // Desktop systems grant these without asking.
+  // Through the engine's runtime permissions (a desktop grants them without asking).
   static bool HasUserAuthorizedPermission(const std::string& permission);
   static void RequestUserPermission(const std::string& permission);
 };

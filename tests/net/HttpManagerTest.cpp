@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/FixedStep.h"
 #include "net/Base64.h"
@@ -268,7 +269,8 @@ TEST_F(HttpManagerTest, SignedFormPostIsAnsweredWithItsRecord) {
   EXPECT_TRUE(seen[0].params.count("timestamp"));
   ASSERT_EQ(seen[0].headers.size(), 3u);
   EXPECT_EQ(seen[0].headers[0].first, "UnityVer");
-  EXPECT_EQ(seen[0].headers[2].first, "AppPlatform");
+  EXPECT_EQ(seen[0].headers[1], (std::pair<std::string, std::string>{"AppVer", Engine::Application::version()}));
+  EXPECT_EQ(seen[0].headers[2], (std::pair<std::string, std::string>{"AppPlatform", Engine::Application::platform()}));
   EXPECT_EQ(HttpManager::GSAPIURL, backend.root() + "/api");
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/Application.h"
 #include "engine/FixedStep.h"
 #include "engine/ui/Button.h"
 #include "pay/ContactUsUI.h"
@@ -31,7 +32,15 @@ TEST(ContactUsUI, PressOpensTheMailAndHidesTheParent) {
     tap->onClick.AddListener([&] { ++layoutListener; });
     button = &go.AddComponent<NetWorkPayC::ContactUsUI>();
   }
+  std::vector<std::string> opened;
+  auto previous = Engine::Application::SetUrlOpener([&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
   tap->onClick.Invoke();
+  Engine::Application::SetUrlOpener(previous);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], button->lastOpenedUrl);
   EXPECT_EQ(layoutListener, 0) << "the layout's listeners are dropped";
   EXPECT_EQ(button->lastOpenedUrl.rfind("mailto:help@example.test?subject=Contact us&body=ID%3A", 0), 0u)
       << button->lastOpenedUrl;
