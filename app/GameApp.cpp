@@ -5,6 +5,10 @@
 #include <filesystem>
 
 #include "app/PreviewBoard.h"
+#include "engine/Application.h"
+#include "engine/BoxCollider2D.h"
+#include "engine/Camera.h"
+#include "engine/Handheld.h"
 #include "app/Scenes.h"
 #include "app/ScriptRunner.h"
 #include "engine/Debug.h"
@@ -38,6 +42,7 @@ int RunGame(const Options& options, const std::string& executableDir) {
   std::error_code ec;
   fs::create_directories(dataDir, ec);
   world.prefs().Open(fs::path(dataDir) / "prefs.json");
+  Engine::Application::SetPersistentDataPath(dataDir);
   if (options.seed) world.random().InitState(*options.seed);
 
   fs::path resources = options.resourcesDir.empty() ? Engine::Resources::DefaultRoot(executableDir)
@@ -58,9 +63,9 @@ int RunGame(const Options& options, const std::string& executableDir) {
 
   Platform::Haptics::DesktopHaptics haptics([&app](float s, int ms) { app.Rumble(s, ms); });
   Platform::Haptics::Haptics::SetCurrent(&haptics);
+  auto previousVibrate = Engine::Handheld::SetVibrateHook([&haptics] { haptics.Vibrate(); });
 
   SceneSetup setup;
-  setup.view = [&app] { return app.frameRenderer().lastView(); };
   RegisterScenes(world, setup);
   Engine::SceneManager::LoadScene("Splash");
 
@@ -74,21 +79,28 @@ int RunGame(const Options& options, const std::string& executableDir) {
       auto* b = PreviewBoard::Instance.get();
       return b ? b->TubeObject(i) : nullptr;
     };
+    // World objects are tapped at their collider's centre (or their position), through the main camera.
     runner.worldPoint = [](Engine::GameObject& obj) -> std::optional<Engine::Vector2> {
-      auto* b = PreviewBoard::Instance.get();
-      if (!b) return std::nullopt;
-      return b->WorldToScreen(obj.transform().position());
+      Engine::Camera* cam = Engine::Camera::main();
+      if (!cam) return std::nullopt;
+      Engine::Vector3 at = obj.transform().position();
+      if (auto* box = obj.GetComponent<Engine::BoxCollider2D>()) at = box->worldCenter();
+      Engine::Vector3 s = cam->WorldToScreenPoint(at);
+      return Engine::Vector2{s.x, s.y};
     };
     status = runner.RunFile(options.scriptFile);
     if (!runner.message().empty()) std::fprintf(stderr, "korvane-cubes: %s\n", runner.message().c_str());
   } else {
     world.SetRealClock(!options.fixedDt.has_value());
-    while (app.PumpEvents()) {
-      float dt = app.PaceFrame(60);
+    Engine::Application::SetTargetFrameRate(60);
+    while (app.PumpEvents() && !Engine::Application::quitRequested()) {
+      int fps = Engine::Application::targetFrameRate();
+      float dt = app.PaceFrame(fps > 0 ? fps : 60);
       world.Tick(options.fixedDt.value_or(dt));
     }
   }
   world.prefs().SaveIfDirty();
+  Engine::Handheld::SetVibrateHook(std::move(previousVibrate));
   Platform::Haptics::Haptics::SetCurrent(nullptr);
   app.Detach();
   return status;

@@ -211,7 +211,7 @@ GameArt::GameArt() {
     cv.Fill([](Vector2 p) { return P::Circle(p, {128, 128}, 127); },
             [](Vector2 p, float) {
               float r = Vector2::Distance(p, {128, 128}) / 127.0f;
-              float a = std::pow(std::max(0.0f, 1 - r), 2.2f);
+              float a = std::pow(std::max(0.0f, 1 - r), 1.7f);
               return Color(1, 1, 1, a);
             });
     glow = MakeSprite(cv, "glow", 100);

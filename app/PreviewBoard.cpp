@@ -5,7 +5,10 @@
 
 #include "app/GameArt.h"
 #include "app/GameSounds.h"
+#include "engine/BoxCollider2D.h"
+#include "engine/Camera.h"
 #include "engine/Debug.h"
+#include "engine/Physics2D.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/World.h"
@@ -59,20 +62,6 @@ GameObject* PreviewBoard::TubeObject(int index) const {
   return tubeObjects_[static_cast<size_t>(index)].get();
 }
 
-Vector2 PreviewBoard::ScreenToWorld(Vector2 s) const {
-  WorldView v = view ? view() : WorldView{};
-  float h = static_cast<float>(world().screenHeight), w = static_cast<float>(world().screenWidth);
-  float ppu = h / (2 * v.orthographicSize);
-  return {(s.x - w / 2) / ppu + v.position.x, (s.y - h / 2) / ppu + v.position.y};
-}
-
-Vector2 PreviewBoard::WorldToScreen(Vector2 p) const {
-  WorldView v = view ? view() : WorldView{};
-  float h = static_cast<float>(world().screenHeight), w = static_cast<float>(world().screenWidth);
-  float ppu = h / (2 * v.orthographicSize);
-  return {(p.x - v.position.x) * ppu + w / 2, (p.y - v.position.y) * ppu + h / 2};
-}
-
 void PreviewBoard::Rebuild() {
   for (auto& t : tubeObjects_)
     if (t) world().DestroyImmediate(*t);
@@ -84,6 +73,10 @@ void PreviewBoard::Rebuild() {
     glass.sprite = art.tube;
     glass.size = {kTubeW * 1.22f, kTubeH};
     glass.sortingOrder = 20;
+    // The hit area covers the tube and the space above it where a lifted group floats.
+    auto& hit = tube.AddComponent<BoxCollider2D>();
+    hit.size = {kTubeW * 1.2f, kTubeH + kLift + kCube};
+    hit.offset = {0, (kLift + kCube) / 2};
     GameObject& back = world().CreateGameObject("Back", &tube.transform());
     auto& backSr = back.AddComponent<SpriteRenderer>();
     backSr.sprite = art.tubeBack;
@@ -95,6 +88,15 @@ void PreviewBoard::Rebuild() {
     sh.sprite = art.shadow;
     sh.size = {kTubeW * 1.7f, 0.5f};
     sh.sortingOrder = 0;
+    // A soft light behind a lifted group, so the selection reads at a glance.
+    GameObject& glow = world().CreateGameObject("Glow", &tube.transform());
+    auto& gl = glow.AddComponent<SpriteRenderer>();
+    gl.sprite = art.glow;
+    gl.size = {kCube * 2.8f, kCube * 2.8f};
+    gl.color = Color(1.0f, 0.9f, 0.55f, 0.9f);
+    gl.sortingOrder = 35;
+    gl.OwnMaterial().additive = true;
+    gl.enabled = false;
     const auto& stack = tubes[i];
     for (size_t k = 0; k < stack.size(); ++k) {
       GameObject& cube = world().CreateGameObject("Cube" + std::to_string(k), &tube.transform());
@@ -124,19 +126,29 @@ void PreviewBoard::Rebuild() {
 
 void PreviewBoard::Layout() {
   int n = static_cast<int>(tubeObjects_.size());
-  int perRow = n <= 5 ? n : (n + 1) / 2;
   int rows = n <= 5 ? 1 : 2;
-  float gap = 1.25f;
+  int perRow = (n + rows - 1) / rows;
+  // Rows are laid out at full size, then the whole board shrinks to fit between the top bar and
+  // the booster buttons (a band of about six units on a ten-unit-tall view).
+  const float gap = 1.25f, rowPitch = kTubeH + kLift + kCube * 1.2f;
+  const float bandTop = 3.0f, bandBottom = -3.15f, bandWidth = 5.4f;
+  float needH = rowPitch * static_cast<float>(rows);
+  float needW = gap * static_cast<float>(std::max(1, perRow));
+  float scale = std::min({1.0f, (bandTop - bandBottom) / needH, bandWidth / needW});
+  transform().localScale = {scale, scale, 1};
+  transform().localPosition = {0, (bandTop + bandBottom) / 2, 0};
   for (int i = 0; i < n; ++i) {
     int row = i / std::max(1, perRow), col = i % std::max(1, perRow);
     int inRow = row == rows - 1 ? n - perRow * (rows - 1) : perRow;
     float x = (static_cast<float>(col) - (static_cast<float>(inRow) - 1) / 2) * gap;
-    float y = rows == 1 ? -0.6f : (row == 0 ? 1.7f : -2.6f);
+    float y = (static_cast<float>(rows - 1) / 2 - static_cast<float>(row)) * rowPitch - (kLift + kCube) / 2;
     GameObject* t = TubeObject(i);
     t->transform().localPosition = {x, y, 0};
     // Cubes sit from the bottom up; the selected tube's top group floats above the rim.
     const auto& stack = tubes[static_cast<size_t>(i)];
     int group = 0;
+    if (Transform* g = t->transform().Find("Glow"))
+      if (auto* sr = g->gameObject().GetComponent<SpriteRenderer>()) sr->enabled = i == selected_ && !stack.empty();
     if (i == selected_ && !stack.empty())
       for (int k = static_cast<int>(stack.size()) - 1; k >= 0 && stack[static_cast<size_t>(k)] == stack.back(); --k) ++group;
     for (size_t k = 0; k < stack.size(); ++k) {
@@ -146,16 +158,20 @@ void PreviewBoard::Layout() {
       bool lifted = static_cast<int>(k) >= static_cast<int>(stack.size()) - group;
       if (lifted) cy = kTubeH / 2 + kLift + kCube * static_cast<float>(static_cast<int>(k) - (static_cast<int>(stack.size()) - group)) + kCube * 0.2f;
       c->localPosition = {0, cy, 0};
+      if (lifted && static_cast<int>(k) == static_cast<int>(stack.size()) - group)
+        if (Transform* g = t->transform().Find("Glow")) g->localPosition = {0, cy + kCube * 0.5f * (group - 1), 0};
       if (auto* sr = c->gameObject().GetComponent<SpriteRenderer>()) sr->sortingOrder = lifted ? 40 + static_cast<int>(k) : 10 + static_cast<int>(k);
     }
   }
 }
 
-int PreviewBoard::TubeAt(Vector2 p) const {
-  for (int i = 0; i < static_cast<int>(tubeObjects_.size()); ++i) {
-    Vector3 c = TubeObject(i)->transform().position();
-    if (std::fabs(p.x - c.x) <= kTubeW * 0.6f && std::fabs(p.y - c.y) <= kTubeH / 2 + kLift + kCube) return i;
-  }
+int PreviewBoard::TubeAtScreen(Vector2 screen) const {
+  Camera* cam = Camera::main();
+  if (!cam) return -1;
+  Vector3 p = cam->ScreenToWorldPoint({screen.x, screen.y, 10});
+  BoxCollider2D* hit = Physics2D::OverlapPoint({p.x, p.y});
+  for (int i = 0; hit && i < static_cast<int>(tubeObjects_.size()); ++i)
+    if (TubeObject(i) == &hit->gameObject()) return i;
   return -1;
 }
 
@@ -235,7 +251,7 @@ void PreviewBoard::Update() {
     EventSystem* es = EventSystem::current();
     if (!(es && es->IsPointerOverGameObject())) {
       Vector3 m = Input::mousePosition();
-      Tap(TubeAt(ScreenToWorld({m.x, m.y})));
+      Tap(TubeAtScreen({m.x, m.y}));
     }
   }
   if (!announced_ && !tubes.empty() && Solved()) {

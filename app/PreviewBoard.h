@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/Object.h"
-#include "engine/render/FrameRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Text.h"
 
@@ -21,8 +20,6 @@ class PreviewBoard : public Engine::Component {
   // Stacks bottom first; 0 never appears (empty slots are simply absent).
   std::vector<std::vector<int>> tubes;
   Engine::Ref<Engine::Text> statusText;
-  // How the screen maps to the world (the frame renderer's view).
-  std::function<Engine::WorldView()> view;
 
   // Replaces the tubes (bottom first) and lays them out again.
   void SetTubes(std::vector<std::vector<int>> stacks);
@@ -39,9 +36,6 @@ class PreviewBoard : public Engine::Component {
   bool TryMove(int from, int to);
   void Undo();
   bool AddTube();
-  // Screen point (bottom-left origin) -> world point, through the current view.
-  Engine::Vector2 ScreenToWorld(Engine::Vector2 screen) const;
-  Engine::Vector2 WorldToScreen(Engine::Vector2 world) const;
 
  private:
   struct Move {
@@ -50,7 +44,8 @@ class PreviewBoard : public Engine::Component {
   void Rebuild();
   void Layout();
   void Tap(int tube);
-  int TubeAt(Engine::Vector2 world) const;
+  // The tube under a screen point, through the main camera and the tubes' hit areas.
+  int TubeAtScreen(Engine::Vector2 screen) const;
   static bool Complete(const std::vector<int>& t);
 
   std::vector<Engine::Ref<Engine::GameObject>> tubeObjects_;

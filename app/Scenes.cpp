@@ -6,6 +6,7 @@
 #include "app/GameSounds.h"
 #include "app/PreviewBoard.h"
 #include "app/UiBuilder.h"
+#include "engine/Camera.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Resources.h"
@@ -73,7 +74,7 @@ void BuildSplashScene(World& w) {
   splash.canvasGroup = canvas.GetComponent<CanvasGroup>();
 }
 
-void BuildGameScene(World& w, const SceneSetup& setup) {
+void BuildGameScene(World& w, const SceneSetup& /*setup*/) {
   const GameArt& art = GameArt::Get();
   const GameSounds& sfx = GameSounds::Get();
 
@@ -88,6 +89,13 @@ void BuildGameScene(World& w, const SceneSetup& setup) {
   sound.backgroundMusic = sfx.backgroundMusic;
 
   MakeEventSystem(w);
+
+  GameObject& camObj = w.CreateGameObject("Main Camera");
+  camObj.tag = "MainCamera";
+  camObj.transform().localPosition = {0, 0, -10};
+  auto& cam = camObj.AddComponent<Camera>();
+  cam.orthographicSize = 5;
+  cam.backgroundColor = Color::FromBytes(0x2D, 0x3C, 0x8C);
 
   // The backdrop is a world sprite, so the board and the UI both sit over it.
   GameObject& bg = w.CreateGameObject("Background");
@@ -116,7 +124,6 @@ void BuildGameScene(World& w, const SceneSetup& setup) {
   GameObject& boardObj = w.CreateGameObject("Board");
   auto& board = boardObj.AddComponent<PreviewBoard>();
   board.tubes = stacks;
-  board.view = setup.view;
 
   GameObject& canvas = Ui::MakeCanvas(w, "GameCanvas");
   Transform& root = canvas.transform();
@@ -153,11 +160,11 @@ void BuildGameScene(World& w, const SceneSetup& setup) {
     return &b;
   };
   Ref<PreviewBoard> boardRef(board);
-  booster("undoButton", art.iconUndo, {-90, 110}, "3", [boardRef] {
+  booster("undoButton", art.iconUndo, {-90, 44}, "3", [boardRef] {
     if (auto* s = Managers::SoundManager::Instance.get()) s->PlaySFX(s->btnClip, 1);
     if (auto* b = boardRef.get()) b->Undo();
   });
-  booster("addTubeButton", art.iconAddTube, {90, 110}, "1", [boardRef] {
+  booster("addTubeButton", art.iconAddTube, {90, 44}, "1", [boardRef] {
     if (auto* s = Managers::SoundManager::Instance.get()) s->PlaySFX(s->btnClip, 1);
     if (auto* b = boardRef.get()) b->AddTube();
   });

@@ -2,9 +2,6 @@
 // The scenes of the game, as an editor would lay them out: "Splash" (the progress bar, then the
 // game) and "Game" (for now the board of the test level with its controls).
 
-#include <functional>
-
-#include "engine/render/FrameRenderer.h"
 
 namespace Engine {
 class World;
@@ -12,10 +9,8 @@ class World;
 
 namespace Korvane::App {
 
-struct SceneSetup {
-  // The world view the game is drawn with (for taps on the board).
-  std::function<Engine::WorldView()> view;
-};
+// What the app hands the scene builders (room for deployment settings and services).
+struct SceneSetup {};
 
 void RegisterScenes(Engine::World& world, const SceneSetup& setup);
 void BuildSplashScene(Engine::World& world);

@@ -32,7 +32,6 @@ struct Rig {
     if (!app.Init(cfg, error)) return;
     app.Attach(world);
     Korvane::App::SceneSetup setup;
-    setup.view = [this] { return app.frameRenderer().lastView(); };
     Korvane::App::BuildGameScene(world, setup);
     std::vector<std::vector<int>> tubes;
     for (int i = 0; i < 10; ++i) tubes.push_back({i % 8 + 1, (i + 3) % 8 + 1, (i + 5) % 8 + 1, (i + 1) % 8 + 1});

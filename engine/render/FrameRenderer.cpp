@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
 #include "engine/render/SpriteRenderer.h"
@@ -61,7 +62,14 @@ void FrameRenderer::CollectSprites(World& world, std::vector<DrawCommand>& out) 
 void FrameRenderer::Collect(World& world, std::vector<DrawCommand>& out, TextRasterizer* text) {
   out.clear();
   view_ = WorldView{};
-  if (viewProvider) viewProvider(world, view_);
+  if (viewProvider) {
+    viewProvider(world, view_);
+  } else if (Camera* cam = Camera::main()) {
+    Vector3 p = cam->transform().position();
+    view_.position = {p.x, p.y};
+    view_.orthographicSize = cam->orthographicSize;
+    view_.background = cam->backgroundColor;
+  }
   CollectSprites(world, out);
   std::vector<UiGraphicItem> items;
   CollectUiGraphics(world, items);

@@ -24,7 +24,8 @@ struct WorldView {
 
 class FrameRenderer {
  public:
-  // Where the world view comes from each frame (the main camera); the default view without one.
+  // Where the world view comes from each frame; unset, the main camera (or the default view
+  // when there is none).
   std::function<bool(World&, WorldView&)> viewProvider;
 
   // The frame's commands, in drawing order.

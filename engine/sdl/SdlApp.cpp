@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/Application.h"
 #include "engine/AudioDevice.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -187,9 +188,11 @@ bool SdlApp::PumpEvents() {
             SyncScreenSize();
             break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
+            Application::SetFocused(true);
             world_->SendApplicationFocus(true);
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
+            Application::SetFocused(false);
             world_->SendApplicationFocus(false);
             break;
           case SDL_WINDOWEVENT_MINIMIZED:
