@@ -189,6 +189,8 @@ bool PreviewBoard::TryMove(int from, int to) {
     ++count;
   }
   history_.push_back({from, to, count});
+  selected_ = -1;
+  Rebuild();
   return true;
 }
 
@@ -243,7 +245,6 @@ void PreviewBoard::Tap(int tube) {
   Debug::Log("PreviewBoard: moved from tube {0} to tube {1}", from, tube);
   Sfx(finished ? GameSounds::Get().finishTube : GameSounds::Get().moveBall);
   Platform::Haptics::PlayImpact(finished ? Platform::Haptics::Impact::Medium : Platform::Haptics::Impact::Light);
-  Rebuild();
 }
 
 void PreviewBoard::Update() {

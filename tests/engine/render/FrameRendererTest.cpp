@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/Camera.h"
 #include "engine/FixedStep.h"
 #include "engine/GameObject.h"
 #include "engine/render/FrameRenderer.h"
@@ -91,6 +92,28 @@ TEST(FrameRendererTest, SpritesMapThroughTheViewAndRotate) {
   sr.transform().SetLocalEulerAngles({0, 0, 0});
   fr.Collect(w, out, nullptr);
   EXPECT_NEAR(out[0].vertices[0].position.x, 270 - 96, 0.01f);  // 192 pixels a unit, centred on the sprite
+}
+
+TEST(FrameRendererTest, TheMainCameraGivesTheView) {
+  TestWorld w;
+  auto& sr = AddSprite(w, "s", 0, {2, 1, 0});
+  sr.size = {1, 1};
+  auto& camObj = w.CreateGameObject("Main Camera");
+  camObj.tag = "MainCamera";
+  camObj.transform().localPosition = {2, 1, -10};
+  auto& cam = camObj.AddComponent<Camera>();
+  cam.orthographicSize = 2.5f;
+  cam.backgroundColor = Color::red();
+  NullRenderDevice dev;
+  FrameRenderer fr;
+  fr.Render(w, dev, nullptr);
+  ASSERT_EQ(dev.frame.size(), 1u);
+  EXPECT_NEAR(dev.frame[0].vertices[0].position.x, 270 - 96, 0.01f);  // centred, 192 pixels a unit
+  EXPECT_EQ(dev.lastClear, Color::red());
+  // The same view the camera reports for screen points.
+  Vector3 s = cam.WorldToScreenPoint({2.5f, 1.5f, 0});
+  EXPECT_NEAR(dev.frame[0].vertices[2].position.x, s.x, 0.01f);
+  EXPECT_NEAR(dev.frame[0].vertices[2].position.y, 960 - s.y, 0.01f);
 }
 
 }  // namespace

@@ -1,0 +1,100 @@
+// Audio through SDL_mixer on the silent driver, and immediate-mode panels in a headless frame.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include "engine/AudioSource.h"
+#include "engine/FixedStep.h"
+#include "engine/GameObject.h"
+#include "engine/sdl/SdlApp.h"
+#include "engine/sdl/SdlAudioDevice.h"
+
+using namespace Engine;
+
+namespace {
+
+AudioClipPtr Tone(float seconds) {
+  auto c = std::make_shared<AudioClip>("tone", 22050, 1);
+  c->samples.assign(static_cast<size_t>(seconds * 22050), 1000);
+  return c;
+}
+
+TEST(SdlAudioDeviceTest, VoicesOverlapStopAndLoop) {
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  ASSERT_EQ(SDL_Init(0), 0);
+  Sdl::SdlAudioDevice dev;
+  ASSERT_TRUE(dev.Open()) << SDL_GetError();
+  auto clip = Tone(5);
+  uint64_t a = dev.Play(clip, 1, false);
+  uint64_t b = dev.Play(clip, 0.5f, true);
+  ASSERT_NE(a, 0u);
+  ASSERT_NE(b, 0u);
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(dev.IsPlaying(a));
+  EXPECT_TRUE(dev.IsPlaying(b));
+  dev.Stop(a);
+  EXPECT_FALSE(dev.IsPlaying(a));
+  EXPECT_TRUE(dev.IsPlaying(b));
+  EXPECT_EQ(dev.Play(nullptr, 1, false), 0u);
+  EXPECT_EQ(dev.Play(std::make_shared<AudioClip>("empty"), 1, false), 0u);
+  // A stopped voice's id never comes back to life on its old channel.
+  uint64_t c = dev.Play(clip, 1, false);
+  EXPECT_FALSE(dev.IsPlaying(a));
+  EXPECT_TRUE(dev.IsPlaying(c));
+}
+
+TEST(SdlAudioDeviceTest, SourcesPlayThroughTheMixer) {
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  ASSERT_EQ(SDL_Init(0), 0);
+  Sdl::SdlAudioDevice dev;
+  ASSERT_TRUE(dev.Open());
+  AudioDevice::SetCurrent(&dev);
+  {
+    TestWorld w;
+    auto& src = w.CreateGameObject("music").AddComponent<AudioSource>();
+    src.clip = Tone(5);
+    src.loop = true;
+    src.Play();
+    EXPECT_TRUE(src.isPlaying());
+    src.PlayOneShot(Tone(5));
+    EXPECT_EQ(src.activeVoices(), 2);
+    src.SetMute(true);
+    EXPECT_TRUE(src.isPlaying()) << "muted sources keep playing, silently";
+    src.Stop();
+    EXPECT_FALSE(src.isPlaying());
+    EXPECT_EQ(src.activeVoices(), 1);
+  }
+  AudioDevice::SetCurrent(nullptr);
+}
+
+struct Panel : Component {
+  int frames = 0;
+  bool hadContext = false;
+  void OnGUI() override {
+    hadContext = ImGui::GetCurrentContext() != nullptr;
+    if (!hadContext) return;
+    ImGui::Begin("Developer");
+    ImGui::Text("Level %d", 3);
+    ImGui::End();
+    ++frames;
+  }
+};
+
+TEST(SdlImGuiTest, OnGuiPanelsRunInsideAnImmediateModeFrame) {
+  Sdl::SdlApp app;
+  Sdl::SdlAppConfig cfg;
+  cfg.headless = true;
+  cfg.audio = false;
+  std::string error;
+  ASSERT_TRUE(app.Init(cfg, error)) << error;
+  TestWorld w;
+  app.Attach(w);
+  auto& p = w.CreateGameObject("tools").AddComponent<Panel>();
+  w.Frames(3);
+  EXPECT_TRUE(p.hadContext);
+  EXPECT_EQ(p.frames, 3);
+  app.Detach();
+}
+
+}  // namespace
