@@ -36,3 +36,33 @@ void BM_SolveRandomDeal(benchmark::State& state) {
 }
 BENCHMARK(BM_SolveRandomDeal)->Arg(3)->Arg(5)->Arg(7)->Arg(9)->Unit(benchmark::kMillisecond);
 }  // namespace
+
+// Solving the whole shipped set once per iteration: the total, and the slowest level.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+namespace {
+void BM_SolveShippedSet(benchmark::State& state) {
+  std::vector<SolverBoard> boards;
+  for (int n = 1;; ++n) {
+    std::ifstream in(std::filesystem::path(KORVANE_SOURCE_DIR) / "resources/Data/SO" / ("Level" + std::to_string(n) + ".json"));
+    if (!in) break;
+    auto j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded()) break;
+    boards.push_back(SolverBoard::FromBlocks(j["tubes"].get<std::vector<std::vector<int>>>(), 4));
+  }
+  double slowest = 0;
+  for (auto _ : state) {
+    for (const auto& b : boards) {
+      auto t0 = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(Solve(b));
+      slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+  }
+  state.counters["levels"] = static_cast<double>(boards.size());
+  state.counters["slowest_ms"] = slowest;
+}
+BENCHMARK(BM_SolveShippedSet)->Unit(benchmark::kMillisecond)->Iterations(3);
+}  // namespace

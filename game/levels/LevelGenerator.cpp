@@ -18,12 +18,14 @@ LevelPlan LevelGenerator::PlanFor(int n) const {
   if (n <= 80) return {5, 2, 9, 14, 3};
   if (n <= 150) return {6, 2, 11, 17, 4};
   if (n <= 300) return {7, 2, 13, 20, 5};
-  int stretch = (n - 301) / 140;  // 0..4 over the rest of a thousand levels
+  // Past 300 the board is as large as the layout allows; the wanted length keeps climbing
+  // by a step every hundred levels instead.
+  int stretch = std::min((n - 301) / 100, 6);  // 0..6 over the rest of a thousand levels
   p.kinds = 7;
   p.emptyTubes = 2;
-  p.tier = 6 + std::min(stretch, 4);
-  p.minSteps = 15 + std::min(stretch, 4);
-  p.maxSteps = p.minSteps + 8;
+  p.tier = 6 + stretch;
+  p.minSteps = 17 + stretch;
+  p.maxSteps = p.minSteps + 3;
   return p;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/Debug.h"
 #include "game/data/LevelDataConverter.h"
 #include "tools/levels/LevelCommands.h"
+#include "tools/levels/VerifyCommand.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ void PrintUsage(std::ostream& out) {
          "                 a shortest solution as the level file's steps pairs; \"unsolvable\" and exit 1 when none\n"
          "  generate --count N --seed S --out DIR [--collection FILE] [--capacity N]\n"
          "                 write Level1.json ... LevelN.json (and a collection) with proven shortest solutions\n"
+         "  verify [--every K] FILE|DIR...\n"
+         "                 replay each level's steps on the real board; exit 1 when any level fails\n"
          "  stats DIR [--capacity N]\n"
          "                 per level and in summary: tubes, kinds, shortest length, branching, dead-end share\n";
 }
@@ -78,6 +81,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> rest(argv + 2, argv + argc);
   if (command == "solve") return Korvane::Tools::SolveCommand(rest, std::cout, std::cerr);
   if (command == "generate") return Korvane::Tools::GenerateCommand(rest, std::cout, std::cerr);
+  if (command == "verify") return Korvane::Tools::VerifyCommand(rest, std::cout, std::cerr);
   if (command == "stats") return Korvane::Tools::StatsCommand(rest, std::cout, std::cerr);
   std::cerr << "unknown command: " << command << '\n';
   PrintUsage(std::cerr);

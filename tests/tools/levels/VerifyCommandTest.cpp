@@ -1,0 +1,83 @@
+// Runs the built korvane-levels verify on small level files.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class VerifyCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("korvane-verify-test-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Two pours win it: tube 1 gives its 1 to tube 0, then its 2 to tube 2.
+  void WriteLevel(const std::string& name, const std::string& steps) {
+    std::ofstream(dir_ / (name + ".json")) << "{\"tubes\": [[0, 1, 1, 1], [0, 0, 1, 2], [0, 2, 2, 2], [0, 0, 0, 0]], "
+                                           << "\"steps\": " << steps << "}";
+  }
+
+  int Run(const std::string& args, std::string& out) {
+    fs::path tool = fs::path(KORVANE_BINARY_DIR) / "korvane-levels";
+    fs::path outFile = dir_ / "out.txt";
+    std::string cmd = "'" + tool.string() + "' verify " + args + " >'" + outFile.string() + "' 2>&1";
+    int raw = std::system(cmd.c_str());
+    std::ifstream in(outFile);
+    out.assign(std::istreambuf_iterator<char>(in), {});
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+
+  fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(VerifyCommandTest, PassesOnlyWhenTheStepsWinExactly) {
+  struct Case {
+    const char* name;
+    const char* steps;
+    bool pass;
+    const char* says;
+  };
+  for (Case c : {Case{"Good", "[[1, 0], [1, 2]]", true, "won in 2 steps"},
+                 Case{"WrongStep", "[[1, 3], [0, 1]]", false, "step 2 (0 -> 1) moved nothing"},
+                 Case{"StopsShort", "[[1, 0]]", false, "not won after all 1 steps"},
+                 Case{"PastTheWin", "[[1, 0], [1, 2], [2, 1]]", false, "won already after step 2 of 3"},
+                 Case{"NoSuchTube", "[[1, 7]]", false, "names no pair of tubes"},
+                 Case{"NoSteps", "[]", false, "no recorded steps"}}) {
+    WriteLevel(c.name, c.steps);
+    std::string out;
+    int status = Run("'" + (dir_ / (std::string(c.name) + ".json")).string() + "'", out);
+    EXPECT_EQ(status, c.pass ? 0 : 1) << c.name << "\n" << out;
+    EXPECT_NE(out.find(c.says), std::string::npos) << c.name << "\n" << out;
+  }
+}
+
+TEST_F(VerifyCommandTest, AFolderIsVerifiedInLevelOrderWithASummary) {
+  WriteLevel("Level10", "[[1, 0], [1, 2]]");
+  WriteLevel("Level2", "[[1, 0]]");
+  std::string out;
+  EXPECT_EQ(Run("'" + dir_.string() + "'", out), 1);
+  EXPECT_LT(out.find("Level2"), out.find("Level10")) << out;
+  EXPECT_NE(out.find("verified 2 levels: 1 passed, 1 failed"), std::string::npos) << out;
+  EXPECT_EQ(Run("'" + (dir_ / "missing").string() + "'", out), 2);
+}
+
+TEST_F(VerifyCommandTest, EveryKthLevelForSlowBuilds) {
+  for (int n = 1; n <= 5; ++n) WriteLevel("Level" + std::to_string(n), "[[1, 0], [1, 2]]");
+  std::string out;
+  EXPECT_EQ(Run("--every 2 '" + dir_.string() + "'", out), 0) << out;
+  EXPECT_NE(out.find("verified 3 levels: 3 passed, 0 failed"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Level2:"), std::string::npos) << out;
+  EXPECT_EQ(Run("--every 0 '" + dir_.string() + "'", out), 2);
+}
