@@ -12,6 +12,8 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/World.h"
+#include "engine/tween/Tweens.h"
+#include "engine/tween/TweenHelpers.h"
 #include "engine/ui/EventSystem.h"
 #include "platform/haptics/Haptics.h"
 #include "ui/SoundManager.h"
@@ -183,7 +185,12 @@ bool PreviewBoard::TryMove(int from, int to) {
   if (a.empty() || Complete(a) || static_cast<int>(b.size()) >= kCapacity) return false;
   if (!b.empty() && b.back() != a.back()) return false;
   int kind = a.back(), count = 0;
+  // Where the travelling cubes are now, top first, so they can fly from there.
+  std::vector<Vector3> startAt;
+  GameObject* fromObj = TubeObject(from);
   while (!a.empty() && a.back() == kind && static_cast<int>(b.size()) < kCapacity) {
+    if (fromObj)
+      if (Transform* c = fromObj->transform().Find("Cube" + std::to_string(a.size() - 1))) startAt.push_back(c->position());
     a.pop_back();
     b.push_back(kind);
     ++count;
@@ -191,7 +198,29 @@ bool PreviewBoard::TryMove(int from, int to) {
   history_.push_back({from, to, count});
   selected_ = -1;
   Rebuild();
+  FlyIn(to, startAt);
   return true;
+}
+
+void PreviewBoard::FlyIn(int to, const std::vector<Vector3>& startAt) {
+  GameObject* tube = TubeObject(to);
+  if (!tube) return;
+  const auto& stack = tubes[static_cast<size_t>(to)];
+  float top = kTubeH / 2 + kLift;  // the arc's height, just above the rim
+  for (size_t j = 0; j < startAt.size(); ++j) {
+    size_t k = stack.size() - 1 - j;  // the first to leave lands highest
+    Transform* c = tube->transform().Find("Cube" + std::to_string(k));
+    if (!c) continue;
+    Vector3 land = c->localPosition;
+    Vector3 from = tube->transform().InverseTransformPoint(startAt[j]);
+    c->localPosition = from;
+    float delay = 0.05f * static_cast<float>(startAt.size() - 1 - j);
+    Tweens::Sequence()
+        ->AppendInterval(delay)
+        ->Append(DOLocalMove(*c, {from.x, std::max(from.y, top), 0}, 0.06f)->SetEase(Ease::OutQuad))
+        ->Append(DOLocalMove(*c, {0, top, 0}, 0.16f)->SetEase(Ease::InOutQuad))
+        ->Append(DOLocalMove(*c, land, 0.14f)->SetEase(Ease::InQuad));
+  }
 }
 
 void PreviewBoard::Undo() {

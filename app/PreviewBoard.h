@@ -42,6 +42,8 @@ class PreviewBoard : public Engine::Component {
     int from, to, count;
   };
   void Rebuild();
+  // The cubes that just landed in `to` fly there from where they were (world points, top first).
+  void FlyIn(int to, const std::vector<Engine::Vector3>& startAt);
   void Layout();
   void Tap(int tube);
   // The tube under a screen point, through the main camera and the tubes' hit areas.
