@@ -53,7 +53,7 @@ constexpr Kind kKinds[GameArt::kCubeKinds] = {
 // The symbol of a kind as a distance function around centre `c` with size `s`.
 P::Sdf Symbol(const std::string& name, Vector2 c, float s) {
   if (name == "circle") return [=](Vector2 p) { return P::Circle(p, c, s * 0.42f); };
-  if (name == "triangle") return [=](Vector2 p) { return P::Polygon(p, {c.x, c.y + s * 0.08f}, s * 0.52f, 3) + 0.0f; };
+  if (name == "triangle") return [=](Vector2 p) { return P::Polygon(p, {c.x, c.y + s * 0.08f}, s * 0.52f, 3); };
   if (name == "star") return [=](Vector2 p) { return P::Star(p, {c.x, c.y + s * 0.03f}, s * 0.52f, s * 0.22f, 5); };
   if (name == "diamond") return [=](Vector2 p) { return P::Polygon(p, c, s * 0.5f, 4); };
   if (name == "square") return [=](Vector2 p) { return P::Box(p, c, {s * 0.34f, s * 0.34f}, s * 0.06f); };
@@ -348,7 +348,7 @@ GameArt::GameArt() {
   }
   {
     PixelCanvas cv(96, 96);
-    auto tri = [](Vector2 p) { return P::Polygon(p, {52, 48}, 30, 3, 90) - 0.0f; };
+    auto tri = [](Vector2 p) { return P::Polygon(p, {52, 48}, 30, 3, 90); };
     cv.Fill([&](Vector2 p) { return tri({p.x, p.y - 3}); }, Color(0, 0, 0, 0.3f), 2);
     cv.Fill(tri, Color::white());
     iconPlay = MakeSprite(cv, "icon_play", 100);

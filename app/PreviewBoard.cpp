@@ -11,8 +11,10 @@
 #include "engine/Physics2D.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/Resources.h"
 #include "engine/World.h"
 #include "engine/tween/Tweens.h"
+#include "game/data/LevelData.h"
 #include "engine/tween/TweenHelpers.h"
 #include "engine/ui/EventSystem.h"
 #include "platform/haptics/Haptics.h"
@@ -36,6 +38,41 @@ void Sfx(const AudioClipPtr& clip) {
 void PreviewBoard::Awake() {
   Instance = this;
   Rebuild();
+}
+
+namespace {
+// Level files list blocks top first with 0 for an empty slot; the board keeps stacks bottom first.
+std::vector<std::vector<int>> StacksOf(const std::string& path, const std::string& name) {
+  std::vector<std::vector<int>> stacks;
+  auto text = Resources::LoadText(path);
+  if (!text) return stacks;
+  auto level = Korvane::Data::LevelData::LoadFromText(name, *text);
+  if (!level) return stacks;
+  for (int i = 0; i < level->GetTubeCount(); ++i) {
+    std::vector<int> s;
+    if (auto t = level->GetTube(i)) {
+      const auto& blocks = t->Blocks();
+      for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
+        if (*it != 0) s.push_back(*it);
+    }
+    stacks.push_back(std::move(s));
+  }
+  return stacks;
+}
+}  // namespace
+
+void PreviewBoard::LoadLevel(int n) {
+  auto stacks = StacksOf("Data/SO/Level" + std::to_string(n), "Level" + std::to_string(n));
+  if (stacks.empty()) stacks = StacksOf("Data/TestLevel", "TestLevel");
+  if (stacks.empty()) stacks = {{1, 2, 1, 2}, {2, 1, 2, 1}, {}};
+  levelNumber = n;
+  if (auto* t = levelText.get()) t->text = "Level " + std::to_string(n);
+  SetTubes(std::move(stacks));
+}
+
+Routine PreviewBoard::NextLevelSoon() {
+  co_await WaitForSeconds(1.5f);
+  LoadLevel(levelNumber + 1);
 }
 
 void PreviewBoard::SetTubes(std::vector<std::vector<int>> stacks) {
@@ -289,6 +326,7 @@ void PreviewBoard::Update() {
     Debug::Log("PreviewBoard: level complete in {0} moves", moves());
     Sfx(GameSounds::Get().winGame);
     if (auto* t = statusText.get()) t->text = "Level complete!";
+    StartCoroutine(NextLevelSoon());
   } else if (!Solved()) {
     if (auto* t = statusText.get()) t->text = "Sort the cubes: one kind per tube";
   }

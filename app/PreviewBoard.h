@@ -20,6 +20,12 @@ class PreviewBoard : public Engine::Component {
   // Stacks bottom first; 0 never appears (empty slots are simply absent).
   std::vector<std::vector<int>> tubes;
   Engine::Ref<Engine::Text> statusText;
+  Engine::Ref<Engine::Text> levelText;
+  int levelNumber = 1;
+
+  // Shows shipped level `n` ("Data/SO/Level<n>"); without it the test level, then a fixed deal.
+  // Each won level leads to the next after a short pause.
+  void LoadLevel(int n);
 
   // Replaces the tubes (bottom first) and lays them out again.
   void SetTubes(std::vector<std::vector<int>> stacks);
@@ -55,6 +61,7 @@ class PreviewBoard : public Engine::Component {
   int selected_ = -1;
   int extraTubes_ = 0;
   bool announced_ = false;
+  Engine::Routine NextLevelSoon();
 };
 
 }  // namespace Korvane::App

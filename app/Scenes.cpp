@@ -9,12 +9,11 @@
 #include "engine/Camera.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
-#include "engine/Resources.h"
+#include "engine/Prefs.h"
 #include "engine/SceneManager.h"
 #include "engine/World.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
-#include "game/data/LevelData.h"
 #include "ui/ImageSpiner.h"
 #include "ui/SoundManager.h"
 #include "ui/SplashScreen.h"
@@ -53,9 +52,7 @@ void BuildSplashScene(World& w) {
   bg.rectTransform()->Stretch();
   CubeRow(root, {0, 170}, 84);
   Ui::MakeText(root, "Title", "KORVANE", 64, {0.5f, 0.5f}, {0, 40}, {520, 90});
-  Text& sub = Ui::MakeText(root, "Subtitle", "CUBES", 44, {0.5f, 0.5f}, {0, -20}, {520, 60}, true,
-                           Color::FromBytes(255, 214, 92));
-  (void)sub;
+  Ui::MakeText(root, "Subtitle", "CUBES", 44, {0.5f, 0.5f}, {0, -20}, {520, 60}, true, Color::FromBytes(255, 214, 92));
   Image& barBack = Ui::MakeImage(root, "ProgressBack", art.barBack, {0.5f, 0.22f}, {0, 0}, {380, 38});
   Image& bar = Ui::MakeImage(barBack.transform(), "progressBar", art.barFill, {0.5f, 0.5f}, {0, 0}, {368, 26});
   bar.type = Image::Type::Filled;
@@ -106,31 +103,16 @@ void BuildGameScene(World& w, const SceneSetup& /*setup*/) {
   bgSr.size = {std::max(viewH * aspect, viewH * 0.5625f) * 1.02f, std::max(viewH, viewH * aspect / 0.5625f) * 1.02f};
   bgSr.sortingOrder = -100;
 
-  // The test level's tubes; a fixed deal when the level file is not there.
-  std::vector<std::vector<int>> stacks;
-  if (auto text = Resources::LoadText("Data/TestLevel")) {
-    if (auto level = Data::LevelData::LoadFromText("TestLevel", *text)) {
-      for (int i = 0; i < level->GetTubeCount(); ++i) {
-        std::vector<int> s;
-        const auto& blocks = level->GetTube(i)->Blocks();
-        for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
-          if (*it != 0) s.push_back(*it);  // the file lists the top first
-        stacks.push_back(std::move(s));
-      }
-    }
-  }
-  if (stacks.empty()) stacks = {{1, 2, 3, 1}, {2, 1, 3, 2}, {3, 1, 2, 3}, {}};
-
+  // The player's level (read from the saved progress), played on the preview board.
   GameObject& boardObj = w.CreateGameObject("Board");
   auto& board = boardObj.AddComponent<PreviewBoard>();
-  board.tubes = stacks;
 
   GameObject& canvas = Ui::MakeCanvas(w, "GameCanvas");
   Transform& root = canvas.transform();
   // Top bar: level and coins.
   Image& levelPill = Ui::MakeImage(root, "LevelPill", art.barBack, {0.5f, 1}, {-10, -70}, {176, 60});
   levelPill.raycastTarget = false;
-  Ui::MakeText(levelPill.transform(), "levelText", "Level 1", 30, {0.5f, 0.5f}, {0, 2}, {176, 56});
+  board.levelText = Ui::MakeText(levelPill.transform(), "levelText", "Level 1", 30, {0.5f, 0.5f}, {0, 2}, {176, 56});
   Image& coinPill = Ui::MakeImage(root, "CoinPill", art.barBack, {1, 1}, {-18, -73}, {150, 52});
   coinPill.raycastTarget = false;
   Ui::MakeImage(coinPill.transform(), "CoinIcon", art.coin, {0, 0.5f}, {-14, 0}, {60, 60});
@@ -147,6 +129,7 @@ void BuildGameScene(World& w, const SceneSetup& /*setup*/) {
   Text& status = Ui::MakeText(root, "statusText", "Sort the cubes: one kind per tube", 26, {0.5f, 1}, {0, -150},
                               {500, 40}, false, Color(1, 1, 1, 0.85f));
   board.statusText = status;
+  board.LoadLevel(std::max(1, w.prefs().GetInt("CurrentGameLevel", 1)));
 
   // Bottom bar: the two boosters with their counts.
   auto booster = [&](const std::string& name, SpritePtr icon, Vector2 pos, const std::string& count,

@@ -60,7 +60,7 @@ int ColourCount(const fs::path& png) {
   return n;
 }
 
-TEST_F(GameEndToEndTest, SplashThenGameThenAMoveAndAScreenshot) {
+TEST_F(GameEndToEndTest, SplashThenGameThenTheFirstLevelWonAndTheNextShown) {
   std::string err;
   int rc = RunScript(
       "wait 1\n"
@@ -71,9 +71,19 @@ TEST_F(GameEndToEndTest, SplashThenGameThenAMoveAndAScreenshot) {
       "tap-tube 0\n"
       "tap-tube 2\n"
       "expect-log PreviewBoard: moved from tube 0 to tube 2\n"
+      "screenshot game.png\n"
+      "tap-tube 1\n"
+      "tap-tube 2\n"
+      "tap-tube 1\n"
+      "tap-tube 0\n"
+      "tap-tube 1\n"
+      "tap-tube 2\n"
+      "expect-log PreviewBoard: level complete in 4 moves\n"
+      "expect-text statusText Level complete!\n"
+      "wait 2\n"
+      "expect-text GameCanvas/LevelPill/levelText Level 2\n"
       "tap settingsButton\n"
       "expect-pref Music 0\n"
-      "screenshot game.png\n"
       "dump tree.txt\n"
       "quit\n",
       &err);
