@@ -1,8 +1,12 @@
 // One frame of a full board (10 tubes of 4 cubes) with the game's UI on the SDL software
 // renderer, against a bare clear-and-present frame on the same renderer. The ratio of the two
-// (target: at most 1.5) is reported by BM_BoardFrameOverBareFrame as "ratio".
+// (target: at most 1.5) is reported by BM_BoardFrameOverBareFrame as "ratio": once for a board
+// waiting for a tap (the frame is the same as the one before, which the device shows again) and
+// once with every frame drawn in full (what a frame costs while something moves).
 
 #include <benchmark/benchmark.h>
+
+#include <SDL.h>
 
 #include <chrono>
 
@@ -43,10 +47,11 @@ struct Rig {
     app.frameRenderer().Render(world, app.device(), app.text());
     app.device().Present();
   }
+  // The baseline: the renderer cleared and presented, nothing else.
   void BareFrame() {
-    app.device().BeginFrame(Color(0.1f, 0.1f, 0.15f, 1));
-    app.device().EndFrame();
-    app.device().Present();
+    SDL_SetRenderDrawColor(app.renderer(), 26, 26, 38, 255);
+    SDL_RenderClear(app.renderer());
+    SDL_RenderPresent(app.renderer());
   }
 };
 
@@ -65,28 +70,36 @@ BENCHMARK(BM_BareFrame)->Unit(benchmark::kMicrosecond);
 void BM_BoardFrame(benchmark::State& state) {
   Rig& r = TheRig();
   if (!r.ok) return state.SkipWithError("no SDL renderer");
+  r.app.device().reuseUnchangedFrames = state.range(0) == 0;
   for (auto _ : state) r.BoardFrame();
-  state.SetLabel("10 tubes x 4 cubes + UI");
+  state.SetLabel(state.range(0) == 0 ? "10 tubes x 4 cubes + UI, unchanged" : "10 tubes x 4 cubes + UI, drawn in full");
+  r.app.device().reuseUnchangedFrames = true;
 }
-BENCHMARK(BM_BoardFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BoardFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_BoardFrameOverBareFrame(benchmark::State& state) {
   Rig& r = TheRig();
   if (!r.ok) return state.SkipWithError("no SDL renderer");
+  r.app.device().reuseUnchangedFrames = state.range(0) == 0;
   using Clock = std::chrono::steady_clock;
+  constexpr int kRun = 10;
   double board = 0, bare = 0;
   for (auto _ : state) {
-    auto t0 = Clock::now();
+    // Runs of each kind, so a board waiting for a tap really repeats its frame.
     r.BoardFrame();
+    auto t0 = Clock::now();
+    for (int i = 0; i < kRun; ++i) r.BoardFrame();
     auto t1 = Clock::now();
-    r.BareFrame();
+    for (int i = 0; i < kRun; ++i) r.BareFrame();
     auto t2 = Clock::now();
     board += std::chrono::duration<double>(t1 - t0).count();
     bare += std::chrono::duration<double>(t2 - t1).count();
   }
   state.counters["ratio"] = bare > 0 ? board / bare : 0;
+  state.SetLabel(state.range(0) == 0 ? "board waiting for a tap" : "every frame drawn in full");
+  r.app.device().reuseUnchangedFrames = true;
 }
-BENCHMARK(BM_BoardFrameOverBareFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BoardFrameOverBareFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -21,7 +21,21 @@ SdlRenderDevice::SdlRenderDevice(SDL_Renderer* r) : renderer_(r) {
   if (SDL_GetRendererInfo(r, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
+namespace {
+// FNV-1a over raw bytes: frames are compared by a fingerprint of everything that shapes them.
+uint64_t Mix(uint64_t h, const void* data, size_t n) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+template <class T>
+uint64_t MixValue(uint64_t h, const T& v) {
+  return Mix(h, &v, sizeof(v));
+}
+}  // namespace
+
 SdlRenderDevice::~SdlRenderDevice() {
+  if (target_) SDL_DestroyTexture(target_);
   for (auto& [id, e] : cache_)
     if (e.tex) SDL_DestroyTexture(e.tex);
   for (auto& [k, e] : scaled_)
@@ -95,10 +109,27 @@ int SdlRenderDevice::height() const {
 
 void SdlRenderDevice::BeginFrame(Color clear) {
   ++frame_;
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, Byte(clear.r), Byte(clear.g), Byte(clear.b), 255);
-  SDL_RenderClear(renderer_);
+  clear_ = clear;
+  pending_.clear();
+  hash_ = MixValue(14695981039346656037ull, clear);
+}
+
+bool SdlRenderDevice::EnsureTarget() {
+  if (targetFailed_) return false;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  if (target_ && w == targetW_ && h == targetH_) return true;
+  if (target_) SDL_DestroyTexture(target_);
+  target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  haveLast_ = false;
+  if (!target_) {
+    targetFailed_ = true;  // draw straight to the screen from now on
+    return false;
+  }
+  SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+  targetW_ = w;
+  targetH_ = h;
+  return true;
 }
 
 SDL_Texture* SdlRenderDevice::Upload(const Texture& t) {
@@ -188,6 +219,18 @@ bool SdlRenderDevice::DrawQuadFast(const DrawCommand& cmd, size_t i, SDL_Texture
 
 void SdlRenderDevice::Draw(const DrawCommand& cmd) {
   if (cmd.vertices.empty() || cmd.indices.empty()) return;
+  uint64_t h = hash_;
+  h = MixValue(h, cmd.texture ? cmd.texture->id : 0);
+  h = MixValue(h, cmd.texture ? cmd.texture->version : 0);
+  h = MixValue(h, cmd.additive);
+  if (cmd.clip) h = MixValue(h, *cmd.clip);
+  h = Mix(h, cmd.vertices.data(), cmd.vertices.size() * sizeof(Vertex));
+  h = Mix(h, cmd.indices.data(), cmd.indices.size() * sizeof(int));
+  hash_ = h;
+  pending_.push_back(cmd);
+}
+
+void SdlRenderDevice::DrawNow(const DrawCommand& cmd) {
   SDL_Texture* tex = cmd.texture ? Upload(*cmd.texture) : nullptr;
   if (cmd.texture && !tex) return;
   bool opaque = cmd.texture && cache_[cmd.texture->id].opaque;
@@ -244,6 +287,33 @@ void SdlRenderDevice::DrawTriangles(const DrawCommand& cmd, SDL_Texture* tex) {
 }
 
 void SdlRenderDevice::EndFrame() {
+  bool useTarget = EnsureTarget();
+  bool same = useTarget && reuseUnchangedFrames && haveLast_ && hash_ == lastHash_;
+  if (same) {
+    ++reused_;
+    // Keep the textures of a frame shown again from counting as unused.
+    for (const DrawCommand& cmd : pending_)
+      if (cmd.texture)
+        if (auto it = cache_.find(cmd.texture->id); it != cache_.end()) it->second.lastFrame = frame_;
+    for (auto& [k, e] : scaled_)
+      if (frame_ - e.lastFrame <= 1) e.lastFrame = frame_;
+  } else {
+    ++drawn_;
+    if (useTarget) SDL_SetRenderTarget(renderer_, target_);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, Byte(clear_.r), Byte(clear_.g), Byte(clear_.b), 255);
+    SDL_RenderClear(renderer_);
+    for (const DrawCommand& cmd : pending_) DrawNow(cmd);
+    if (useTarget) SDL_SetRenderTarget(renderer_, nullptr);
+    lastHash_ = hash_;
+    haveLast_ = useTarget;
+  }
+  if (useTarget) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+  }
+  pending_.clear();
   // Drop textures nobody drew for ten seconds; they are re-uploaded if they come back.
   if (frame_ % 120 == 0) {
     for (auto it = cache_.begin(); it != cache_.end();) {

@@ -1,6 +1,9 @@
 #pragma once
-// RenderDevice over an SDL_Renderer: every command is one SDL_RenderGeometry call, textures are
-// uploaded on first use (and again when their version changes) and dropped when unused for a while.
+// RenderDevice over an SDL_Renderer. Rectangles become blits and everything else
+// SDL_RenderGeometry; textures are uploaded on first use (and again when their version changes)
+// and dropped when unused for a while. A frame is drawn into an off-screen target, so a frame
+// whose commands are the same as the previous one's (a board waiting for a tap) is shown again
+// without drawing it again.
 
 #include <SDL.h>
 
@@ -27,6 +30,10 @@ class SdlRenderDevice : public RenderDevice {
 
   // Shows the back buffer.
   void Present();
+  // Off: every frame is drawn in full, changed or not.
+  bool reuseUnchangedFrames = true;
+  int framesDrawn() const { return drawn_; }
+  int framesReused() const { return reused_; }
   // Reads the back buffer into a PNG file; false (with an error line) when that failed.
   bool SaveScreenshot(const std::string& path);
   SDL_Texture* Upload(const Texture& t);
@@ -61,7 +68,17 @@ class SdlRenderDevice : public RenderDevice {
   };
   std::unordered_map<ScaledKey, Entry, ScaledHash> scaled_;
   bool software_ = false;
+  void DrawNow(const DrawCommand& cmd);
+  bool EnsureTarget();
   SDL_Renderer* renderer_;
+  SDL_Texture* target_ = nullptr;
+  int targetW_ = 0, targetH_ = 0;
+  bool targetFailed_ = false;
+  Color clear_;
+  std::vector<DrawCommand> pending_;
+  uint64_t hash_ = 0, lastHash_ = 0;
+  bool haveLast_ = false;
+  int drawn_ = 0, reused_ = 0;
   std::unordered_map<uint64_t, Entry> cache_;
   std::vector<SDL_Vertex> verts_;
   uint64_t frame_ = 0;

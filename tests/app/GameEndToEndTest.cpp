@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,8 +19,9 @@ class GameEndToEndTest : public ::testing::Test {
  protected:
   fs::path dir;
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("korvane_e2e_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    // The process id keeps runs from two build folders at once out of each other's way.
+    dir = fs::temp_directory_path() / ("korvane_e2e_" + std::to_string(getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -177,7 +179,7 @@ TEST_F(ScriptRunnerTest, ScreenshotPathsFollowTheScreenshotFolder) {
 }
 
 TEST_F(ScriptRunnerTest, DumpWritesTheObjectTree) {
-  auto file = std::filesystem::temp_directory_path() / "korvane_dump_test.txt";
+  auto file = std::filesystem::temp_directory_path() / ("korvane_dump_" + std::to_string(getpid()) + ".txt");
   EXPECT_EQ(Run("dump " + file.string() + "\n"), ScriptRunner::kPassed) << runner.message();
   std::ifstream f(file);
   std::stringstream ss;

@@ -1,6 +1,9 @@
 #include "ui/SoundManager.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "engine/Debug.h"
 #include "engine/FixedStep.h"
@@ -103,7 +106,7 @@ TEST_F(SoundManagerTest, TogglesRoundTripThroughPrefsAndMuteAtOnce) {
 }
 
 TEST_F(SoundManagerTest, SettingsSurviveARestartThroughThePrefsFile) {
-  auto file = std::filesystem::temp_directory_path() / "korvane_sound_prefs.json";
+  auto file = std::filesystem::temp_directory_path() / ("korvane_sound_prefs_" + std::to_string(getpid()) + ".json");
   std::filesystem::remove(file);
   w->prefs().Open(file);
   Make();

@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "engine/FixedStep.h"
@@ -78,7 +80,7 @@ TEST_F(SdlBackendTest, OffscreenScreenshotShowsTheFrame) {
   label.AddComponent<Text>().text = "Hello";
 
   w.Frames(2);
-  auto path = (std::filesystem::temp_directory_path() / "korvane_sdl_test_shot.png").string();
+  auto path = (std::filesystem::temp_directory_path() / ("korvane_sdl_shot_" + std::to_string(getpid()) + ".png")).string();
   ASSERT_TRUE(app.SaveScreenshot(path));
   Counts c = ReadBack(path);
   EXPECT_NEAR(c.red, 96 * 96, 400);
