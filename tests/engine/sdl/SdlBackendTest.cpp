@@ -12,6 +12,7 @@
 #include "engine/GameObject.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/sdl/SdlApp.h"
+#include "engine/sdl/SdlRenderDevice.h"
 #include "engine/sdl/SdlTextRasterizer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -86,6 +87,41 @@ TEST_F(SdlBackendTest, OffscreenScreenshotShowsTheFrame) {
   EXPECT_NEAR(c.red, 96 * 96, 400);
   EXPECT_GT(c.white, 100) << "the text should show";
   EXPECT_GT(c.other, 540 * 960 / 2) << "the background clear colour";
+  std::filesystem::remove(path);
+}
+
+TEST_F(SdlBackendTest, AnUnchangedFrameIsReusedAndAChangedOneRedrawn) {
+  auto tex = std::make_shared<Texture>("white", 2, 2);
+  std::fill(tex->pixels.begin(), tex->pixels.end(), 0xFFFFFFFFu);
+  auto sp = std::make_shared<Sprite>();
+  sp->texture = tex;
+  sp->rect = {0, 0, 2, 2};
+  auto& sr = w.CreateGameObject("square").AddComponent<SpriteRenderer>();
+  sr.sprite = sp;
+  sr.size = {1, 1};
+  sr.color = Color::white();
+  w.Frames(1);
+  auto& dev = app.device();
+  int drawn = dev.framesDrawn(), reused = dev.framesReused();
+  w.Frames(3);
+  EXPECT_EQ(dev.framesDrawn(), drawn) << "nothing changed";
+  EXPECT_EQ(dev.framesReused(), reused + 3);
+  auto path = (std::filesystem::temp_directory_path() / ("korvane_sdl_reuse_" + std::to_string(getpid()) + ".png")).string();
+  // A change of colour alone must show: a stale frame would still be white.
+  sr.color = Color::red();
+  w.Frames(1);
+  EXPECT_EQ(dev.framesDrawn(), drawn + 1);
+  ASSERT_TRUE(app.SaveScreenshot(path));
+  Counts c = ReadBack(path);
+  EXPECT_NEAR(c.red, 96 * 96, 400);
+  EXPECT_LT(c.white, 100);
+  // And a texture whose pixels change (its version bumped) is drawn anew.
+  std::fill(tex->pixels.begin(), tex->pixels.end(), 0xFF0000FFu);
+  ++tex->version;
+  sr.color = Color::white();
+  w.Frames(1);
+  ASSERT_TRUE(app.SaveScreenshot(path));
+  EXPECT_NEAR(ReadBack(path).red, 96 * 96, 400);
   std::filesystem::remove(path);
 }
 
