@@ -1,5 +1,7 @@
 #include "app/GameApp.h"
 
+#include "game/board/BoardManager.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -67,7 +69,10 @@ int RunGame(const Options& options, const std::string& executableDir) {
 
   SceneSetup setup;
   RegisterScenes(world, setup);
-  Engine::SceneManager::LoadScene("Splash");
+  if (!Engine::SceneManager::LoadScene(options.firstScene)) {
+    std::fprintf(stderr, "korvane-cubes: no scene named '%s'\n", options.firstScene.c_str());
+    return 2;
+  }
 
   int status = 0;
   if (!options.scriptFile.empty()) {
@@ -76,6 +81,10 @@ int RunGame(const Options& options, const std::string& executableDir) {
     runner.screenshotDir = options.screenshotDir;
     runner.screenshot = [&app](const std::string& path) { return app.SaveScreenshot(path); };
     runner.tubeAt = [](int i) -> Engine::GameObject* {
+      if (auto* board = Engine::FindObjectOfType<Managers::BoardManager>()) {
+        auto* tube = board->GetTube(i);
+        return tube ? &tube->gameObject() : nullptr;
+      }
       auto* b = PreviewBoard::Instance.get();
       return b ? b->TubeObject(i) : nullptr;
     };

@@ -18,6 +18,7 @@ struct Options {
   std::string scriptFile;
   std::optional<float> fixedDt;
   std::string screenshotDir;
+  std::string firstScene = "Splash";
 };
 
 // Fills `out`; on a bad command line returns false and sets `error`.

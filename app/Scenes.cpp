@@ -4,6 +4,7 @@
 
 #include "app/GameArt.h"
 #include "app/GameSounds.h"
+#include "app/PlayScene.h"
 #include "app/PreviewBoard.h"
 #include "app/UiBuilder.h"
 #include "engine/Camera.h"
@@ -156,6 +157,7 @@ void BuildGameScene(World& w, const SceneSetup& /*setup*/) {
 void RegisterScenes(World& w, const SceneSetup& setup) {
   w.scenes().Register("Splash", [](World& world) { BuildSplashScene(world); });
   w.scenes().Register("Game", [setup](World& world) { BuildGameScene(world, setup); });
+  w.scenes().Register("Play", [setup](World& world) { BuildPlayScene(world, setup); });
 }
 
 }  // namespace Korvane::App

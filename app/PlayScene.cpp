@@ -1,0 +1,121 @@
+#include "app/PlayScene.h"
+
+#include <algorithm>
+#include <string>
+
+#include "ads/AdsControl.h"
+#include "app/GameArt.h"
+#include "app/GamePrefabs.h"
+#include "app/GameSounds.h"
+#include "app/Scenes.h"
+#include "engine/Camera.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Resources.h"
+#include "engine/World.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/EventSystem.h"
+#include "game/board/BoardManager.h"
+#include "game/data/CubeConfig.h"
+#include "game/data/GameConfig.h"
+#include "game/managers/BoosterManager.h"
+#include "game/managers/GameManager.h"
+#include "game/managers/LevelManager.h"
+#include "platform/ads/DesktopAdsSdk.h"
+#include "ui/SoundManager.h"
+
+namespace Korvane::App {
+
+using namespace Engine;
+
+namespace {
+
+// The cube kinds of the configuration name their pictures; bind them to the painted ones.
+std::shared_ptr<const Data::CubeConfig> LoadCubeKinds() {
+  auto config = Resources::Load<Data::CubeConfig>("Configs/CubeConfig");
+  if (!config) return nullptr;
+  const GameArt& art = GameArt::Get();
+  for (const auto& data : config->cubeDataList) {
+    if (!data || !data->HasId()) continue;
+    try {
+      data->sprite = art.Cube(std::stoi(*data->id));
+    } catch (...) {
+      Debug::LogWarning("Cube kind '{0}' has no painted picture", *data->id);
+    }
+  }
+  return config;
+}
+
+}  // namespace
+
+void BuildPlayScene(World& w, const SceneSetup& /*setup*/) {
+  const GameArt& art = GameArt::Get();
+  const GameSounds& sfx = GameSounds::Get();
+
+  auto& sound = w.CreateGameObject("soundManager").AddComponent<Managers::SoundManager>();
+  sound.moveBallClip = sfx.moveBall;
+  sound.finishTubeClip = sfx.finishTube;
+  sound.btnClip = sfx.button;
+  sound.winGameClip = sfx.winGame;
+  sound.getCoinClip = sfx.getCoin;
+  sound.backgroundMusic = sfx.backgroundMusic;
+
+  w.CreateGameObject("EventSystem").AddComponent<EventSystem>();
+
+  GameObject& camObj = w.CreateGameObject("Main Camera");
+  camObj.tag = "MainCamera";
+  camObj.transform().localPosition = {0, 0, -10};
+  auto& cam = camObj.AddComponent<Camera>();
+  cam.orthographicSize = 5;
+  cam.backgroundColor = Color::FromBytes(0x2D, 0x3C, 0x8C);
+
+  GameObject& bg = w.CreateGameObject("Background");
+  auto& bgSr = bg.AddComponent<SpriteRenderer>();
+  bgSr.sprite = art.background;
+  float aspect = static_cast<float>(w.screenWidth) / static_cast<float>(std::max(1, w.screenHeight));
+  bgSr.size = {std::max(10.0f * aspect, 5.625f) * 1.02f, std::max(10.0f, 10.0f * aspect / 0.5625f) * 1.02f};
+  bgSr.sortingOrder = -100;
+
+  // The rows sit on the view's centre line: one row in the middle, or two, one above the other.
+  GameObject& boardObj = w.CreateGameObject("boardManager");
+  auto row = [&](const char* name, float y) -> Transform* {
+    auto& r = w.CreateGameObject(name, &boardObj.transform());
+    r.transform().localPosition = {0, y, 0};
+    return &r.transform();
+  };
+  const float half = BoardLook::TubeHeight() / 2;
+  Transform* rowUp = row("rowUp", 0.05f + half + 0.04f);
+  Transform* rowCenter = row("rowCenter", -0.1f);
+  Transform* rowDown = row("rowDown", 0.05f - half - 0.04f);
+  auto& board = boardObj.AddComponent<Managers::BoardManager>();
+  board.rowUp = rowUp;
+  board.rowCenter = rowCenter;
+  board.rowDown = rowDown;
+  board.tubeTemplate = MakeTubePrefab();
+
+  auto& hand = w.CreateGameObject("handObject");
+  auto& handSr = hand.AddComponent<SpriteRenderer>();
+  handSr.sprite = art.hand;
+  handSr.size = {0.9f, 0.9f};
+  handSr.sortingOrder = 60;
+  hand.SetActive(false);
+  board.handObject = &hand;
+
+  auto& levels = w.CreateGameObject("levelManager").AddComponent<Managers::LevelManager>();
+  levels.levelLoadMode = Managers::LevelLoadMode::Manual;  // the shipped collection, in its order
+
+  auto& boosters = w.CreateGameObject("boosterManager").AddComponent<Managers::BoosterManager>();
+
+  auto& ads = w.CreateGameObject("adsControl").AddComponent<Ads::AdsControl>();
+  ads.sdk = std::make_shared<Platform::Ads::DesktopAdsSdk>(std::make_shared<Platform::MainThreadQueue>());
+
+  auto& game = w.CreateGameObject("gameManager").AddComponent<Managers::GameManager>();
+  game.cubeConfig = LoadCubeKinds();
+  if (auto config = Resources::Load<Data::GameConfig>("Configs/GameConfig"))
+    game.gameConfig = std::make_shared<Data::GameConfig>(*config);
+  game.levelManager = &levels;
+  game.boardManager = &board;
+  game.boosterManager = &boosters;
+}
+
+}  // namespace Korvane::App
