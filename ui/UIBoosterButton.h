@@ -1,0 +1,77 @@
+#pragma once
+// The button of one booster on the game screen: shows the uses left or, when none are left,
+// the coin price; refuses (with a toast saying why) a use the board cannot carry out now;
+// spends or buys uses through the booster manager and then tells the game screen.
+
+#include <optional>
+
+#include "engine/Component.h"
+#include "engine/Event.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/data/BoosterData.h"
+#include "platform/ads/AdsSdk.h"
+
+namespace Korvane::Managers {
+
+class UIBoosterButton : public Engine::Component {
+ public:
+  static constexpr Engine::Color kYellow{1, 0.92156863f, 0.015686275f, 1};
+  static constexpr Engine::Color kBlue{0, 0, 1, 1};
+  static constexpr Engine::Color kRed{1, 0, 0, 1};
+  static constexpr Engine::Color kUsable{1, 1, 1, 1};
+  static constexpr Engine::Color kGrey{0.5f, 0.5f, 0.5f, 1};
+
+  Engine::Ref<Engine::Button> boosterButton;
+  Engine::Ref<Engine::Image> countImage;
+  Engine::Ref<Engine::Text> countText;
+  Engine::Ref<Engine::Image> coinImage;
+  Engine::Ref<Engine::Text> coinText;
+  Engine::Ref<Engine::Image> adImage;
+  int maxCount = 3;
+  int currentCount = 3;
+  int coinCost = 50;
+  bool useAds = true;
+  float pulseScale = 1.1f;
+  float pulseDuration = 0.3f;
+  bool isAnimating = false;
+
+  Engine::Event<UIBoosterButton*> OnBoosterUsed;
+  Engine::Event<UIBoosterButton*> OnBoosterPurchased;
+
+  int CurrentCount() const { return currentCount; }
+  int MaxCount() const { return maxCount; }
+  bool HasCount() const { return currentCount > 0; }
+  Data::BoosterType BoosterType() const { return boosterType; }
+  // The game screen gives each button its kind when it is created.
+  void SetBoosterType(Data::BoosterType type) { boosterType = type; }
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  void RefreshFromBoosterManager();
+  void ResetCount();
+  void SetCount(int count);
+  void SetCoinCost(int cost);
+  void SetAdsEnabled(bool enabled);
+  void WatchAds();
+  void EarnReward(std::optional<Platform::Ads::Reward> reward);
+  // What a press does.
+  void OnButtonClick();
+  void UpdateUI();
+  bool CanPurchase() const;
+
+ private:
+  void UseBooster();
+  void PurchaseWithCoins();
+  void StartPulse();
+  Engine::Routine Pulse();
+  void Toast(const char* message, Engine::Color colour) const;
+
+  Data::BoosterType boosterType = Data::BoosterType::Undo;
+};
+
+}  // namespace Korvane::Managers

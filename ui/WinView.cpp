@@ -1,0 +1,210 @@
+#include "ui/WinView.h"
+
+#include <fmt/format.h>
+
+#include "ads/AdsControl.h"
+#include "engine/Camera.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Transform.h"
+#include "engine/tween/TweenHelpers.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/UiTweens.h"
+#include "game/board/BoardManager.h"
+#include "game/managers/LevelManager.h"
+#include "ui/CoinView.h"
+#include "ui/GameLink.h"
+#include "ui/GameView.h"
+#include "ui/HomeView.h"
+#include "ui/UIManager.h"
+
+namespace Korvane::Managers {
+
+using Engine::Debug;
+
+namespace {
+
+Engine::CanvasGroup* GroupOf(Engine::Component* c) {
+  if (!c) return nullptr;
+  auto* g = c->GetComponent<Engine::CanvasGroup>();
+  return g ? g : &c->gameObject().AddComponent<Engine::CanvasGroup>();
+}
+
+void PlaySound(Engine::AudioClipPtr SoundManager::*clip) {
+  if (auto* s = SoundManager::Instance.get()) s->PlaySFX(s->*clip, 1);
+}
+
+}  // namespace
+
+void WinView::Awake() {
+  UIPanel::Awake();
+  Engine::Ref<WinView> self(this);
+  if (auto* b = nextButton.get()) b->onClick.AddListener([self] {
+      if (auto* v = self.get()) v->OnNextButtonClicked();
+    });
+  if (auto* b = x2CoinButton.get()) b->onClick.AddListener([self] {
+      if (auto* v = self.get()) v->OnX2CoinButtonClicked();
+    });
+  Hide();
+}
+
+void WinView::OnDestroy() {
+  for (auto* b : {nextButton.get(), x2CoinButton.get()})
+    if (b) b->onClick.RemoveAllListeners();
+  StopEntrance();
+}
+
+void WinView::StopEntrance() {
+  if (auto* t = titleImage.get()) Engine::Tweens::Kill(&t->transform());
+  for (Engine::Component* c : std::initializer_list<Engine::Component*>{coinIcon.get(), coinRewardText.get(),
+                                                                        nextButton.get(), x2CoinButton.get()})
+    if (c)
+      if (auto* g = c->GetComponent<Engine::CanvasGroup>()) Engine::Tweens::Kill(g);
+}
+
+void WinView::Show() {
+  UIPanel::Show();
+  PlaySound(&SoundManager::winGameClip);
+  StopEntrance();
+  if (auto* t = titleImage.get()) {
+    t->transform().localScale = {0, 0, 0};
+    Engine::DOScale(t->transform(), 1.0f, titleScaleDuration)->SetDelay(titleScaleDelay)->SetEase(Engine::Ease::OutBack);
+  }
+  auto fadeIn = [](Engine::Component* c, float delay, float duration) {
+    if (auto* g = GroupOf(c)) {
+      g->alpha = 0;
+      Engine::DOFade(*g, 1, duration)->SetDelay(delay)->SetEase(Engine::Ease::OutQuad);
+    }
+  };
+  fadeIn(coinIcon.get(), titleScaleDelay + coinElementsDelay, coinElementsDuration);
+  fadeIn(coinRewardText.get(), titleScaleDelay + coinElementsDelay, coinElementsDuration);
+  fadeIn(nextButton.get(), nextButtonDelay, buttonFadeDuration);
+  fadeIn(x2CoinButton.get(), x2ButtonDelay, buttonFadeDuration);
+  SetButtonsInteractable(true);
+  StartCoroutine(RequestInterstitial());
+}
+
+void WinView::Hide() {
+  UIPanel::Hide();
+  SetButtonsInteractable(false);
+}
+
+void WinView::SetButtonsInteractable(bool interactable) {
+  if (auto* b = nextButton.get()) b->interactable = interactable;
+  if (auto* b = x2CoinButton.get()) b->interactable = interactable;
+  Debug::Log("WinView: Buttons interactable set to {0}", Engine::TF(interactable));
+}
+
+void WinView::SetCoinReward(int rewardAmount) {
+  currentCoinReward = rewardAmount;
+  if (auto* t = coinRewardText.get()) t->text = std::to_string(rewardAmount);
+}
+
+void WinView::SetTitleImage(Engine::SpritePtr sprite) {
+  if (auto* img = titleImage.get(); img && sprite) img->sprite = std::move(sprite);
+}
+
+Engine::Routine WinView::RequestInterstitial() {
+  co_await Engine::WaitForSeconds(1);
+  if (auto* ads = Ads::AdsControl::Instance()) ads->ShowInterstital();
+}
+
+void WinView::OnNextButtonClicked() {
+  Debug::Log("Next button clicked - Proceed to next level");
+  PlaySound(&SoundManager::btnClip);
+  SetButtonsInteractable(false);
+  Engine::Ref<WinView> self(this);
+  GiveRewardWithCoinEffect(nextLevelCoinReward, [self] {
+    if (auto* v = self.get()) v->ProceedToNextLevel();
+  });
+}
+
+void WinView::GiveRewardWithCoinEffect(int amount, std::function<void()> then) {
+  PlaySound(&SoundManager::getCoinClip);
+  GameManager* gm = FindGameManager(*this);
+  UIManagerBase* uiBase = gm ? gm->GetUIManager() : nullptr;
+  auto* ui = dynamic_cast<UIManager*>(uiBase);
+  // The counter ends its flight by writing its own total as the saved balance, so it first
+  // takes in what was credited without it (the doubling), else that credit would be lost.
+  if (ui && ui->coinView && !ui->coinView->IsPlayingCoinEffect()) ui->coinView->RefreshFromGameManager();
+  if (gm) gm->AddCoins(amount);
+  if (ui) {
+    Engine::Vector3 point{0, 0, 0};
+    if (auto* cam = Engine::Camera::main()) point = cam->ScreenToWorldPoint(Engine::Input::mousePosition());
+    point.z = 0;
+    ui->TestAddCoinsFromPosition(point, amount);
+    StartCoroutine(WaitForFlight(std::move(then)));
+  } else {
+    StartCoroutine(WaitThen(coinEffectDuration, std::move(then)));
+  }
+}
+
+Engine::Routine WinView::WaitForFlight(std::function<void()> then) {
+  co_await Engine::WaitWhile([self = Engine::Ref<WinView>(this)] {
+    GameManager* gm = self ? FindGameManager(*self) : nullptr;
+    auto* ui = gm ? dynamic_cast<UIManager*>(gm->GetUIManager()) : nullptr;
+    return ui && ui->IsCoinEffectPlaying();
+  });
+  co_await Engine::WaitForSeconds(0.5f);
+  then();
+}
+
+Engine::Routine WinView::WaitThen(float seconds, std::function<void()> then) {
+  co_await Engine::WaitForSeconds(seconds);
+  then();
+}
+
+void WinView::ProceedToNextLevel() {
+  GameManager* gm = FindGameManager(*this);
+  LevelManager* lm = gm ? gm->GetLevelManager() : nullptr;
+  if (!lm) {
+    Debug::LogError("WinView: GameManager or LevelManager not available");
+    return;
+  }
+  auto* ui = dynamic_cast<UIManager*>(gm->GetUIManager());
+  if (lm->LoadNextLevel()) {
+    int level = lm->CurrentLevelIndex() + 1;
+    gm->SetCurrentGameLevel(level);
+    if (BoardManager* board = gm->GetBoardManager()) board->InitBoard();
+    gm->StartGameForNextLevel();
+    Hide();
+    if (ui) {
+      ui->ShowGameView(level);
+    } else if (auto* view = world().FindObjectOfType<GameView>()) {
+      view->SetLevel(level, fmt::format("Level {0}", level));
+      view->ResetAllBoosters();
+      view->Show();
+    }
+    Debug::Log("WinView: Successfully loaded and started next level {0}", level);
+    return;
+  }
+  Debug::Log("WinView: No more levels available - showing home view");
+  if (ui) {
+    Hide();
+    ui->ShowHomeView();
+  } else if (auto* home = world().FindObjectOfType<HomeView>()) {
+    Hide();
+    home->Show();
+  }
+}
+
+void WinView::OnX2CoinButtonClicked() {
+  Debug::Log("2x Coin button clicked - Show ads for double reward");
+  PlaySound(&SoundManager::btnClip);
+  SetButtonsInteractable(false);
+  int old = currentCoinReward;
+  int doubled = x2Multiplier * currentCoinReward;
+  PlaySound(&SoundManager::getCoinClip);
+  if (GameManager* gm = FindGameManager(*this)) gm->AddCoins(doubled);
+  SetCoinReward(doubled);
+  StartCoroutine(ReenableButtons());
+  Debug::Log("WinView: Doubled coin reward from {0} to {1}", old, doubled);
+}
+
+Engine::Routine WinView::ReenableButtons() {
+  co_await Engine::WaitForSeconds(1);
+  SetButtonsInteractable(true);
+}
+
+}  // namespace Korvane::Managers
