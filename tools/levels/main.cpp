@@ -11,6 +11,7 @@
 #include "engine/Debug.h"
 #include "game/data/LevelDataConverter.h"
 #include "tools/levels/LevelCommands.h"
+#include "tools/levels/RenderCommand.h"
 #include "tools/levels/VerifyCommand.h"
 
 namespace {
@@ -25,6 +26,8 @@ void PrintUsage(std::ostream& out) {
          "                 write Level1.json ... LevelN.json (and a collection) with proven shortest solutions\n"
          "  verify [--every K] FILE|DIR...\n"
          "                 replay each level's steps on the real board; exit 1 when any level fails\n"
+         "  render FILE --out PNG\n"
+         "                 a picture of the level's starting board, in the game's own art\n"
          "  stats DIR [--capacity N]\n"
          "                 per level and in summary: tubes, kinds, shortest length, branching, dead-end share\n";
 }
@@ -82,6 +85,7 @@ int main(int argc, char** argv) {
   if (command == "solve") return Korvane::Tools::SolveCommand(rest, std::cout, std::cerr);
   if (command == "generate") return Korvane::Tools::GenerateCommand(rest, std::cout, std::cerr);
   if (command == "verify") return Korvane::Tools::VerifyCommand(rest, std::cout, std::cerr);
+  if (command == "render") return Korvane::Tools::RenderCommand(rest, std::cout, std::cerr);
   if (command == "stats") return Korvane::Tools::StatsCommand(rest, std::cout, std::cerr);
   std::cerr << "unknown command: " << command << '\n';
   PrintUsage(std::cerr);

@@ -81,3 +81,21 @@ TEST_F(VerifyCommandTest, EveryKthLevelForSlowBuilds) {
   EXPECT_EQ(out.find("Level2:"), std::string::npos) << out;
   EXPECT_EQ(Run("--every 0 '" + dir_.string() + "'", out), 2);
 }
+
+TEST_F(VerifyCommandTest, RenderDrawsTheStartingBoardToAPicture) {
+  WriteLevel("Level1", "[[1, 0], [1, 2]]");
+  fs::path png = dir_ / "shots" / "level1.png";
+  fs::path tool = fs::path(KORVANE_BINARY_DIR) / "korvane-levels";
+  std::string cmd = "'" + tool.string() + "' render '" + (dir_ / "Level1.json").string() + "' --out '" + png.string() +
+                    "' > /dev/null 2>&1";
+  int raw = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+  std::ifstream in(png, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_GT(bytes.size(), 8u);
+  EXPECT_EQ(bytes.substr(1, 3), "PNG");
+  EXPECT_GT(bytes.size(), 20000u);  // a painted board, not a blank frame
+  std::string bad = "'" + tool.string() + "' render '" + (dir_ / "missing.json").string() + "' --out x.png 2>/dev/null";
+  raw = std::system(bad.c_str());
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+}

@@ -1,0 +1,116 @@
+#include "tools/levels/RenderCommand.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/GameArt.h"
+#include "app/GamePrefabs.h"
+#include "engine/Camera.h"
+#include "engine/Debug.h"
+#include "engine/FixedStep.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/sdl/SdlApp.h"
+#include "game/board/BoardManager.h"
+#include "game/board/GameLinks.h"
+#include "game/data/CubeConfig.h"
+#include "game/data/LevelDataConverter.h"
+
+namespace Korvane::Tools {
+
+namespace fs = std::filesystem;
+using namespace Engine;
+
+namespace {
+
+// The cube kinds with the painted pictures, as the game scene binds them.
+std::shared_ptr<Data::CubeConfig> PaintedKinds() {
+  auto config = std::make_shared<Data::CubeConfig>();
+  const App::GameArt& art = App::GameArt::Get();
+  for (int id = 1; id <= App::GameArt::kCubeKinds; ++id)
+    config->AddCubeData(std::make_shared<Data::CubeData>(std::to_string(id), art.Cube(id), App::GameArt::CubeColor(id),
+                                                         id - 1));
+  config->InitializeDictionary();
+  return config;
+}
+
+}  // namespace
+
+int RenderCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() != 3 || args[1] != "--out") {
+    err << "usage: korvane-levels render FILE --out PNG\n";
+    return 2;
+  }
+  std::ifstream in(args[0], std::ios::binary);
+  if (!in) {
+    err << "error: cannot read " << args[0] << '\n';
+    return 1;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::shared_ptr<Data::LevelData> level;
+  {
+    LogCapture quiet;
+    level = Data::LevelDataConverter::ConvertFromJson(text.str());
+  }
+  if (!level) {
+    err << "error: " << args[0] << " is not a level file\n";
+    return 1;
+  }
+
+  LogCapture quiet;
+  TestWorld world;
+  Sdl::SdlApp app;
+  Sdl::SdlAppConfig config;
+  config.headless = true;
+  config.audio = false;
+  config.drawEveryFrame = false;
+  std::string error;
+  if (!app.Init(config, error)) {
+    err << "error: " << error << '\n';
+    return 1;
+  }
+  app.Attach(world);
+
+  const App::GameArt& art = App::GameArt::Get();
+  Block::GameLinks::Scope links(PaintedKinds(), nullptr);
+  auto& camObj = world.CreateGameObject("Main Camera");
+  camObj.tag = "MainCamera";
+  camObj.transform().localPosition = {0, 0, -10};
+  camObj.AddComponent<Camera>().orthographicSize = 5;
+  auto& bg = world.CreateGameObject("Background").AddComponent<SpriteRenderer>();
+  bg.sprite = art.background;
+  bg.size = {5.8f, 10.3f};
+  bg.sortingOrder = -100;
+
+  auto& root = world.CreateGameObject("boardManager");
+  auto row = [&](const char* name, float y) {
+    auto& r = world.CreateGameObject(name, &root.transform());
+    r.transform().localPosition = {0, y, 0};
+    return &r.transform();
+  };
+  const float half = App::BoardLook::TubeHeight() / 2;
+  Managers::BoardManager* board = nullptr;
+  {
+    World::BuildScope scope(world);
+    board = &root.AddComponent<Managers::BoardManager>();
+    board->rowUp = row("rowUp", 0.05f + half + 0.04f);
+    board->rowCenter = row("rowCenter", -0.1f);
+    board->rowDown = row("rowDown", 0.05f - half - 0.04f);
+    board->tubeTemplate = App::MakeTubePrefab();
+  }
+  board->SetLevelData(level);
+  board->StartGame();
+  world.Step(2.5f);  // the opening fall
+  fs::path png = args[2];
+  if (png.has_parent_path()) fs::create_directories(png.parent_path());
+  if (!app.SaveScreenshot(png.string())) {
+    err << "error: cannot write " << png.string() << '\n';
+    return 1;
+  }
+  out << "rendered " << board->GetTubeCount() << " tubes to " << png.string() << '\n';
+  return 0;
+}
+
+}  // namespace Korvane::Tools
