@@ -5,12 +5,32 @@
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
+#include "engine/render/Light.h"
+#include "engine/render/PixelCanvas.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiGraphicList.h"
 
 namespace Engine {
+
+namespace {
+// A soft round spot, bright in the middle and fading to nothing at the rim, for light glows.
+std::shared_ptr<const Texture> GlowTexture() {
+  static std::shared_ptr<const Texture> glow = [] {
+    constexpr int kSize = 64;
+    PixelCanvas canvas(kSize, kSize);
+    const Vector2 c{kSize / 2.0f, kSize / 2.0f};
+    canvas.Fill([c](Vector2 p) { return PixelCanvas::Circle(p, c, kSize / 2.0f); },
+                [c](Vector2 p, float) {
+                  float t = Mathf::Clamp01(Vector2::Distance(p, c) / (kSize / 2.0f));
+                  return Color{1, 1, 1, (1 - t) * (1 - t)};
+                });
+    return std::shared_ptr<const Texture>(canvas.ToTexture("light-glow"));
+  }();
+  return glow;
+}
+}  // namespace
 
 void FrameRenderer::CollectSprites(World& world, std::vector<DrawCommand>& out) {
   float w = static_cast<float>(world.screenWidth), h = static_cast<float>(world.screenHeight);
@@ -52,6 +72,26 @@ void FrameRenderer::CollectSprites(World& world, std::vector<DrawCommand>& out) 
     const Vector2 uvs[4] = {{u0, v1}, {u0, v0}, {u1, v0}, {u1, v1}};
     cmd.vertices.reserve(4);
     for (int i = 0; i < 4; ++i) cmd.vertices.push_back({toDevice(t.TransformPoint(local[i])), c, uvs[i]});
+    cmd.indices = {0, 1, 2, 0, 2, 3};
+    out.push_back(std::move(cmd));
+  }
+  // Point lights: an additive glow of `range` across, brighter with intensity.
+  for (Light* light : world.FindObjectsOfType<Light>()) {
+    if (!light->enabled || light->type != LightType::Point) continue;
+    float strength = Mathf::Clamp01(light->intensity * 0.5f);
+    float half = std::max(0.0f, light->range) / 2;
+    if (strength <= 0.001f || half <= 0) continue;
+    Vector3 p = light->transform().position();
+    Color c = light->color.WithAlpha(light->color.a * strength);
+    DrawCommand cmd;
+    cmd.layer = 0;
+    cmd.sortingOrder = light->sortingOrder;
+    cmd.additive = true;
+    cmd.source = light;
+    cmd.texture = GlowTexture();
+    const Vector3 corners[4] = {{-half, -half, 0}, {-half, half, 0}, {half, half, 0}, {half, -half, 0}};
+    const Vector2 uvs[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+    for (int i = 0; i < 4; ++i) cmd.vertices.push_back({toDevice(p + corners[i]), c, uvs[i]});
     cmd.indices = {0, 1, 2, 0, 2, 3};
     out.push_back(std::move(cmd));
   }
