@@ -11,6 +11,7 @@
 #include "engine/World.h"
 #include "engine/tween/TweenHelpers.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiTweens.h"
 #include "game/managers/GameManager.h"
 
@@ -22,6 +23,26 @@ using Engine::Vector3;
 namespace {
 constexpr Engine::Color kRed{1, 0, 0, 1};
 constexpr float kPi = 3.14159265358979f;
+
+// On a UI object the anchored position is where it sits, so that is its local position here.
+Vector3 LocalPos(const Engine::Transform& t) {
+  if (auto* rt = dynamic_cast<const Engine::RectTransform*>(&t))
+    return {rt->anchoredPosition.x, rt->anchoredPosition.y, t.localPosition.z};
+  return t.localPosition;
+}
+
+void SetLocalPos(Engine::Transform& t, Vector3 p) {
+  if (auto* rt = dynamic_cast<Engine::RectTransform*>(&t)) {
+    rt->anchoredPosition = {p.x, p.y};
+    return;
+  }
+  t.localPosition = p;
+}
+
+Engine::TweenPtr MoveLocal(Engine::Transform& t, Vector3 to, float duration) {
+  if (auto* rt = dynamic_cast<Engine::RectTransform*>(&t)) return Engine::DOAnchorPos(*rt, {to.x, to.y}, duration);
+  return Engine::DOLocalMove(t, to, duration);
+}
 }  // namespace
 
 void CoinView::Awake() {
@@ -31,7 +52,7 @@ void CoinView::Awake() {
   for (size_t i = 0; i < coinObjects.size(); ++i) {
     if (auto* coin = coinObjects[i].get()) {
       coin->SetActive(false);
-      coinOriginalPositions[i] = coin->transform().localPosition;
+      coinOriginalPositions[i] = LocalPos(coin->transform());
     }
   }
 }
@@ -148,7 +169,7 @@ Engine::Routine CoinView::CoinFlight(int coinAmount, Vector3 centre) {
     auto* coin = coinObjects[i].get();
     if (!coin) continue;
     auto seq = Engine::Tweens::Sequence();
-    seq->Append(Engine::DOLocalMove(coin->transform(), spread[i], 0.3f)->SetEase(Engine::Ease::OutQuad));
+    seq->Append(MoveLocal(coin->transform(), spread[i], 0.3f)->SetEase(Engine::Ease::OutQuad));
     if (enableCoinRotation)
       seq->Join(Engine::DOLocalRotate(coin->transform(), {0, 0, world().random().Range(180.0f, 360.0f)}, 0.3f,
                                       Engine::RotateMode::FastBeyond360)
@@ -159,11 +180,11 @@ Engine::Routine CoinView::CoinFlight(int coinAmount, Vector3 centre) {
 
   // Fly to the counter one after another.
   if (auto* target = targetPosition.get()) {
-    Vector3 t = target->localPosition;
+    Vector3 t = LocalPos(*target);
     for (size_t i = 0; i < coinObjects.size(); ++i) {
       if (auto* coin = coinObjects[i].get()) {
         auto seq = Engine::Tweens::Sequence();
-        seq->Append(Engine::DOLocalMove(coin->transform(), t, 0.4f)->SetEase(Engine::Ease::InQuad));
+        seq->Append(MoveLocal(coin->transform(), t, 0.4f)->SetEase(Engine::Ease::InQuad));
         if (enableCoinRotation)
           seq->Join(Engine::DOLocalRotate(coin->transform(), {0, 0, coinRotationSpeed}, 0.4f,
                                           Engine::RotateMode::FastBeyond360)
@@ -207,7 +228,7 @@ void CoinView::ResetCoins() {
   for (size_t i = 0; i < coinObjects.size(); ++i) {
     auto* coin = coinObjects[i].get();
     if (!coin) continue;
-    if (i < coinOriginalPositions.size()) coin->transform().localPosition = coinOriginalPositions[i];
+    if (i < coinOriginalPositions.size()) SetLocalPos(coin->transform(), coinOriginalPositions[i]);
     coin->transform().localRotation = Engine::Quaternion::identity();
     coin->SetActive(false);
   }

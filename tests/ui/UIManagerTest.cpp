@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include "ScreenFixture.h"
+
+using namespace Korvane::Managers;
+
+namespace {
+
+class UIManagerTest : public ScreenFixture::Screens {};
+
+TEST_F(UIManagerTest, StartUpShowsHomeAndTheCounterWithTheSavedBalance) {
+  Start();
+  EXPECT_TRUE(Shown(screens.homeView));
+  EXPECT_FALSE(Shown(screens.gameView));
+  EXPECT_FALSE(Shown(screens.winView));
+  EXPECT_EQ(uiManager->GetCurrentActiveView(), screens.homeView);
+  EXPECT_EQ(uiManager->GetCurrentCoins(), 1000);
+  EXPECT_EQ(CoinText(), "1000");
+  EXPECT_TRUE(log.Contains("UIManager: Initialized by GameManager"));
+}
+
+TEST_F(UIManagerTest, NegativeBalanceIsShownAndStoredAsZeroWithoutAChangeEvent) {
+  Start();
+  int events = 0;
+  auto sub = screens.coinView->OnCoinsChanged.Subscribe([&](int) { ++events; });
+  uiManager->SetCoins(-5);
+  EXPECT_EQ(CoinText(), "0");
+  EXPECT_EQ(screens.coinView->currentCoins, 0);
+  EXPECT_EQ(screens.coinView->targetCoins, 0);
+  EXPECT_EQ(game->GetCurrentCoins(), 0);
+  EXPECT_EQ(SavedInt("CurrentCoins"), 0);
+  EXPECT_EQ(events, 0);
+}
+
+TEST_F(UIManagerTest, AddingThroughTheCounterRaisesTheSavedBalanceByTheAmount) {
+  Start();
+  uiManager->AddCoins(50);
+  EXPECT_EQ(game->GetCurrentCoins(), 1050);
+  EXPECT_EQ(SavedInt("CurrentCoins"), 1050);
+  EXPECT_EQ(CoinText(), "1050");
+  uiManager->RemoveCoins(2000);
+  EXPECT_EQ(game->GetCurrentCoins(), 0);
+  EXPECT_EQ(uiManager->GetCurrentCoins(), 0);
+}
+
+TEST_F(UIManagerTest, LevelBelowOneIsKeptAsOneHereAndPassedOnUnclamped) {
+  Start();
+  uiManager->SetCurrentGameLevel(0);
+  EXPECT_EQ(uiManager->GetCurrentGameLevel(), 1);
+  EXPECT_EQ(game->GetCurrentGameLevel(), 1);
+  uiManager->SetCurrentGameLevel(4);
+  EXPECT_EQ(game->GetCurrentGameLevel(), 4);
+  EXPECT_EQ(SavedInt("CurrentGameLevel"), 4);
+}
+
+struct SettingCase {
+  const char* name;
+  void (UIManager::*set)(int);
+  int value;
+  int UIManager::*field;
+  int expected;
+};
+
+class UIManagerSettingTest : public UIManagerTest, public ::testing::WithParamInterface<SettingCase> {};
+
+TEST_P(UIManagerSettingTest, ValuesBelowOneBecomeOne) {
+  Start();
+  const SettingCase& c = GetParam();
+  (uiManager->*c.set)(c.value);
+  EXPECT_EQ(uiManager->*c.field, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clamps, UIManagerSettingTest,
+    ::testing::Values(SettingCase{"CoinAmountZero", &UIManager::SetTestCoinAmount, 0, &UIManager::testCoinAmount, 1},
+                      SettingCase{"CoinAmount250", &UIManager::SetTestCoinAmount, 250, &UIManager::testCoinAmount, 250},
+                      SettingCase{"LevelMinus3", &UIManager::SetTestLevelIndex, -3, &UIManager::testLevelIndex, 1},
+                      SettingCase{"Level9", &UIManager::SetTestLevelIndex, 9, &UIManager::testLevelIndex, 9}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UIManagerTest, TestModeRecordsTheTestLevelWhileTheGameScreenFollowsTheSavedOne) {
+  world.prefs().SetInt("CurrentGameLevel", 7);
+  Start();
+  EXPECT_EQ(game->GetCurrentGameLevel(), 7);
+  EXPECT_EQ(uiManager->GetCurrentGameLevel(), 1);
+  EXPECT_TRUE(log.Contains("UIManager: Test mode enabled - Using test level index: 1"));
+  uiManager->ShowGameView();
+  EXPECT_EQ(screens.gameView->levelText->text, "7");
+}
+
+TEST_F(UIManagerTest, WithoutTestModeTheSavedLevelIsUsed) {
+  world.prefs().SetInt("CurrentGameLevel", 3);
+  Start([this] { uiManager->enableTestMode = false; });
+  EXPECT_EQ(uiManager->GetCurrentGameLevel(), 3);
+  EXPECT_TRUE(log.Contains("UIManager: Test mode disabled - Using saved level: 3"));
+}
+
+TEST_F(UIManagerTest, ShopFromTheGameScreenHidesItAndClosingGoesHome) {
+  Engine::GameObject* shopObject = nullptr;
+  Korvane::Utils::UIPanel* shop = nullptr;
+  Start([&] {
+    shopObject = &world.CreateGameObject("ShopView", &canvas->transform());
+    shopObject->AddComponent<Engine::RectTransform>().Stretch();
+    shopObject->AddComponent<Engine::CanvasGroup>();
+    shop = &shopObject->AddComponent<Korvane::Utils::UIPanel>();
+    uiManager->shopView = shop;
+  });
+  shop->Hide();
+  TapUi(*screens.homeView->normalModeButton);
+  ASSERT_TRUE(Shown(screens.gameView));
+  TapUi(*screens.gameView->shopButton);
+  EXPECT_TRUE(Shown(shop));
+  EXPECT_FALSE(Shown(screens.gameView));
+  EXPECT_EQ(uiManager->GetCurrentActiveView(), shop);
+  // The shop's close button hides the shop and goes home.
+  shop->Hide();
+  uiManager->ShowHomeView();
+  EXPECT_TRUE(Shown(screens.homeView));
+  EXPECT_FALSE(Shown(screens.gameView));
+}
+
+TEST_F(UIManagerTest, QuietWithoutDebugInfoExceptTheMissingCounterWarning) {
+  Start([this] { uiManager->showDebugInfo = false; });
+  uiManager->SetCoins(10);
+  EXPECT_FALSE(log.Contains("UIManager: "));
+  uiManager->coinView = nullptr;
+  uiManager->TestAddCoins();
+  EXPECT_TRUE(log.ContainsAt(Engine::LogLevel::Warning, "UIManager: Cannot test coin effect - CoinView is null"));
+}
+
+TEST_F(UIManagerTest, ToastsGoThroughTheToastViewAndFailWithoutOne) {
+  Start();
+  EXPECT_TRUE(uiManager->ShowToast("Hello", 1));
+  EXPECT_EQ(screens.toastView->messageText->text, "Hello");
+  uiManager->toastView = nullptr;
+  EXPECT_FALSE(uiManager->ShowToast("Again", 1));
+  EXPECT_FALSE(uiManager->ShowToast("Again", 1, Engine::Color{1, 0, 0, 1}));
+}
+
+TEST_F(UIManagerTest, DeveloperPanelLinesAndButtons) {
+  Start();
+  auto lines = uiManager->DebugPanelLines();
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[0], "Test Mode: ON");
+  EXPECT_EQ(lines[1], "Test Key: C");
+  EXPECT_EQ(lines[2], "Test Amount: 100");
+  EXPECT_EQ(lines[4], "Current Coins: 1000");
+  EXPECT_EQ(lines[6], "Active View: HomeView");
+  EXPECT_EQ(lines[7], "Coin Effect Playing: False");
+  EXPECT_TRUE(uiManager->DebugPanelVisible());
+  uiManager->PressDebugButton(UIManager::kAddCoinsButton);
+  EXPECT_EQ(game->GetCurrentCoins(), 1050);
+  uiManager->PressDebugButton(UIManager::kResetCoinsButton);
+  EXPECT_EQ(game->GetCurrentCoins(), 0);
+  uiManager->PressDebugButton(UIManager::kNextLevelButton);
+  EXPECT_TRUE(log.Contains("UIManager: Next Level button clicked - logic handled in WinView"));
+  uiManager->SetTestMode(false);
+  EXPECT_FALSE(uiManager->DebugPanelVisible());
+  uiManager->currentActiveView = nullptr;
+  EXPECT_EQ(uiManager->DebugPanelLines()[6], "Active View: None");
+}
+
+TEST_F(UIManagerTest, ZeroAmountFlightIsWorthTheTestAmountAndASecondIsIgnored) {
+  Start();
+  world.Step(1);  // the counter's entrance
+  uiManager->TestAddCoinsFromPosition({0, 0, 0}, 0);
+  EXPECT_TRUE(uiManager->IsCoinEffectPlaying());
+  uiManager->TestAddCoinsFromPosition({0, 0, 0}, 500);
+  world.Step(3);
+  EXPECT_FALSE(uiManager->IsCoinEffectPlaying());
+  EXPECT_EQ(game->GetCurrentCoins(), 1100);
+}
+
+}  // namespace
