@@ -50,9 +50,13 @@ TEST_F(GameManagerTestToolTest, InfoConfigAndAMissingManager) {
   auto* tool = world.FindObjectOfType<Korvane::Utils::GameManagerTest>();
   ASSERT_NE(tool, nullptr);
   EXPECT_FALSE(log.Contains("=== Starting GameManager Tests ===")) << "off at start";
+  game->SetCubeConfig(std::make_shared<Korvane::Data::CubeConfig>());
+  game->StartGame();
+  game->PauseGame();
   tool->PrintGameManagerInfo();
   EXPECT_TRUE(log.Contains("GameManager instance: GameManager"));
   EXPECT_TRUE(log.Contains("Cube config loaded: True"));
+  EXPECT_TRUE(log.Contains("Is game paused: True"));
   EXPECT_TRUE(log.Contains("Is game over: False"));
 
   auto config = std::make_shared<Korvane::Data::CubeConfig>();
