@@ -142,9 +142,8 @@ InputField& MakeInput(Transform& parent, const std::string& name, const std::str
   field.contentType = type;
   field.characterLimit = 32;
   Text& text = Ui::MakeText(back.transform(), "Text", "", 20, {0.5f, 0.5f}, {0, 0}, {width - 14, 40}, false);
-  Text& placeholder =
-      Ui::MakeText(back.transform(), "Placeholder", hint, 20, {0.5f, 0.5f}, {0, 0}, {width - 14, 40}, false,
-                   Color(1, 1, 1, 0.45f));
+  Text& placeholder = Ui::MakeText(back.transform(), "Placeholder", hint, 20, {0.5f, 0.5f}, {0, 0}, {width - 14, 40},
+                                   false, Color(1, 1, 1, 0.45f));
   field.textComponent = text;
   field.placeholder = placeholder;
   return field;
@@ -176,9 +175,10 @@ void MakeLevelPanel(World& w, Utils::LevelManagerDemo& demo) {
   demo.loadByIdButton = button("loadByIdButton", "Load", art.buttonGreen, {195, -120}, {90, 46});
   demo.testModeButton = button("testModeButton", "Enable Test Mode", art.buttonOrange, {0, -178}, {260, 46});
 
-  Ui::MakeText(root, "Keys",
-               "C screenshot  ·  T Y U L tutorial and toasts\nSpace sorts the floor cubes  ·  R scatters  ·  drag to move",
-               18, {0.5f, 0}, {0, 40}, {520, 60}, false, Color(1, 1, 1, 0.8f));
+  Ui::MakeText(
+      root, "Keys",
+      "C screenshot  ·  T Y U L tutorial and toasts\nSpace sorts the floor cubes  ·  R scatters  ·  drag to move", 18,
+      {0.5f, 0}, {0, 40}, {520, 60}, false, Color(1, 1, 1, 0.8f));
 }
 
 }  // namespace

@@ -13,7 +13,9 @@ ScreenCapture::Capturer& Slot() {
 }
 }  // namespace
 
-ScreenCapture::Capturer ScreenCapture::SetCapturer(Capturer capturer) { return std::exchange(Slot(), std::move(capturer)); }
+ScreenCapture::Capturer ScreenCapture::SetCapturer(Capturer capturer) {
+  return std::exchange(Slot(), std::move(capturer));
+}
 
 bool ScreenCapture::HasCapturer() { return static_cast<bool>(Slot()); }
 

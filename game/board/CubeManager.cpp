@@ -80,8 +80,7 @@ void CubeManager::Drag() {
 }
 
 bool CubeManager::IsValidPosition(Vector3 position) const {
-  if (position.x < -kFloorLimit || position.x > kFloorLimit || position.z < -kFloorLimit ||
-      position.z > kFloorLimit)
+  if (position.x < -kFloorLimit || position.x > kFloorLimit || position.z < -kFloorLimit || position.z > kFloorLimit)
     return false;
   const Cube* picked = selectedCube.get();
   for (Engine::Collider* c : Engine::Physics::OverlapSphere(position, kClearance, cubeLayerMask)) {

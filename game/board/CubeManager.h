@@ -16,10 +16,10 @@ namespace Korvane::Block {
 
 class CubeManager : public Engine::Component {
  public:
-  static constexpr float kFloorLimit = 10.0f;     // |x| and |z| a drag may reach
-  static constexpr float kClearance = 0.5f;       // room kept free around a dragged cube
-  static constexpr float kRowSpacing = 2.0f;      // between sorted cubes
-  static constexpr float kScatterExtent = 8.0f;   // R scatters within -8..8
+  static constexpr float kFloorLimit = 10.0f;    // |x| and |z| a drag may reach
+  static constexpr float kClearance = 0.5f;      // room kept free around a dragged cube
+  static constexpr float kRowSpacing = 2.0f;     // between sorted cubes
+  static constexpr float kScatterExtent = 8.0f;  // R scatters within -8..8
 
   int cubeLayerMask = 1;  // the first layer only
   float selectionRadius = 1;

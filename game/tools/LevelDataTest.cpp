@@ -101,7 +101,8 @@ void LevelDataTest::TestCollectionAccess() {
     Debug::Log("Level count: {0}", testCollection->LevelCount());
     const int shown = std::min(5, testCollection->LevelCount());
     for (int i = 0; i < shown; ++i)
-      if (auto level = testCollection->GetLevel(i)) Debug::Log("  Level {0}: {1} ({2})", i, level->name, level->PuzzleId());
+      if (auto level = testCollection->GetLevel(i))
+        Debug::Log("  Level {0}: {1} ({2})", i, level->name, level->PuzzleId());
     lastTestResult = "Collection access: PASSED";
   } catch (const std::exception& e) {
     Debug::LogError("✗ Collection access error: {0}", e.what());
@@ -113,7 +114,8 @@ void LevelDataTest::LoadTestLevelFromResources() {
   try {
     auto level = Engine::Resources::Load<LevelData>(kTestLevelPath);
     if (!level) {
-      Debug::LogWarning("✗ Test level not found at {0}. Try running 'Korvane/Create Test Level' first.", kTestLevelPath);
+      Debug::LogWarning("✗ Test level not found at {0}. Try running 'Korvane/Create Test Level' first.",
+                        kTestLevelPath);
       lastTestResult = "Resource loading: NOT FOUND";
       return;
     }

@@ -42,7 +42,8 @@ void LevelManagerDemo::Start() {
   }
   levelManager_ = lm;
   if (lm->TotalLevelCount() == 0)
-    Debug::LogWarning("LevelManager appears to be not initialized. Make sure GameManager has called Init() on LevelManager.");
+    Debug::LogWarning(
+        "LevelManager appears to be not initialized. Make sure GameManager has called Init() on LevelManager.");
 
   levelSubs_.push_back(lm->OnLevelLoaded.Subscribe([this](LevelManager::LevelPtr level) {
     Debug::Log("Demo: Level loaded - {0}", LevelName(level));

@@ -1,8 +1,6 @@
 // The developer scene built into a world and drawn through the real renderer on SDL's offscreen
 // driver; the last picture is kept in the build folder (dev-scene.png).
 
-#include "app/DevScene.h"
-
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -11,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/DevScene.h"
 #include "engine/Application.h"
 #include "engine/Camera.h"
 #include "engine/Debug.h"

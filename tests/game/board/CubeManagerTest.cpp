@@ -1,5 +1,3 @@
-#include "game/board/CubeManager.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +9,7 @@
 #include "engine/FixedStep.h"
 #include "engine/Input.h"
 #include "engine/Random.h"
+#include "game/board/CubeManager.h"
 
 using namespace Engine;
 using Korvane::Block::Cube;
@@ -166,9 +165,9 @@ TEST_P(CubeManagerPositionTest, BoundsAndClearance) {
 INSTANTIATE_TEST_SUITE_P(Positions, CubeManagerPositionTest,
                          ::testing::Values(PlaceCase{{10, 0, -10}, true}, PlaceCase{{10.01f, 0, 0}, false},
                                            PlaceCase{{0, 0, -10.01f}, false}, PlaceCase{{-10.5f, 0, 3}, false},
-                                           PlaceCase{{2.9f, 0, 0}, false},   // 0.4 from the box's side
-                                           PlaceCase{{3.1f, 0, 0}, true},    // 0.6 from it
-                                           PlaceCase{{-5, 0, -5}, true},     // the picked cube itself
+                                           PlaceCase{{2.9f, 0, 0}, false},  // 0.4 from the box's side
+                                           PlaceCase{{3.1f, 0, 0}, true},   // 0.6 from it
+                                           PlaceCase{{-5, 0, -5}, true},    // the picked cube itself
                                            PlaceCase{{0, 0, 5}, true}));
 
 TEST_F(CubeManagerTest, PressOnEmptySpaceDeselectsAndForgetsThePickedCube) {

@@ -1,5 +1,3 @@
-#include "game/board/LightingEffect.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include "engine/GameObject.h"
 #include "engine/render/FrameRenderer.h"
 #include "engine/render/RenderDevice.h"
+#include "game/board/LightingEffect.h"
 
 using namespace Engine;
 using Korvane::Block::LightingEffect;
@@ -104,13 +103,14 @@ TEST_P(LightingEffectShadowTest, FollowsTheLightAndShrinksWithHeight) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shadows, LightingEffectShadowTest,
-    ::testing::Values(ShadowCase{"light 2 to the left: 0.1 to the right", {0, 0, 0}, Vector3{-2, 0, 0}, {0.1f, -0.1f, 0}, 1},
-                      ShadowCase{"light above: pushed down", {3, 0.5f, 0}, Vector3{3, 4, 0}, {3, 0.3f, 0}, 0.75f},
-                      ShadowCase{"light on the object: no push", {1, 0, 1}, Vector3{1, 0, 1}, {1, -0.1f, 1}, 1},
-                      ShadowCase{"no light: straight down", {0, 1, 0}, std::nullopt, {0, 0.8f, 0}, 0.5f},
-                      ShadowCase{"at height 2: gone", {0, 2, 0}, Vector3{-2, 2, 0}, {0.1f, 1.9f, 0}, 0},
-                      ShadowCase{"higher still: stays gone", {0, 3, 0}, Vector3{0, 3, -5}, {0, 2.9f, 0.1f}, 0},
-                      ShadowCase{"below the floor: full size", {0, -1, 0}, Vector3{0, -1, 5}, {0, -1.1f, -0.1f}, 1}));
+    ::testing::Values(
+        ShadowCase{"light 2 to the left: 0.1 to the right", {0, 0, 0}, Vector3{-2, 0, 0}, {0.1f, -0.1f, 0}, 1},
+        ShadowCase{"light above: pushed down", {3, 0.5f, 0}, Vector3{3, 4, 0}, {3, 0.3f, 0}, 0.75f},
+        ShadowCase{"light on the object: no push", {1, 0, 1}, Vector3{1, 0, 1}, {1, -0.1f, 1}, 1},
+        ShadowCase{"no light: straight down", {0, 1, 0}, std::nullopt, {0, 0.8f, 0}, 0.5f},
+        ShadowCase{"at height 2: gone", {0, 2, 0}, Vector3{-2, 2, 0}, {0.1f, 1.9f, 0}, 0},
+        ShadowCase{"higher still: stays gone", {0, 3, 0}, Vector3{0, 3, -5}, {0, 2.9f, 0.1f}, 0},
+        ShadowCase{"below the floor: full size", {0, -1, 0}, Vector3{0, -1, 5}, {0, -1.1f, -0.1f}, 1}));
 
 TEST_F(LightingEffectTest, TheShadowFollowsEveryFrameWhileDynamic) {
   LightingEffect& e = Make([](LightingEffect& e) { e.shadowScale = 2; });
@@ -294,8 +294,8 @@ TEST_F(LightingEffectTest, ThePointLightIsDrawnAsAnAdditiveGlow) {
   FrameRenderer renderer;
   NullRenderDevice device(500, 1000);
   renderer.Render(world, device, nullptr);
-  auto it = std::find_if(device.frame.begin(), device.frame.end(),
-                         [&](const DrawCommand& c) { return c.source == &L(); });
+  auto it =
+      std::find_if(device.frame.begin(), device.frame.end(), [&](const DrawCommand& c) { return c.source == &L(); });
   ASSERT_NE(it, device.frame.end());
   EXPECT_TRUE(it->additive);
   ASSERT_TRUE(it->texture);
@@ -304,9 +304,9 @@ TEST_F(LightingEffectTest, ThePointLightIsDrawnAsAnAdditiveGlow) {
   EXPECT_FLOAT_EQ(it->vertices[0].color.g, 0.8f);
   L().intensity = 0;
   renderer.Render(world, device, nullptr);
-  EXPECT_TRUE(std::none_of(device.frame.begin(), device.frame.end(),
-                           [&](const DrawCommand& c) { return c.source == &L(); }))
-      << "a dark light draws nothing";
+  EXPECT_TRUE(std::none_of(device.frame.begin(), device.frame.end(), [&](const DrawCommand& c) {
+    return c.source == &L();
+  })) << "a dark light draws nothing";
 }
 
 }  // namespace

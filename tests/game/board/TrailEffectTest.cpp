@@ -1,5 +1,3 @@
-#include "game/board/TrailEffect.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +5,7 @@
 
 #include "engine/FixedStep.h"
 #include "engine/GameObject.h"
+#include "game/board/TrailEffect.h"
 
 using namespace Engine;
 using Korvane::Block::TrailEffect;

@@ -1,8 +1,7 @@
-#include "game/tools/GameManagerTest.h"
-
 #include <gtest/gtest.h>
 
 #include "../managers/GameFixture.h"
+#include "game/tools/GameManagerTest.h"
 
 using namespace Engine;
 
@@ -24,16 +23,11 @@ TEST_F(GameManagerTestToolTest, AtStartItChecksTheKindsAndWalksTheStates) {
   game->StartGame();
   LogCapture walk;
   world.FindObjectOfType<Korvane::Utils::GameManagerTest>()->RunTests();
-  const char* expected[] = {"=== Starting GameManager Tests ===",
-                            "✓ GameManager instance found: GameManager",
-                            "✓ Found cube data for ball01: ball01",
-                            "✓ Found cube data at index 0: ball01",
-                            "✓ Total cube data count: 12",
-                            "Game state after pause: Paused",
-                            "Game state after resume: Playing",
-                            "Game state after end: GameOver",
-                            "Game state after restart: Playing",
-                            "=== GameManager Tests Completed ==="};
+  const char* expected[] = {"=== Starting GameManager Tests ===",   "✓ GameManager instance found: GameManager",
+                            "✓ Found cube data for ball01: ball01", "✓ Found cube data at index 0: ball01",
+                            "✓ Total cube data count: 12",          "Game state after pause: Paused",
+                            "Game state after resume: Playing",     "Game state after end: GameOver",
+                            "Game state after restart: Playing",    "=== GameManager Tests Completed ==="};
   size_t at = 0;
   for (const auto& line : walk.lines())
     if (at < std::size(expected) && line.text == expected[at]) ++at;

@@ -1,5 +1,3 @@
-#include "game/tools/LevelDataTest.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +9,7 @@
 #include "engine/FixedStep.h"
 #include "engine/GameObject.h"
 #include "engine/Resources.h"
+#include "game/tools/LevelDataTest.h"
 
 using namespace Engine;
 using Korvane::Data::LevelDataTest;

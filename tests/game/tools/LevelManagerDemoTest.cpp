@@ -1,9 +1,8 @@
-#include "game/tools/LevelManagerDemo.h"
-
 #include <gtest/gtest.h>
 
 #include "../managers/GameFixture.h"
 #include "engine/ui/RectTransform.h"
+#include "game/tools/LevelManagerDemo.h"
 
 using namespace Engine;
 using Korvane::Utils::LevelManagerDemo;
@@ -149,9 +148,19 @@ TEST(LevelManagerDemoParseTest, WholeIntegersOnly) {
     const char* text;
     std::optional<int> value;
   };
-  const Case cases[] = {{"0", 0},      {"12", 12},          {" 7\t", 7},         {"-3", -3},      {"+4", 4},
-                        {"", {}},      {" ", {}},           {"1 2", {}},         {"0x10", {}},    {"+-4", {}},
-                        {"2.0", {}},   {"2147483648", {}},  {"-2147483648", INT32_MIN}};
+  const Case cases[] = {{"0", 0},
+                        {"12", 12},
+                        {" 7\t", 7},
+                        {"-3", -3},
+                        {"+4", 4},
+                        {"", {}},
+                        {" ", {}},
+                        {"1 2", {}},
+                        {"0x10", {}},
+                        {"+-4", {}},
+                        {"2.0", {}},
+                        {"2147483648", {}},
+                        {"-2147483648", INT32_MIN}};
   for (const auto& c : cases) EXPECT_EQ(LevelManagerDemo::ParseLevelIndex(c.text), c.value) << '"' << c.text << '"';
 }
 

@@ -1,8 +1,7 @@
-#include "game/tools/LevelManagerTest.h"
-
 #include <gtest/gtest.h>
 
 #include "../managers/GameFixture.h"
+#include "game/tools/LevelManagerTest.h"
 
 using namespace Engine;
 using Korvane::Utils::LevelManagerTest;

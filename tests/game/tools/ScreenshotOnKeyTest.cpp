@@ -1,5 +1,3 @@
-#include "game/tools/ScreenshotOnKey.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +12,7 @@
 #include "engine/FixedStep.h"
 #include "engine/GameObject.h"
 #include "engine/ScreenCapture.h"
+#include "game/tools/ScreenshotOnKey.h"
 
 using namespace Engine;
 using Korvane::Utils::ScreenshotOnKey;

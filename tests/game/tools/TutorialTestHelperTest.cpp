@@ -1,8 +1,7 @@
-#include "game/tools/TutorialTestHelper.h"
-
 #include <gtest/gtest.h>
 
 #include "../managers/GameFixture.h"
+#include "game/tools/TutorialTestHelper.h"
 
 using namespace Engine;
 using Korvane::Utils::TutorialTestHelper;
