@@ -141,11 +141,13 @@ void WinView::GiveRewardWithCoinEffect(int amount, std::function<void()> then) {
 }
 
 Engine::Routine WinView::WaitForFlight(std::function<void()> then) {
-  co_await Engine::WaitWhile([self = Engine::Ref<WinView>(this)] {
+  // A named awaiter: the compiler mishandles a temporary with a destructor inside co_await.
+  Engine::WaitWhile flightPlaying([self = Engine::Ref<WinView>(this)] {
     GameManager* gm = self ? FindGameManager(*self) : nullptr;
     auto* ui = gm ? dynamic_cast<UIManager*>(gm->GetUIManager()) : nullptr;
     return ui && ui->IsCoinEffectPlaying();
   });
+  co_await flightPlaying;
   co_await Engine::WaitForSeconds(0.5f);
   then();
 }

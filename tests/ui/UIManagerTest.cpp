@@ -55,9 +55,8 @@ TEST_F(UIManagerTest, LevelBelowOneIsKeptAsOneHereAndPassedOnUnclamped) {
 
 struct SettingCase {
   const char* name;
-  void (UIManager::*set)(int);
+  bool coinAmount;  // else the level index
   int value;
-  int UIManager::*field;
   int expected;
 };
 
@@ -66,17 +65,20 @@ class UIManagerSettingTest : public UIManagerTest, public ::testing::WithParamIn
 TEST_P(UIManagerSettingTest, ValuesBelowOneBecomeOne) {
   Start();
   const SettingCase& c = GetParam();
-  (uiManager->*c.set)(c.value);
-  EXPECT_EQ(uiManager->*c.field, c.expected);
+  if (c.coinAmount) {
+    uiManager->SetTestCoinAmount(c.value);
+    EXPECT_EQ(uiManager->testCoinAmount, c.expected);
+  } else {
+    uiManager->SetTestLevelIndex(c.value);
+    EXPECT_EQ(uiManager->testLevelIndex, c.expected);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clamps, UIManagerSettingTest,
-    ::testing::Values(SettingCase{"CoinAmountZero", &UIManager::SetTestCoinAmount, 0, &UIManager::testCoinAmount, 1},
-                      SettingCase{"CoinAmount250", &UIManager::SetTestCoinAmount, 250, &UIManager::testCoinAmount, 250},
-                      SettingCase{"LevelMinus3", &UIManager::SetTestLevelIndex, -3, &UIManager::testLevelIndex, 1},
-                      SettingCase{"Level9", &UIManager::SetTestLevelIndex, 9, &UIManager::testLevelIndex, 9}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Clamps, UIManagerSettingTest,
+                         ::testing::Values(SettingCase{"CoinAmountZero", true, 0, 1},
+                                           SettingCase{"CoinAmount250", true, 250, 250},
+                                           SettingCase{"LevelMinus3", false, -3, 1}, SettingCase{"Level9", false, 9, 9}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UIManagerTest, TestModeRecordsTheTestLevelWhileTheGameScreenFollowsTheSavedOne) {
   world.prefs().SetInt("CurrentGameLevel", 7);
