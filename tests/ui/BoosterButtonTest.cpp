@@ -177,3 +177,47 @@ TEST_F(BoosterButtonTest, TwoQuickUsesStartOnePulseThatEndsAtRest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BoosterButtonTest, WithoutALoadedRewardedAdWatchingDoesNothing) {
+  Data(BoosterType::Undo).currentCount = 0;
+  Data(BoosterType::Undo).useAdsForPurchase = true;
+  undo->RefreshFromBoosterManager();
+  undo->WatchAds();
+  EXPECT_EQ(undo->CurrentCount(), 0);
+  EXPECT_FALSE(log.Contains("Show ads purchase option for Undo"));
+}
+
+struct RewardCase {
+  const char* name;
+  bool adsPurchase;
+  int expectedCount;
+  const char* toast;
+};
+
+class EarnRewardTest : public BoosterButtonTest, public ::testing::WithParamInterface<RewardCase> {};
+
+TEST_P(EarnRewardTest, TheRewardBuysUsesOnlyForABoosterSoldForAds) {
+  const RewardCase& c = GetParam();
+  Data(BoosterType::Undo).currentCount = 0;
+  Data(BoosterType::Undo).useAdsForPurchase = c.adsPurchase;
+  undo->RefreshFromBoosterManager();
+  int purchased = 0;
+  auto sub = undo->OnBoosterPurchased.Subscribe([&](UIBoosterButton*) { ++purchased; });
+  undo->EarnReward(std::nullopt);
+  EXPECT_EQ(undo->CurrentCount(), c.expectedCount);
+  EXPECT_EQ(purchased, c.expectedCount > 0 ? 1 : 0);
+  EXPECT_EQ(game->GetCurrentCoins(), 1000);
+  if (c.toast) {
+    EXPECT_EQ(Toast(), c.toast);
+    EXPECT_EQ(Strip(), kRed);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ads, EarnRewardTest,
+                         ::testing::Values(RewardCase{"SoldForAds", true, 3, nullptr},
+                                           RewardCase{"SoldForCoins", false, 0, "Cannot purchase booster at this time!"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
