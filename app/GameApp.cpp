@@ -1,13 +1,11 @@
 #include "app/GameApp.h"
 
-#include "game/board/BoardManager.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/PreviewBoard.h"
 #include "engine/Application.h"
+#include "game/board/BoardManager.h"
 #include "engine/BoxCollider2D.h"
 #include "engine/Camera.h"
 #include "engine/Handheld.h"
@@ -81,12 +79,9 @@ int RunGame(const Options& options, const std::string& executableDir) {
     runner.screenshotDir = options.screenshotDir;
     runner.screenshot = [&app](const std::string& path) { return app.SaveScreenshot(path); };
     runner.tubeAt = [](int i) -> Engine::GameObject* {
-      if (auto* board = Engine::FindObjectOfType<Managers::BoardManager>()) {
-        auto* tube = board->GetTube(i);
-        return tube ? &tube->gameObject() : nullptr;
-      }
-      auto* b = PreviewBoard::Instance.get();
-      return b ? b->TubeObject(i) : nullptr;
+      auto* board = Engine::FindObjectOfType<Managers::BoardManager>();
+      auto* tube = board ? board->GetTube(i) : nullptr;
+      return tube ? &tube->gameObject() : nullptr;
     };
     // World objects are tapped at their collider's centre (or their position), through the main camera.
     runner.worldPoint = [](Engine::GameObject& obj) -> std::optional<Engine::Vector2> {

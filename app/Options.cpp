@@ -16,7 +16,7 @@ const char* UsageText() {
          "  --script FILE         run a scripted session and exit with its verdict\n"
          "  --fixed-dt S          advance the game by S seconds per frame\n"
          "  --screenshot-dir DIR  where screenshots are written\n"
-         "  --scene NAME          start in this scene instead of the splash (Splash, Game, Play)\n"
+         "  --scene NAME          start in this scene instead of the splash (Splash, Game)\n"
          "  --version             print the version and exit\n"
          "  --help                print this text and exit\n";
 }

@@ -8,6 +8,7 @@
 #include "app/GamePrefabs.h"
 #include "app/GameSounds.h"
 #include "app/Scenes.h"
+#include "app/ScreenSkin.h"
 #include "engine/Camera.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -22,7 +23,9 @@
 #include "game/managers/GameManager.h"
 #include "game/managers/LevelManager.h"
 #include "platform/ads/DesktopAdsSdk.h"
+#include "ui/ScreenBuilders.h"
 #include "ui/SoundManager.h"
+#include "ui/UIManager.h"
 
 namespace Korvane::App {
 
@@ -98,6 +101,8 @@ void BuildPlayScene(World& w, const SceneSetup& /*setup*/) {
   handSr.sprite = art.hand;
   handSr.size = {0.9f, 0.9f};
   handSr.sortingOrder = 60;
+  // Below the first tube of the first level, pointing up at it.
+  hand.transform().localPosition = {-1.1f, -1.3f, 0};
   hand.SetActive(false);
   board.handObject = &hand;
 
@@ -109,7 +114,12 @@ void BuildPlayScene(World& w, const SceneSetup& /*setup*/) {
   auto& ads = w.CreateGameObject("adsControl").AddComponent<Ads::AdsControl>();
   ads.sdk = std::make_shared<Platform::Ads::DesktopAdsSdk>(std::make_shared<Platform::MainThreadQueue>());
 
+  GameObject& canvas = Managers::ScreenBuilders::BuildCanvas(w, "GameCanvas", 0);
+  Managers::ScreenBuilders::Screens screens = Managers::ScreenBuilders::BuildScreens(w, canvas.transform());
+
   auto& game = w.CreateGameObject("gameManager").AddComponent<Managers::GameManager>();
+  DressScreens(w);
+  game.uiManager = screens.uiManager;
   game.cubeConfig = LoadCubeKinds();
   if (auto config = Resources::Load<Data::GameConfig>("Configs/GameConfig"))
     game.gameConfig = std::make_shared<Data::GameConfig>(*config);

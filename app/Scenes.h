@@ -1,6 +1,6 @@
 #pragma once
 // The scenes of the game, as an editor would lay them out: "Splash" (the progress bar, then the
-// game) and "Game" (for now the board of the test level with its controls).
+// game) and "Game" (the board, the managers and the screens; see PlayScene.h).
 
 
 namespace Engine {
@@ -14,6 +14,5 @@ struct SceneSetup {};
 
 void RegisterScenes(Engine::World& world, const SceneSetup& setup);
 void BuildSplashScene(Engine::World& world);
-void BuildGameScene(Engine::World& world, const SceneSetup& setup);
 
 }  // namespace Korvane::App

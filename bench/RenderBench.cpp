@@ -10,7 +10,9 @@
 
 #include <chrono>
 
-#include "app/PreviewBoard.h"
+#include "app/PlayScene.h"
+#include "game/board/BoardManager.h"
+#include "game/data/LevelData.h"
 #include "app/Scenes.h"
 #include "engine/Debug.h"
 #include "engine/FixedStep.h"
@@ -36,11 +38,21 @@ struct Rig {
     if (!app.Init(cfg, error)) return;
     app.Attach(world);
     Korvane::App::SceneSetup setup;
-    Korvane::App::BuildGameScene(world, setup);
-    std::vector<std::vector<int>> tubes;
-    for (int i = 0; i < 10; ++i) tubes.push_back({i % 8 + 1, (i + 3) % 8 + 1, (i + 5) % 8 + 1, (i + 1) % 8 + 1});
-    if (auto* b = Korvane::App::PreviewBoard::Instance.get()) b->SetTubes(tubes);
+    Korvane::App::BuildPlayScene(world, setup);
     world.Frames(2);
+    // Ten full tubes on the real board, under the game screen.
+    Korvane::Data::TubeList tubes;
+    for (int i = 0; i < 10; ++i)
+      tubes.push_back(std::make_shared<Korvane::Data::TubeData>(std::make_shared<std::vector<int>>(
+          std::vector<int>{i % 7 + 1, (i + 3) % 7 + 1, (i + 5) % 7 + 1, (i + 1) % 7 + 1})));
+    auto level = std::make_shared<Korvane::Data::LevelData>();
+    level->name = "Bench";
+    level->Initialize(0, "bench", tubes, std::nullopt);
+    if (auto* board = FindObjectOfType<Korvane::Managers::BoardManager>()) {
+      board->SetLevelData(level);
+      board->StartGame();
+    }
+    world.Step(2.5f);
     ok = true;
   }
   void BoardFrame() {

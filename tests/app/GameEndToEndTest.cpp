@@ -63,37 +63,91 @@ int ColourCount(const fs::path& png) {
   return n;
 }
 
-TEST_F(GameEndToEndTest, SplashThenGameThenTheFirstLevelWonAndTheNextShown) {
+// Screenshots of the runs stay in the build folder for a person to look at.
+void KeepShots(const fs::path& from) {
+  fs::path to = fs::path(KORVANE_BINARY_DIR) / "e2e-shots";
+  std::error_code ec;
+  fs::create_directories(to, ec);
+  for (const auto& e : fs::directory_iterator(from, ec)) fs::copy_file(e.path(), to / e.path().filename(),
+                                                                       fs::copy_options::overwrite_existing, ec);
+}
+
+// The splash, the home screen, level 1 solved by tube taps with the tutorial's messages, the win
+// screen a second after the last move, and the next level with the credit saved.
+TEST_F(GameEndToEndTest, FirstLevelFromTheSplashToTheNextLevel) {
   std::string err;
   int rc = RunScript(
       "wait 1\n"
       "expect-text SplashCanvas/progressText 33%\n"
       "screenshot splash.png\n"
-      "wait 3\n"
-      "expect-text GameCanvas/LevelPill/levelText Level 1\n"
+      "wait 2.8\n"
+      "screenshot home.png\n"
+      "tap normalModeButton\n"
+      "wait 2.5\n"
+      "expect-text GameCanvas/ToastView/messageText Click To Select The Block\n"
+      "screenshot level1.png\n"
       "tap-tube 0\n"
+      "expect-text GameCanvas/ToastView/messageText Click To Drop The Block\n"
       "tap-tube 2\n"
-      "expect-log PreviewBoard: moved from tube 0 to tube 2\n"
-      "screenshot game.png\n"
+      "wait 1.2\n"
       "tap-tube 1\n"
       "tap-tube 2\n"
+      "wait 1.2\n"
       "tap-tube 1\n"
       "tap-tube 0\n"
+      "wait 1.2\n"
       "tap-tube 1\n"
       "tap-tube 2\n"
-      "expect-log PreviewBoard: level complete in 4 moves\n"
-      "expect-text statusText Level complete!\n"
-      "wait 2\n"
-      "expect-text GameCanvas/LevelPill/levelText Level 2\n"
-      "tap settingsButton\n"
-      "expect-pref Music 0\n"
-      "dump tree.txt\n"
+      "wait 0.9\n"
+      "expect-log Level completed\n"
+      "wait 1.5\n"
+      "screenshot win.png\n"
+      "tap nextButton\n"
+      "wait 4\n"
+      "expect-pref CurrentCoins 1100\n"
+      "expect-pref CurrentGameLevel 2\n"
+      "expect-text GameCanvas/GameView/levelImage/levelText 2\n"
+      "expect-text GameCanvas/ToastView/messageText Only Same Color Block Can Be Placed On Top Of Each Other\n"
+      "screenshot level2.png\n"
       "quit\n",
       &err);
-  ASSERT_EQ(rc, 0) << err;
-  EXPECT_GT(ColourCount(dir / "shots" / "splash.png"), 40);
-  EXPECT_GT(ColourCount(dir / "shots" / "game.png"), 40);
-  EXPECT_TRUE(fs::exists(dir / "data" / "prefs.json")) << "the toggle saved the prefs";
+  ASSERT_EQ(rc, 0) << err.substr(err.size() > 4000 ? err.size() - 4000 : 0);
+  for (const char* shot : {"splash.png", "home.png", "level1.png", "win.png", "level2.png"})
+    EXPECT_GT(ColourCount(dir / "shots" / shot), 40) << shot;
+  KeepShots(dir / "shots");
+}
+
+// Undo with nothing to undo says so and spends nothing; two free tubes, a third bought with coins
+// (200 off the saved balance), and a fourth refused with the limit toast.
+TEST_F(GameEndToEndTest, BoostersRefuseAndBuyThroughTheCounter) {
+  std::string err;
+  int rc = RunScript(
+      "wait 3.8\n"
+      "tap normalModeButton\n"
+      "wait 2.5\n"
+      "tap undoButton\n"
+      "wait 0.5\n"
+      "expect-text GameCanvas/ToastView/messageText No undo moves available!\n"
+      "expect-text GameCanvas/CoinView/coinText 1000\n"
+      "wait 2.5\n"
+      "tap addTubeButton\n"
+      "wait 1\n"
+      "tap addTubeButton\n"
+      "wait 1\n"
+      "tap addTubeButton\n"
+      "wait 2.5\n"
+      "expect-pref CurrentCoins 800\n"
+      "tap addTubeButton\n"
+      "wait 1\n"
+      "screenshot added.png\n"
+      "tap addTubeButton\n"
+      "wait 0.5\n"
+      "expect-text GameCanvas/ToastView/messageText Maximum Add Tube limit reached for this level!\n"
+      "screenshot toast.png\n"
+      "quit\n",
+      &err);
+  ASSERT_EQ(rc, 0) << err.substr(err.size() > 4000 ? err.size() - 4000 : 0);
+  KeepShots(dir / "shots");
 }
 
 TEST_F(GameEndToEndTest, FailedExpectationExitsOneNamingTheLine) {
