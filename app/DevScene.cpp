@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/GameArt.h"
+#include "app/GamePrefabs.h"
 #include "app/UiBuilder.h"
 #include "engine/BoxCollider.h"
 #include "engine/Camera.h"
@@ -13,6 +14,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
+#include "game/board/BoardManager.h"
 #include "game/board/Cube.h"
 #include "game/board/CubeManager.h"
 #include "game/board/LightingEffect.h"
@@ -211,6 +213,19 @@ void BuildDevScene(World& w) {
   auto& game = gmObj.AddComponent<Managers::GameManager>();
   game.levelManager = levels;
   game.boosterManager = boosters;
+  // A board for the tutorial checks, over the lower half; its tubes appear once a game starts (S).
+  GameObject& boardObj = w.CreateGameObject("Board");
+  auto row = [&](const char* name, float y) {
+    Transform& t = w.CreateGameObject(name, &boardObj.transform()).transform();
+    t.localPosition = {0, y, 0};
+    return &t;
+  };
+  auto& board = boardObj.AddComponent<Managers::BoardManager>();
+  board.rowUp = row("rowUp", -0.6f);
+  board.rowCenter = row("rowCenter", -2.2f);
+  board.rowDown = row("rowDown", -3.8f);
+  board.tubeTemplate = MakeTubePrefab();
+  game.boardManager = board;
 
   MakeFloorCubes(w);
   MakeLightingDemo(w);

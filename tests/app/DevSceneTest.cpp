@@ -113,6 +113,16 @@ TEST_F(DevSceneTest, AFloorCubeIsPickedWhereItIsDrawnAndSpaceLinesThemUp) {
   EXPECT_EQ(xs, (std::vector<float>{-3, -1, 1, 3}));
 }
 
+TEST_F(DevSceneTest, TheTutorialKeysFindTheBoardOnceAGameRuns) {
+  Press(Key::S);  // the game manager's own start key
+  w.Step(2.5f);
+  Press(Key::T);
+  Press(Key::U);
+  EXPECT_TRUE(log.Contains("BoardManager found, tutorial system should work"));
+  EXPECT_TRUE(log.Contains("tubes, simulating selection of first tube")) << log.Joined();
+  EXPECT_FALSE(log.Contains("No tubes found in scene"));
+}
+
 TEST_F(DevSceneTest, TheScreenshotKeyCapturesTheLitScene) {
   w.Step(0.6f);  // the trail under way and the light pulsing
   Press(Key::C);
