@@ -150,6 +150,55 @@ TEST_F(GameEndToEndTest, BoostersRefuseAndBuyThroughTheCounter) {
   KeepShots(dir / "shots");
 }
 
+// Doubling on the win screen credits 200 at once, and the next button's flight of 100 keeps it
+// in the saved balance: 1000 + 200 + 100.
+TEST_F(GameEndToEndTest, DoublingOnTheWinScreenSurvivesTheNextCoinFlight) {
+  std::string err;
+  int rc = RunScript(
+      "wait 3.8\n"
+      "tap normalModeButton\n"
+      "wait 2.5\n"
+      "tap-tube 0\ntap-tube 2\nwait 1.2\n"
+      "tap-tube 1\ntap-tube 2\nwait 1.2\n"
+      "tap-tube 1\ntap-tube 0\nwait 1.2\n"
+      "tap-tube 1\ntap-tube 2\nwait 2.4\n"
+      "tap x2CoinButton\n"
+      "wait 0.5\n"
+      "expect-text GameCanvas/WinView/coinRewardText 200\n"
+      "expect-pref CurrentCoins 1200\n"
+      "wait 2.5\n"
+      "tap nextButton\n"
+      "wait 4\n"
+      "expect-pref CurrentCoins 1300\n"
+      "expect-text GameCanvas/CoinView/coinText 1300\n"
+      "quit\n",
+      &err);
+  ASSERT_EQ(rc, 0) << err.substr(err.size() > 4000 ? err.size() - 4000 : 0);
+}
+
+// Every fifth level hides all but the top group of each tube behind question marks.
+TEST_F(GameEndToEndTest, LevelFiveIsPlayedHidden) {
+  auto covered = [&](int level) {
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "prefs.json") << "{\"CurrentGameLevel\": " << level << "}";
+    std::string err;
+    int rc = RunScript("wait 3.8\ntap normalModeButton\nwait 3\nscreenshot level" + std::to_string(level) +
+                           ".png\ndump " + (dir / "tree.txt").string() + "\nquit\n",
+                       &err);
+    EXPECT_EQ(rc, 0) << err.substr(err.size() > 4000 ? err.size() - 4000 : 0);
+    std::ifstream in(dir / "tree.txt");
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line))
+      if (line.find("/Ball/Question active=True inHierarchy=True") != std::string::npos) ++n;
+    return n;
+  };
+  EXPECT_GT(covered(5), 0);
+  EXPECT_EQ(covered(4), 0);
+  EXPECT_EQ(covered(6), 0);
+  KeepShots(dir / "shots");
+}
+
 TEST_F(GameEndToEndTest, FailedExpectationExitsOneNamingTheLine) {
   std::string err;
   EXPECT_EQ(RunScript("frames 2\nexpect-text SplashCanvas/progressText 99%\nquit\n", &err), 1);
