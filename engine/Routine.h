@@ -8,6 +8,9 @@
 // Routines belong to the component that started them: they stop when it is destroyed, when
 // its object is deactivated or on StopAllCoroutines, and never resume into a dead object.
 // They are resumed once per frame by the World, after Update.
+// A wait that holds a function or a handle (WaitUntil, WaitWhile, WaitForTween) is best made as
+// a named variable and then awaited: GCC 12 can destroy a temporary built inside a co_await
+// operand twice.
 
 #include <coroutine>
 #include <cstdint>

@@ -32,7 +32,11 @@ Engine::Routine SplashScreen::Run() {
     co_await Engine::NextFrame{};
   }
   Show(1);
-  if (auto* g = canvasGroup.get()) co_await Engine::WaitForTween(Engine::DOFade(*g, 0, fadeDuration));
+  if (auto* g = canvasGroup.get()) {
+    // Named, not a temporary inside co_await: GCC 12 can destroy such temporaries twice.
+    Engine::WaitForTween fadeOut(Engine::DOFade(*g, 0, fadeDuration));
+    co_await fadeOut;
+  }
   Engine::SceneManager::LoadScene(gameSceneName);
 }
 
