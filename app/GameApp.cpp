@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/Application.h"
+#include "engine/ScreenCapture.h"
 #include "game/board/BoardManager.h"
 #include "engine/BoxCollider2D.h"
 #include "engine/Camera.h"
@@ -60,6 +61,9 @@ int RunGame(const Options& options, const std::string& executableDir) {
     return 1;
   }
   app.Attach(world);
+  // The developer screenshot key saves through the window's renderer.
+  auto previousCapturer =
+      Engine::ScreenCapture::SetCapturer([&app](const std::string& path) { return app.SaveScreenshot(path); });
 
   Platform::Haptics::DesktopHaptics haptics([&app](float s, int ms) { app.Rumble(s, ms); });
   Platform::Haptics::Haptics::SetCurrent(&haptics);
@@ -105,6 +109,7 @@ int RunGame(const Options& options, const std::string& executableDir) {
   }
   world.prefs().SaveIfDirty();
   Engine::Handheld::SetVibrateHook(std::move(previousVibrate));
+  Engine::ScreenCapture::SetCapturer(std::move(previousCapturer));
   Platform::Haptics::Haptics::SetCurrent(nullptr);
   app.Detach();
   return status;

@@ -16,7 +16,8 @@ const char* UsageText() {
          "  --script FILE         run a scripted session and exit with its verdict\n"
          "  --fixed-dt S          advance the game by S seconds per frame\n"
          "  --screenshot-dir DIR  where screenshots are written\n"
-         "  --scene NAME          start in this scene instead of the splash (Splash, Game)\n"
+         "  --scene NAME          start in this scene instead of the splash (Splash, Game, Dev)\n"
+         "  --dev                 open the developer scene (tools, cube floor, effects)\n"
          "  --version             print the version and exit\n"
          "  --help                print this text and exit\n";
 }
@@ -47,6 +48,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
       if (!value(out.settingsFile)) return false;
     } else if (a == "--script") {
       if (!value(out.scriptFile)) return false;
+    } else if (a == "--dev") {
+      out.firstScene = "Dev";
     } else if (a == "--scene") {
       if (!value(out.firstScene)) return false;
     } else if (a == "--screenshot-dir") {

@@ -4,6 +4,7 @@
 
 #include "app/GameArt.h"
 #include "app/GameSounds.h"
+#include "app/DevScene.h"
 #include "app/PlayScene.h"
 #include "app/UiBuilder.h"
 #include "engine/Camera.h"
@@ -74,6 +75,7 @@ void BuildSplashScene(World& w) {
 void RegisterScenes(World& w, const SceneSetup& setup) {
   w.scenes().Register("Splash", [](World& world) { BuildSplashScene(world); });
   w.scenes().Register("Game", [setup](World& world) { BuildPlayScene(world, setup); });
+  w.scenes().Register("Dev", [](World& world) { BuildDevScene(world); });
 }
 
 }  // namespace Korvane::App
