@@ -400,9 +400,8 @@ void BoardManager::AddBounceEffect(Cube* cube, Vector3 finalPosition) {
       ->SetUpdate(true);
 }
 
-Engine::Routine BoardManager::FlyCube(Ref<Cube> cube, Ref<Tube> source, Ref<Tube> target, Vector3 start, Vector3 out1,
-                                      Vector3 out2, Vector3 end, float delay, int index, uint64_t moveId) {
-  if (delay > 0) co_await Engine::WaitForSeconds(delay);
+// One cube along the three-part path, over the flight's duration, faster towards the end.
+Engine::Routine BoardManager::FollowPath(Ref<Cube> cube, Vector3 start, Vector3 out1, Vector3 out2, Vector3 end) {
   float d = FlightDuration();
   bool accelerate = UseAcceleration();
   float curve = AccelerationCurve();
@@ -414,6 +413,13 @@ Engine::Routine BoardManager::FlyCube(Ref<Cube> cube, Ref<Tube> source, Ref<Tube
     if (cube) cube->transform().SetPosition(CalculatePositionAlongPath(start, out1, out2, end, t));
     co_await Engine::NextFrame{};
   }
+}
+
+Engine::Routine BoardManager::FlyCube(Ref<Cube> cube, Ref<Tube> source, Ref<Tube> target, Vector3 start, Vector3 out1,
+                                      Vector3 out2, Vector3 end, float delay, int index, uint64_t moveId) {
+  if (delay > 0) co_await Engine::WaitForSeconds(delay);
+  Engine::Routine flight = FollowPath(cube, start, out1, out2, end);
+  co_await flight;
 
   // Landing, all in this frame.
   if (cube) {
@@ -656,17 +662,8 @@ Engine::Routine BoardManager::UndoRoutine(std::optional<UndoMove> move) {
     Vector3 out1 = target->GetOutTubePosition();
     Vector3 out2 = source->GetOutTubePosition();
     if (trail) cube->ShowTrail(true);
-    float d = FlightDuration();
-    bool accelerate = UseAcceleration();
-    float curve = AccelerationCurve();
-    float elapsed = 0;
-    while (elapsed < d - kTimeSlack) {
-      elapsed += Engine::Time::deltaTime();
-      float t = elapsed / d;
-      if (accelerate) t = std::pow(t, curve);
-      if (cube) cube->transform().SetPosition(CalculatePositionAlongPath(start, out1, out2, destination, t));
-      co_await Engine::NextFrame{};
-    }
+    Engine::Routine flight = FollowPath(cube, start, out1, out2, destination);
+    co_await flight;
     if (!cube || !source || !target) continue;
     cube->transform().SetPosition(destination);
     if (trail) cube->ShowTrail(false);

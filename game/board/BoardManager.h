@@ -173,6 +173,8 @@ class BoardManager : public Engine::Component {
   void QueueTransfer(Block::Tube* source, Block::Tube* target);
   void OnPendingTargetStateChanged(Block::Tube& tube);
   void StartTransfer(Block::Tube* source, Block::Tube* target);
+  Engine::Routine FollowPath(Engine::Ref<Block::Cube> cube, Engine::Vector3 start, Engine::Vector3 out1,
+                             Engine::Vector3 out2, Engine::Vector3 end);
   Engine::Routine FlyCube(Engine::Ref<Block::Cube> cube, Engine::Ref<Block::Tube> source,
                           Engine::Ref<Block::Tube> target, Engine::Vector3 start, Engine::Vector3 out1,
                           Engine::Vector3 out2, Engine::Vector3 end, float delay, int index, uint64_t moveId);
