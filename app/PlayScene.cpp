@@ -119,6 +119,10 @@ void BuildPlayScene(World& w, const SceneSetup& /*setup*/) {
 
   auto& game = w.CreateGameObject("gameManager").AddComponent<Managers::GameManager>();
   DressScreens(w);
+  screens.uiManager->settingView = &BuildPlaceholderPanel(
+      w, "SettingView", "Settings", "Sound and vibration switches are on their way.", *screens.uiManager);
+  screens.uiManager->shopView = &BuildPlaceholderPanel(
+      w, "ShopView", "Coin Shop", "Coin packs open here once the payment screens are in.", *screens.uiManager);
   game.uiManager = screens.uiManager;
   game.cubeConfig = LoadCubeKinds();
   if (auto config = Resources::Load<Data::GameConfig>("Configs/GameConfig"))

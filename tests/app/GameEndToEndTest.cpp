@@ -199,6 +199,31 @@ TEST_F(GameEndToEndTest, LevelFiveIsPlayedHidden) {
   KeepShots(dir / "shots");
 }
 
+// The settings and shop stand-ins open over the screens and close back to where the player was.
+TEST_F(GameEndToEndTest, SettingsAndShopOpenAndCloseBack) {
+  std::string err;
+  int rc = RunScript(
+      "wait 3.8\n"
+      "tap settingButton\n"
+      "wait 0.3\n"
+      "expect-text GameCanvas/SettingView/card/titleText Settings\n"
+      "tap closeButton\n"
+      "wait 0.3\n"
+      "tap normalModeButton\n"
+      "wait 2.6\n"
+      "tap GameCanvas/GameView/shopButton\n"
+      "wait 0.3\n"
+      "expect-log Shop button clicked - Open ShopView\n"
+      "expect-text GameCanvas/ShopView/card/titleText Coin Shop\n"
+      "tap GameCanvas/ShopView/card/closeButton\n"
+      "wait 0.3\n"
+      "tap-tube 0\n"
+      "expect-log First tube selected\n"
+      "quit\n",
+      &err);
+  ASSERT_EQ(rc, 0) << err.substr(err.size() > 4000 ? err.size() - 4000 : 0);
+}
+
 TEST_F(GameEndToEndTest, FailedExpectationExitsOneNamingTheLine) {
   std::string err;
   EXPECT_EQ(RunScript("frames 2\nexpect-text SplashCanvas/progressText 99%\nquit\n", &err), 1);
