@@ -60,7 +60,17 @@ void DressScreens(World& w) {
   const GameArt& art = GameArt::Get();
   const std::string c = "GameCanvas/";
 
-  // Home: play, settings and shop.
+  // Home: a few cubes tipped out above the title, then play, settings and shop.
+  if (GameObject* home = w.FindIncludingInactive(c + "HomeView")) {
+    const int kinds[] = {1, 3, 5, 7, 8};
+    const float tilt[] = {-12, 6, -4, 10, -8};
+    for (int i = 0; i < 5; ++i) {
+      Image& cube = Ui::MakeImage(home->transform(), "LogoCube" + std::to_string(i), art.Cube(kinds[i]), {0.5f, 0.5f},
+                                  {(static_cast<float>(i) - 2) * 80, 305.0f + (i % 2 ? 10.0f : -4.0f)}, {76, 76});
+      cube.transform().SetLocalEulerAngles({0, 0, tilt[i]});
+      cube.raycastTarget = false;
+    }
+  }
   Face(w, c + "HomeView/normalModeButton", art.buttonGreen);
   Face(w, c + "HomeView/settingButton", art.buttonBlue);
   Icon(w, c + "HomeView/settingButton", "settingButtonText", art.iconSettings, 46);
