@@ -1,5 +1,7 @@
 #include "app/DevScene.h"
 
+#include "app/SceneParts.h"
+
 #include <algorithm>
 #include <string>
 
@@ -187,22 +189,12 @@ void MakeLevelPanel(World& w, Utils::LevelManagerDemo& demo) {
 
 void BuildDevScene(World& w) {
   World::BuildScope scope(w);
-  const GameArt& art = GameArt::Get();
   w.CreateGameObject("EventSystem").AddComponent<EventSystem>();
 
-  GameObject& camObj = w.CreateGameObject("Main Camera");
-  camObj.tag = "MainCamera";
-  camObj.transform().localPosition = {0, 0, -10};
-  auto& cam = camObj.AddComponent<Camera>();
-  cam.orthographicSize = 5;
-  cam.backgroundColor = Color::FromBytes(0x1E, 0x22, 0x3A);
-
-  GameObject& bg = w.CreateGameObject("Background");
-  auto& bgSr = bg.AddComponent<SpriteRenderer>();
-  bgSr.sprite = art.background;
+  MakeMainCamera(w, Color::FromBytes(0x1E, 0x22, 0x3A));
+  auto& bgSr = MakeBackdrop(w);
   float aspect = static_cast<float>(w.screenWidth) / static_cast<float>(std::max(1, w.screenHeight));
   bgSr.size = {std::max(10.0f * aspect, 5.625f) * 1.02f, 10.2f};
-  bgSr.sortingOrder = -100;
   bgSr.color = Color(0.55f, 0.55f, 0.65f, 1);
 
   // The game flow the tools exercise: the shipped levels, no screens and no board.

@@ -1,15 +1,14 @@
 #include "app/PlayScene.h"
 
-#include <algorithm>
 #include <string>
 
 #include "ads/AdsControl.h"
 #include "app/GameArt.h"
 #include "app/GamePrefabs.h"
 #include "app/GameSounds.h"
+#include "app/SceneParts.h"
 #include "app/Scenes.h"
 #include "app/ScreenSkin.h"
-#include "engine/Camera.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Resources.h"
@@ -65,36 +64,9 @@ void BuildPlayScene(World& w, const SceneSetup& /*setup*/) {
 
   w.CreateGameObject("EventSystem").AddComponent<EventSystem>();
 
-  GameObject& camObj = w.CreateGameObject("Main Camera");
-  camObj.tag = "MainCamera";
-  camObj.transform().localPosition = {0, 0, -10};
-  auto& cam = camObj.AddComponent<Camera>();
-  cam.orthographicSize = 5;
-  cam.backgroundColor = Color::FromBytes(0x2D, 0x3C, 0x8C);
-
-  GameObject& bg = w.CreateGameObject("Background");
-  auto& bgSr = bg.AddComponent<SpriteRenderer>();
-  bgSr.sprite = art.background;
-  float aspect = static_cast<float>(w.screenWidth) / static_cast<float>(std::max(1, w.screenHeight));
-  bgSr.size = {std::max(10.0f * aspect, 5.625f) * 1.02f, std::max(10.0f, 10.0f * aspect / 0.5625f) * 1.02f};
-  bgSr.sortingOrder = -100;
-
-  // The rows sit on the view's centre line: one row in the middle, or two, one above the other.
-  GameObject& boardObj = w.CreateGameObject("boardManager");
-  auto row = [&](const char* name, float y) -> Transform* {
-    auto& r = w.CreateGameObject(name, &boardObj.transform());
-    r.transform().localPosition = {0, y, 0};
-    return &r.transform();
-  };
-  const float half = BoardLook::TubeHeight() / 2;
-  Transform* rowUp = row("rowUp", 0.05f + half + 0.04f);
-  Transform* rowCenter = row("rowCenter", -0.1f);
-  Transform* rowDown = row("rowDown", 0.05f - half - 0.04f);
-  auto& board = boardObj.AddComponent<Managers::BoardManager>();
-  board.rowUp = rowUp;
-  board.rowCenter = rowCenter;
-  board.rowDown = rowDown;
-  board.tubeTemplate = MakeTubePrefab();
+  MakeMainCamera(w, Color::FromBytes(0x2D, 0x3C, 0x8C));
+  MakeBackdrop(w);
+  Managers::BoardManager& board = MakeBoard(w);
 
   auto& hand = w.CreateGameObject("handObject");
   auto& handSr = hand.AddComponent<SpriteRenderer>();

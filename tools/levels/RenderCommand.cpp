@@ -6,11 +6,9 @@
 #include <sstream>
 
 #include "app/GameArt.h"
-#include "app/GamePrefabs.h"
-#include "engine/Camera.h"
+#include "app/SceneParts.h"
 #include "engine/Debug.h"
 #include "engine/FixedStep.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/sdl/SdlApp.h"
 #include "game/board/BoardManager.h"
 #include "game/board/GameLinks.h"
@@ -73,32 +71,13 @@ int RenderCommand(const std::vector<std::string>& args, std::ostream& out, std::
   }
   app.Attach(world);
 
-  const App::GameArt& art = App::GameArt::Get();
   Block::GameLinks::Scope links(PaintedKinds(), nullptr);
-  auto& camObj = world.CreateGameObject("Main Camera");
-  camObj.tag = "MainCamera";
-  camObj.transform().localPosition = {0, 0, -10};
-  camObj.AddComponent<Camera>().orthographicSize = 5;
-  auto& bg = world.CreateGameObject("Background").AddComponent<SpriteRenderer>();
-  bg.sprite = art.background;
-  bg.size = {5.8f, 10.3f};
-  bg.sortingOrder = -100;
-
-  auto& root = world.CreateGameObject("boardManager");
-  auto row = [&](const char* name, float y) {
-    auto& r = world.CreateGameObject(name, &root.transform());
-    r.transform().localPosition = {0, y, 0};
-    return &r.transform();
-  };
-  const float half = App::BoardLook::TubeHeight() / 2;
+  App::MakeMainCamera(world, Color::black());
+  App::MakeBackdrop(world);
   Managers::BoardManager* board = nullptr;
   {
     World::BuildScope scope(world);
-    board = &root.AddComponent<Managers::BoardManager>();
-    board->rowUp = row("rowUp", 0.05f + half + 0.04f);
-    board->rowCenter = row("rowCenter", -0.1f);
-    board->rowDown = row("rowDown", 0.05f - half - 0.04f);
-    board->tubeTemplate = App::MakeTubePrefab();
+    board = &App::MakeBoard(world);
   }
   board->SetLevelData(level);
   board->StartGame();

@@ -1,0 +1,54 @@
+#include "app/SceneParts.h"
+
+#include <algorithm>
+
+#include "app/GameArt.h"
+#include "app/GamePrefabs.h"
+#include "engine/Camera.h"
+#include "engine/World.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/board/BoardManager.h"
+
+namespace Korvane::App {
+
+using namespace Engine;
+
+Camera& MakeMainCamera(World& w, Color background) {
+  GameObject& camObj = w.CreateGameObject("Main Camera");
+  camObj.tag = "MainCamera";
+  camObj.transform().localPosition = {0, 0, -10};
+  auto& cam = camObj.AddComponent<Camera>();
+  cam.orthographicSize = 5;
+  cam.backgroundColor = background;
+  return cam;
+}
+
+SpriteRenderer& MakeBackdrop(World& w) {
+  auto& bg = w.CreateGameObject("Background").AddComponent<SpriteRenderer>();
+  bg.sprite = GameArt::Get().background;
+  float aspect = static_cast<float>(w.screenWidth) / static_cast<float>(std::max(1, w.screenHeight));
+  bg.size = {std::max(10.0f * aspect, 5.625f) * 1.02f, std::max(10.0f, 10.0f * aspect / 0.5625f) * 1.02f};
+  bg.sortingOrder = -100;
+  return bg;
+}
+
+Managers::BoardManager& MakeBoard(World& w) {
+  GameObject& boardObj = w.CreateGameObject("boardManager");
+  auto row = [&](const char* name, float y) -> Transform* {
+    auto& r = w.CreateGameObject(name, &boardObj.transform());
+    r.transform().localPosition = {0, y, 0};
+    return &r.transform();
+  };
+  const float half = BoardLook::TubeHeight() / 2;
+  Transform* rowUp = row("rowUp", 0.05f + half + 0.04f);
+  Transform* rowCenter = row("rowCenter", -0.1f);
+  Transform* rowDown = row("rowDown", 0.05f - half - 0.04f);
+  auto& board = boardObj.AddComponent<Managers::BoardManager>();
+  board.rowUp = rowUp;
+  board.rowCenter = rowCenter;
+  board.rowDown = rowDown;
+  board.tubeTemplate = MakeTubePrefab();
+  return board;
+}
+
+}  // namespace Korvane::App
