@@ -1,6 +1,8 @@
 // Runs the built korvane-levels binary on real files.
 
 #include <gtest/gtest.h>
+
+#include "LevelToolFixture.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,45 +17,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class ConvertCommandTest : public ::testing::Test {
+class ConvertCommandTest : public LevelTool::LevelToolTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("korvane-levels-test-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path Write(const std::string& name, const std::string& text) {
-    fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p;
-  }
-
-  ToolRun Convert(const fs::path& file) {
-    fs::path tool = fs::path(KORVANE_BINARY_DIR) / "korvane-levels";
-    std::string cmd = "'" + tool.string() + "' convert '" + file.string() + "' >'" + (dir_ / "out").string() + "' 2>'" +
-                      (dir_ / "err").string() + "'";
-    ToolRun r;
-    int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = Slurp(dir_ / "out");
-    r.err = Slurp(dir_ / "err");
-    return r;
-  }
-
-  fs::path dir_;
+  LevelTool::ToolRun Convert(const fs::path& file) { return Run("convert '" + file.string() + "'"); }
 };
+
+using LevelTool::Slurp;
+using LevelTool::ToolRun;
 
 }  // namespace
 

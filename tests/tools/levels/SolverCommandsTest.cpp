@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "LevelToolFixture.h"
 #include "game/levels/LevelSolver.h"
 
 namespace fs = std::filesystem;
@@ -17,43 +18,11 @@ using namespace Korvane::Levels;
 
 namespace {
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using LevelTool::Slurp;
+using LevelTool::ToolRun;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class SolverCommandsTest : public ::testing::Test {
+class SolverCommandsTest : public LevelTool::LevelToolTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("korvane-solver-test-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path Write(const std::string& name, const std::string& text) {
-    fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p;
-  }
-
-  ToolRun Run(const std::string& args) {
-    fs::path tool = fs::path(KORVANE_BINARY_DIR) / "korvane-levels";
-    std::string cmd = "'" + tool.string() + "' " + args + " >'" + (dir_ / "out").string() + "' 2>'" +
-                      (dir_ / "err").string() + "'";
-    ToolRun r;
-    int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = Slurp(dir_ / "out");
-    r.err = Slurp(dir_ / "err");
-    return r;
-  }
-
   static std::vector<std::vector<int>> Tubes(const nlohmann::json& level) {
     return level["tubes"].get<std::vector<std::vector<int>>>();
   }
@@ -62,8 +31,6 @@ class SolverCommandsTest : public ::testing::Test {
     for (auto& s : steps) out.emplace_back(s[0].get<int>(), s[1].get<int>());
     return out;
   }
-
-  fs::path dir_;
 };
 
 }  // namespace

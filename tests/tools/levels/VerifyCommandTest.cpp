@@ -1,6 +1,8 @@
 // Runs the built korvane-levels verify on small level files.
 
 #include <gtest/gtest.h>
+
+#include "LevelToolFixture.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,31 +15,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class VerifyCommandTest : public ::testing::Test {
+class VerifyCommandTest : public LevelTool::LevelToolTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("korvane-verify-test-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Two pours win it: tube 1 gives its 1 to tube 0, then its 2 to tube 2.
   void WriteLevel(const std::string& name, const std::string& steps) {
     std::ofstream(dir_ / (name + ".json")) << "{\"tubes\": [[0, 1, 1, 1], [0, 0, 1, 2], [0, 2, 2, 2], [0, 0, 0, 0]], "
                                            << "\"steps\": " << steps << "}";
   }
 
+  // verify's exit status, with everything it printed in `out`.
   int Run(const std::string& args, std::string& out) {
-    fs::path tool = fs::path(KORVANE_BINARY_DIR) / "korvane-levels";
-    fs::path outFile = dir_ / "out.txt";
-    std::string cmd = "'" + tool.string() + "' verify " + args + " >'" + outFile.string() + "' 2>&1";
-    int raw = std::system(cmd.c_str());
-    std::ifstream in(outFile);
-    out.assign(std::istreambuf_iterator<char>(in), {});
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    LevelTool::ToolRun r = LevelTool::LevelToolTest::Run("verify " + args);
+    out = r.out + r.err;
+    return r.status;
   }
-
-  fs::path dir_;
 };
 
 }  // namespace
