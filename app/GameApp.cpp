@@ -54,7 +54,8 @@ int RunGame(const Options& options, const std::string& executableDir) {
   Engine::Sdl::SdlAppConfig config;
   config.headless = options.headless;
   config.resourcesDir = resources.string();
-  config.drawEveryFrame = options.scriptFile.empty();
+  // A headless script draws only the frames it saves; in a window every frame is shown.
+  config.drawEveryFrame = options.scriptFile.empty() || !options.headless;
   std::string error;
   if (!app.Init(config, error)) {
     std::fprintf(stderr, "korvane-cubes: %s\n", error.c_str());
@@ -79,9 +80,8 @@ int RunGame(const Options& options, const std::string& executableDir) {
   int status = 0;
   if (!options.scriptFile.empty()) {
     world.SetRealClock(false);
-    ScriptRunner runner(world, options.fixedDt.value_or(1.0f / 60.0f));
+    ScriptRunner runner(world, app, options.fixedDt.value_or(1.0f / 60.0f));
     runner.screenshotDir = options.screenshotDir;
-    runner.screenshot = [&app](const std::string& path) { return app.SaveScreenshot(path); };
     runner.tubeAt = [](int i) -> Engine::GameObject* {
       auto* board = Engine::FindObjectOfType<Managers::BoardManager>();
       auto* tube = board ? board->GetTube(i) : nullptr;

@@ -14,6 +14,7 @@
 #include "engine/Input.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
+#include "engine/sdl/SdlApp.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -56,6 +57,15 @@ bool ParseCount(const std::string& s, double& out) {
   return true;
 }
 
+// Files a script writes stay under its output folder: a relative path, no way up.
+bool SafeOutputName(const std::string& s) {
+  std::filesystem::path p(s);
+  if (p.empty() || p.is_absolute() || p.has_root_name() || p.has_root_directory()) return false;
+  for (const auto& part : p)
+    if (part == "..") return false;
+  return true;
+}
+
 std::string PrefText(Engine::World& w, const std::string& key) {
   const Engine::PrefsStore::Value* v = w.prefs().Find(key);
   if (!v) return "<absent>";
@@ -88,11 +98,20 @@ ParsedScript ParseScript(const std::string& text, const std::string& fileName) {
     s.arg = arg;
     s.rest = rest;
     if (verb == "wait") {
-      if (!rest.empty() || !ParseNumber(arg, s.number) || s.number < 0) return bad("wait needs seconds (a number >= 0)");
+      if (!rest.empty() || !ParseNumber(arg, s.number) || s.number < 0 || s.number > kMaxWaitSeconds)
+        return bad(fmt::format("wait needs seconds from 0 to {0}", kMaxWaitSeconds));
     } else if (verb == "frames") {
-      if (!rest.empty() || !ParseCount(arg, s.number)) return bad("frames needs a whole number of frames");
+      if (!rest.empty() || !ParseCount(arg, s.number) || s.number > kMaxFrames)
+        return bad(fmt::format("frames needs a whole number of frames up to {0}", kMaxFrames));
     } else if (verb == "tap") {
       if (arg.empty() || !rest.empty()) return bad("tap needs one object name or path");
+    } else if (verb == "press") {
+      if (arg.empty() || !ParseNumber(rest, s.number) || s.number <= 0 || s.number > kMaxWaitSeconds)
+        return bad(fmt::format("press needs an object name or path and seconds above 0, up to {0}", kMaxWaitSeconds));
+    } else if (verb == "tap-at") {
+      if (!ParseNumber(arg, s.number) || !ParseNumber(rest, s.number2) || s.number < 0 || s.number2 < 0 ||
+          s.number > 100000 || s.number2 > 100000)
+        return bad("tap-at needs a window point: x and y from the top-left corner, in window units");
     } else if (verb == "tap-tube") {
       if (!rest.empty() || !ParseCount(arg, s.number)) return bad("tap-tube needs a tube index");
     } else if (verb == "key") {
@@ -101,6 +120,8 @@ ParsedScript ParseScript(const std::string& text, const std::string& fileName) {
       if (arg.empty() || rest.empty()) return bad("type needs an input field path and the text");
     } else if (verb == "screenshot" || verb == "dump") {
       if (arg.empty() || !rest.empty()) return bad(verb + " needs one file name");
+      if (!SafeOutputName(arg))
+        return bad(verb + " writes under the screenshot folder only: a relative path without '..', not '" + arg + "'");
     } else if (verb == "expect-log") {
       s.rest = tail;
       if (tail.empty()) return bad("expect-log needs the text to look for");
@@ -133,6 +154,8 @@ int ScriptRunner::Run(const std::string& text, const std::string& fileName) {
   file_ = fileName;
   message_.clear();
   quit_ = false;
+  interrupted_ = false;
+  outputDir_ = !screenshotDir.empty() ? screenshotDir : std::filesystem::path(fileName).parent_path().string();
   ParsedScript p = ParseScript(text, fileName);
   if (!p.ok()) {
     message_ = p.error;
@@ -150,8 +173,20 @@ bool ScriptRunner::Fail(const ScriptStep& s, const std::string& what) {
   return false;
 }
 
-void ScriptRunner::Frames(int n) {
-  for (int i = 0; i < n; ++i) world_.Tick(dt_);
+bool ScriptRunner::Frame() {
+  if (interrupted_) return false;
+  if (!app_.PumpEvents()) {
+    interrupted_ = true;
+    return false;
+  }
+  world_.Tick(dt_);
+  return true;
+}
+
+bool ScriptRunner::Frames(long n) {
+  for (long i = 0; i < n; ++i)
+    if (!Frame()) return false;
+  return true;
 }
 
 std::optional<Engine::Vector2> ScriptRunner::ScreenPointOf(Engine::GameObject& obj) {
@@ -160,52 +195,79 @@ std::optional<Engine::Vector2> ScriptRunner::ScreenPointOf(Engine::GameObject& o
   return std::nullopt;
 }
 
-bool ScriptRunner::Tap(const ScriptStep& s, Engine::GameObject& obj) {
+// The pointer arrives (hover) in one frame; then the button goes down and, unless held, comes
+// up again before the next frame, as a quick real click does.
+bool ScriptRunner::Tap(const ScriptStep&, Engine::Vector2 at, double holdSeconds) {
+  app_.PushPointerMove(at);
+  if (!Frame()) return false;
+  app_.PushPointerButton(at, true);
+  if (holdSeconds > 0) {
+    if (!Frame()) return false;
+    if (!Frames(std::lround(holdSeconds / dt_) - 1)) return false;
+  }
+  app_.PushPointerButton(at, false);
+  return Frame();
+}
+
+bool ScriptRunner::TapObject(const ScriptStep& s, Engine::GameObject& obj, double holdSeconds) {
   auto at = ScreenPointOf(obj);
   if (!at) return Fail(s, "'" + s.arg + "' has no screen rectangle or collider to tap");
-  Engine::InputState& in = world_.input();
-  in.FeedMousePosition(*at);
-  Frames(1);  // the pointer arrives (hover) before it presses, as a real one would
-  in.FeedMouseButton(0, true);
-  Frames(1);
-  in.FeedMouseButton(0, false);
-  Frames(1);
+  return Tap(s, *at, holdSeconds);
+}
+
+bool ScriptRunner::OutputPath(const ScriptStep& s, std::string& path) {
+  std::filesystem::path p = std::filesystem::path(outputDir_) / s.arg;
+  std::error_code ec;
+  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
+  path = p.string();
   return true;
 }
 
 bool ScriptRunner::Execute(const ScriptStep& s) {
   const std::string& v = s.verb;
+  bool ran = true;
   if (v == "wait") {
-    Frames(static_cast<int>(std::lround(s.number / dt_)));
+    ran = Frames(std::lround(s.number / dt_));
   } else if (v == "frames") {
-    Frames(static_cast<int>(s.number));
-  } else if (v == "tap") {
+    ran = Frames(static_cast<long>(s.number));
+  } else if (v == "tap" || v == "press") {
     Engine::GameObject* obj = world_.Find(s.arg);
     if (!obj) return Fail(s, "no active object '" + s.arg + "'");
-    return Tap(s, *obj);
+    if (!TapObject(s, *obj, v == "press" ? s.number : 0)) ran = false;
+    if (!message_.empty()) return false;
+  } else if (v == "tap-at") {
+    ran = Tap(s, app_.WindowToScreen(static_cast<float>(s.number), static_cast<float>(s.number2)), 0);
   } else if (v == "tap-tube") {
     Engine::GameObject* tube = tubeAt ? tubeAt(static_cast<int>(s.number)) : nullptr;
     if (!tube) return Fail(s, "no tube at index " + s.arg);
-    return Tap(s, *tube);
+    if (!TapObject(s, *tube, 0)) ran = false;
+    if (!message_.empty()) return false;
   } else if (v == "key") {
     Engine::Key k = Engine::KeyFromName(s.arg);
-    world_.input().FeedKey(k, true);
-    Frames(1);
-    world_.input().FeedKey(k, false);
-    Frames(1);
+    app_.PushKey(k, true);
+    ran = Frame();
+    app_.PushKey(k, false);
+    ran = ran && Frame();
   } else if (v == "type") {
     Engine::GameObject* obj = world_.Find(s.arg);
     Engine::InputField* field = obj ? obj->GetComponent<Engine::InputField>() : nullptr;
     if (!field) return Fail(s, "no input field at '" + s.arg + "'");
-    field->ActivateInputField();
-    if (!field->isFocused()) return Fail(s, "the input field '" + s.arg + "' does not take focus");
-    world_.input().FeedText(s.rest);
-    Frames(1);
+    // Focus it as a player would, by tapping it; then the keyboard's text arrives.
+    if (!field->isFocused()) {
+      if (!TapObject(s, *obj, 0)) {
+        if (!message_.empty()) return false;
+        ran = false;
+      }
+    }
+    if (ran && !field->isFocused()) return Fail(s, "the input field '" + s.arg + "' does not take focus");
+    if (ran) {
+      app_.PushText(s.rest);
+      ran = Frame();
+    }
   } else if (v == "screenshot") {
-    std::filesystem::path p(s.arg);
-    if (p.is_relative() && !screenshotDir.empty()) p = std::filesystem::path(screenshotDir) / p;
-    if (!screenshot) return Fail(s, "no renderer to take screenshots with");
-    if (!screenshot(p.string())) return Fail(s, "could not write " + p.string());
+    std::string path;
+    OutputPath(s, path);
+    if (!app_.SaveScreenshot(path)) return Fail(s, "could not write " + path);
   } else if (v == "expect-log") {
     if (!Engine::Debug::HistoryContains(s.rest)) return Fail(s, "no log line contains '" + s.rest + "'");
   } else if (v == "expect-text") {
@@ -221,15 +283,15 @@ bool ScriptRunner::Execute(const ScriptStep& s) {
     bool same = have == s.rest || (ParseNumber(have, a) && ParseNumber(s.rest, b) && a == b);
     if (!same) return Fail(s, "pref '" + s.arg + "' is " + have + ", not " + s.rest);
   } else if (v == "dump") {
-    std::error_code ec;
-    auto parent = std::filesystem::path(s.arg).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    std::ofstream f(s.arg, std::ios::binary | std::ios::trunc);
+    std::string path;
+    OutputPath(s, path);
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f << DumpObjects(world_);
-    if (!f) return Fail(s, "could not write " + s.arg);
+    if (!f) return Fail(s, "could not write " + path);
   } else if (v == "quit") {
     quit_ = true;
   }
+  if (!ran) return Fail(s, "the run was interrupted (window closed, SIGINT or SIGTERM)");
   return true;
 }
 

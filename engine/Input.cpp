@@ -79,6 +79,7 @@ void InputState::EndFrame() {
   keysDown_.fill(false);
   keysUp_.fill(false);
   inputString_.clear();
+  pressClaimed_ = false;
 }
 
 bool InputState::anyKeyDown() const {

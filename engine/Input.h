@@ -32,6 +32,9 @@ class InputState {
   void FeedMouseButton(int button, bool down);
   void FeedKey(Key key, bool down);
   void FeedText(const std::string& utf8) { inputString_ += utf8; }
+  // The UI took this frame's press: it is a click on a button or panel, not a tap on the world.
+  void ClaimPointerPress() { pressClaimed_ = true; }
+  bool pointerPressClaimed() const { return pressClaimed_; }
   // Called by the World when a frame ends.
   void EndFrame();
 
@@ -53,6 +56,7 @@ class InputState {
   static constexpr size_t kKeys = static_cast<size_t>(Key::Count);
   std::array<bool, kKeys> keysDown_{}, keysHeld_{}, keysUp_{};
   std::string inputString_;
+  bool pressClaimed_ = false;
 };
 
 // The current world's input.

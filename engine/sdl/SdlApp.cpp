@@ -4,7 +4,9 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/Application.h"
 #include "engine/AudioDevice.h"
@@ -119,8 +121,10 @@ void SdlApp::Attach(World& world) {
     if (imgui_) imgui_->NewFrame();
   };
   world.onGuiEnd = [this] {
-    if (imgui_) imgui_->Render();
-    if (config_.drawEveryFrame) device_->Present();
+    if (imgui_) imgui_->EndFrame();
+    if (!config_.drawEveryFrame) return;
+    if (imgui_) imgui_->Draw();
+    device_->Present();
   };
 }
 
@@ -148,15 +152,7 @@ void SdlApp::UpdateTextInput() {
 bool SdlApp::PumpEvents() {
   if (!world_) return true;
   InputState& in = world_->input();
-  int ww = 1, wh = 1, rw = 1, rh = 1;
-  SDL_GetWindowSize(window_, &ww, &wh);
-  SDL_GetRendererOutputSize(renderer_, &rw, &rh);
-  float sx = static_cast<float>(rw) / static_cast<float>(std::max(1, ww));
-  float sy = static_cast<float>(rh) / static_cast<float>(std::max(1, wh));
-  // Window coordinates (top-left origin) to screen pixels with the origin at the bottom left.
-  auto toScreen = [&](int x, int y) {
-    return Vector2{static_cast<float>(x) * sx, static_cast<float>(rh) - static_cast<float>(y) * sy};
-  };
+  auto toScreen = [&](int x, int y) { return WindowToScreen(static_cast<float>(x), static_cast<float>(y)); };
   bool keepRunning = true;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -239,10 +235,84 @@ float SdlApp::PaceFrame(int targetFps) {
 }
 
 bool SdlApp::SaveScreenshot(const std::string& path) {
-  // Draw the current state again and read it back before anything is presented, so the file
-  // holds exactly this frame whichever renderer runs.
+  // Draw the world as it stands with the panels of the last GUI pass, read it back, and present
+  // it: the file holds what the window shows, overlays included, whichever renderer runs.
   if (world_) frame_.Render(*world_, *device_, text_.get());
-  return device_->SaveScreenshot(path);
+  if (imgui_) imgui_->Draw();
+  bool ok = device_->SaveScreenshot(path);
+  device_->Present();
+  return ok;
+}
+
+Vector2 SdlApp::ScreenToWindow(Vector2 screen) const {
+  int ww = 1, wh = 1, rw = 1, rh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetRendererOutputSize(renderer_, &rw, &rh);
+  float sx = static_cast<float>(std::max(1, ww)) / static_cast<float>(std::max(1, rw));
+  float sy = static_cast<float>(std::max(1, wh)) / static_cast<float>(std::max(1, rh));
+  return {screen.x * sx, (static_cast<float>(rh) - screen.y) * sy};
+}
+
+Vector2 SdlApp::WindowToScreen(float x, float y) const {
+  int ww = 1, wh = 1, rw = 1, rh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetRendererOutputSize(renderer_, &rw, &rh);
+  float sx = static_cast<float>(rw) / static_cast<float>(std::max(1, ww));
+  float sy = static_cast<float>(rh) / static_cast<float>(std::max(1, wh));
+  return {x * sx, static_cast<float>(rh) - y * sy};
+}
+
+void SdlApp::PushPointerMove(Vector2 screen) {
+  Vector2 at = ScreenToWindow(screen);
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = SDL_GetWindowID(window_);
+  e.motion.x = static_cast<Sint32>(std::lround(at.x));
+  e.motion.y = static_cast<Sint32>(std::lround(at.y));
+  SDL_PushEvent(&e);
+}
+
+void SdlApp::PushPointerButton(Vector2 screen, bool down) {
+  Vector2 at = ScreenToWindow(screen);
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.windowID = SDL_GetWindowID(window_);
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.clicks = 1;
+  e.button.x = static_cast<Sint32>(std::lround(at.x));
+  e.button.y = static_cast<Sint32>(std::lround(at.y));
+  SDL_PushEvent(&e);
+}
+
+void SdlApp::PushKey(Key key, bool down) {
+  SDL_Keycode code = SdlFromKey(key);
+  if (code == SDLK_UNKNOWN) return;
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.windowID = SDL_GetWindowID(window_);
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = code;
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(code);
+  SDL_PushEvent(&e);
+}
+
+void SdlApp::PushText(const std::string& utf8) {
+  // A text event carries at most 31 bytes; split between whole characters.
+  constexpr size_t kMax = sizeof(SDL_TextInputEvent::text) - 1;
+  size_t at = 0;
+  while (at < utf8.size()) {
+    size_t n = std::min(kMax, utf8.size() - at);
+    while (n > 0 && at + n < utf8.size() && (static_cast<unsigned char>(utf8[at + n]) & 0xC0) == 0x80) --n;
+    if (n == 0) n = std::min(kMax, utf8.size() - at);
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = SDL_GetWindowID(window_);
+    std::memcpy(e.text.text, utf8.data() + at, n);
+    e.text.text[n] = '\0';
+    SDL_PushEvent(&e);
+    at += n;
+  }
 }
 
 void SdlApp::Rumble(float strength, int milliseconds) {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/Input.h"
+#include "engine/Math.h"
 #include "engine/render/FrameRenderer.h"
 
 namespace Engine {
@@ -27,7 +29,8 @@ struct SdlAppConfig {
   std::string title = "Korvane Cubes";
   std::string resourcesDir;  // a shipped font is looked for under fonts/
   bool audio = true;
-  // Off for scripted runs: frames advance without drawing, and screenshots draw what they need.
+  // Off for headless scripted runs and tools: frames advance without drawing or presenting, and
+  // a screenshot draws the frame it saves (the same pixels a present would have shown).
   bool drawEveryFrame = true;
 };
 
@@ -44,11 +47,23 @@ class SdlApp {
   void Attach(World& world);
   void Detach();
 
-  // Feeds pending events to the attached world; false once the window was asked to close.
+  // Feeds pending events to the attached world; false once the window was asked to close (the
+  // close button, or SIGINT/SIGTERM, which SDL turns into a quit event).
   bool PumpEvents();
+
+  // Puts input into SDL's event queue as the window system would, at a screen point (pixels,
+  // bottom-left origin, as the world sees them); the next PumpEvents delivers it.
+  void PushPointerMove(Vector2 screen);
+  void PushPointerButton(Vector2 screen, bool down);
+  void PushKey(Key key, bool down);
+  void PushText(const std::string& utf8);
+  // Window coordinates (top-left origin, window units) of a screen point, and back.
+  Vector2 ScreenToWindow(Vector2 screen) const;
+  Vector2 WindowToScreen(float x, float y) const;
   // Sleeps what is left of a frame of `targetFps` since the previous call; the seconds since then.
   float PaceFrame(int targetFps);
 
+  // Writes the frame as presented: the world as it stands and the panels of the last GUI pass.
   bool SaveScreenshot(const std::string& path);
   void Rumble(float strength, int milliseconds);
 

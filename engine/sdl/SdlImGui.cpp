@@ -1,9 +1,21 @@
 #include "engine/sdl/SdlImGui.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <backends/imgui_impl_sdl.h>
 
 namespace Engine::Sdl {
+
+namespace {
+int ButtonIndex(Uint8 b) {
+  switch (b) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    default: return -1;
+  }
+}
+}  // namespace
 
 SdlImGui::~SdlImGui() {
   if (!ready_) return;
@@ -32,42 +44,94 @@ bool SdlImGui::Init(SDL_Window* window, SDL_Renderer* renderer) {
   return true;
 }
 
+bool SdlImGui::OverPanel(float x, float y) const {
+  for (const Box& b : panels_)
+    if (x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h) return true;
+  return false;
+}
+
 bool SdlImGui::ProcessEvent(const SDL_Event& e) {
   if (!ready_) return false;
   ImGui_ImplSDL2_ProcessEvent(&e);
-  ImGuiIO& io = ImGui::GetIO();
   switch (e.type) {
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+      mouseX_ = static_cast<float>(e.motion.x);
+      mouseY_ = static_cast<float>(e.motion.y);
+      return false;
+    case SDL_MOUSEBUTTONDOWN: {
+      mouseX_ = static_cast<float>(e.button.x);
+      mouseY_ = static_cast<float>(e.button.y);
+      int b = ButtonIndex(e.button.button);
+      if (b < 0) return false;
+      held_[static_cast<size_t>(b)] = true;
+      pressedSinceFrame_[static_cast<size_t>(b)] = true;
+      bool mine = OverPanel(mouseX_, mouseY_);
+      captured_[static_cast<size_t>(b)] = mine;
+      return mine;
+    }
+    case SDL_MOUSEBUTTONUP: {
+      mouseX_ = static_cast<float>(e.button.x);
+      mouseY_ = static_cast<float>(e.button.y);
+      int b = ButtonIndex(e.button.button);
+      if (b < 0) return false;
+      held_[static_cast<size_t>(b)] = false;
+      bool mine = captured_[static_cast<size_t>(b)];
+      captured_[static_cast<size_t>(b)] = false;
+      return mine;
+    }
     case SDL_MOUSEWHEEL:
-      return io.WantCaptureMouse;
+      return OverPanel(mouseX_, mouseY_);
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_LEAVE) mouseX_ = mouseY_ = -1e30f;
+      return false;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
     case SDL_TEXTINPUT:
-      return io.WantCaptureKeyboard;
+      return ImGui::GetIO().WantTextInput;
     default:
       return false;
   }
 }
 
-bool SdlImGui::wantsMouse() const { return ready_ && ImGui::GetIO().WantCaptureMouse; }
-
 void SdlImGui::NewFrame() {
   if (!ready_) return;
   ImGui_ImplSDL2_NewFrame();
+  // The backend reads SDL's global mouse state, which pushed events never change: use what the
+  // queue said. A press and release within one frame still counts as held for that frame.
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = ImVec2(mouseX_, mouseY_);
+  for (size_t i = 0; i < held_.size(); ++i) {
+    io.MouseDown[i] = held_[i] || pressedSinceFrame_[i];
+    pressedSinceFrame_[i] = false;
+  }
   ImGui::NewFrame();
+  inFrame_ = true;
 }
 
-void SdlImGui::Render() {
-  if (!ready_) return;
+void SdlImGui::RememberPanels() {
+  panels_.clear();
+  ImGuiContext* ctx = ImGui::GetCurrentContext();
+  if (!ctx) return;
+  for (ImGuiWindow* w : ctx->Windows) {
+    if (!w->WasActive || w->Hidden || (w->Flags & ImGuiWindowFlags_NoInputs) || w->ParentWindow) continue;
+    // imgui's own debug window lives off screen until someone opens it.
+    if (w->Flags & ImGuiWindowFlags_Tooltip) continue;
+    panels_.push_back({w->Pos.x, w->Pos.y, w->Size.x, w->Size.y});
+  }
+}
+
+void SdlImGui::EndFrame() {
+  if (!ready_ || !inFrame_) return;
+  inFrame_ = false;
   ImGui::Render();
+  RememberPanels();
+}
+
+void SdlImGui::Draw() {
+  if (!ready_) return;
   ImDrawData* dd = ImGui::GetDrawData();
-  if (!dd) return;
-  float sx = 1, sy = 1;
-  SDL_RenderGetScale(renderer_, &sx, &sy);
+  if (!dd || !dd->Valid) return;
   ImVec2 scale = dd->FramebufferScale;
-  SDL_Rect oldClip;
-  SDL_RenderGetClipRect(renderer_, &oldClip);
   for (int n = 0; n < dd->CmdListsCount; ++n) {
     const ImDrawList* list = dd->CmdLists[n];
     const ImDrawVert* vtx = list->VtxBuffer.Data;

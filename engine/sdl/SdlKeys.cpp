@@ -28,4 +28,30 @@ Key KeyFromSdl(SDL_Keycode k) {
   }
 }
 
+SDL_Keycode SdlFromKey(Key k) {
+  int i = static_cast<int>(k);
+  if (k >= Key::A && k <= Key::Z) return SDLK_a + (i - static_cast<int>(Key::A));
+  if (k >= Key::Alpha0 && k <= Key::Alpha9) return SDLK_0 + (i - static_cast<int>(Key::Alpha0));
+  if (k >= Key::F1 && k <= Key::F12) return SDLK_F1 + (i - static_cast<int>(Key::F1));
+  switch (k) {
+    case Key::Space: return SDLK_SPACE;
+    case Key::Return: return SDLK_RETURN;
+    case Key::Escape: return SDLK_ESCAPE;
+    case Key::Backspace: return SDLK_BACKSPACE;
+    case Key::Delete: return SDLK_DELETE;
+    case Key::Tab: return SDLK_TAB;
+    case Key::LeftArrow: return SDLK_LEFT;
+    case Key::RightArrow: return SDLK_RIGHT;
+    case Key::UpArrow: return SDLK_UP;
+    case Key::DownArrow: return SDLK_DOWN;
+    case Key::Home: return SDLK_HOME;
+    case Key::End: return SDLK_END;
+    case Key::LeftShift: return SDLK_LSHIFT;
+    case Key::RightShift: return SDLK_RSHIFT;
+    case Key::LeftControl: return SDLK_LCTRL;
+    case Key::RightControl: return SDLK_RCTRL;
+    default: return SDLK_UNKNOWN;
+  }
+}
+
 }  // namespace Engine::Sdl

@@ -1,5 +1,5 @@
 #pragma once
-// SDL key codes to the engine's keys.
+// SDL key codes to the engine's keys and back.
 
 #include <SDL.h>
 
@@ -8,5 +8,7 @@
 namespace Engine::Sdl {
 
 Key KeyFromSdl(SDL_Keycode k);
+// The key code a keyboard would send for `k`; SDLK_UNKNOWN for Key::None.
+SDL_Keycode SdlFromKey(Key k);
 
 }  // namespace Engine::Sdl

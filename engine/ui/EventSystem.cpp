@@ -59,6 +59,13 @@ void EventSystem::Send(GameObject* obj, F&& f) {
 
 bool EventSystem::IsPointerOverGameObject() const { return over_; }
 
+bool EventSystem::PressReachesWorld(World& w) {
+  InputState& in = w.input();
+  if (!in.GetMouseButtonDown(0) || in.pointerPressClaimed()) return false;
+  Vector3 mp = in.mousePosition();
+  return RaycastTop(w, {mp.x, mp.y}) == nullptr;
+}
+
 void EventSystem::SetSelectedGameObject(GameObject* obj) {
   GameObject* old = selected_.get();
   if (old == obj) return;
@@ -88,6 +95,7 @@ void EventSystem::Update() {
   }
 
   if (Input::GetMouseButtonDown(0)) {
+    if (top) world().input().ClaimPointerPress();
     data_.pressPosition = pos;
     data_.dragging = false;
     dragging_ = false;

@@ -28,6 +28,10 @@ class EventSystem : public Component {
   static Graphic* RaycastTop(World& w, Vector2 screen);
   // Whether the pointer is over a raycast target this frame (world taps check this).
   bool IsPointerOverGameObject() const;
+  // True when the primary button went down this frame and no UI element took the press: it was
+  // not claimed by a click this frame (even one that has since changed the screen) and no raycast
+  // target lies under the pointer. World taps (the board) go through this.
+  static bool PressReachesWorld(World& w);
 
   GameObject* selectedGameObject() const { return selected_.get(); }
   void SetSelectedGameObject(GameObject* obj);

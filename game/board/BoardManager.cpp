@@ -1,5 +1,7 @@
 #include "game/board/BoardManager.h"
 
+#include "engine/ui/EventSystem.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +14,7 @@
 #include "engine/tween/Sequence.h"
 #include "engine/tween/TweenHelpers.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/EventSystem.h"
 #include "game/board/GameLinks.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/LevelManager.h"
@@ -221,7 +224,8 @@ void BoardManager::Update() {
 }
 
 void BoardManager::HandleTap() {
-  if (!Engine::Input::GetMouseButtonDown(0)) return;
+  // A press that a button or panel took is theirs, not a tap on the tube behind them.
+  if (!Engine::EventSystem::PressReachesWorld(world())) return;
   Engine::Camera* cam = Engine::Camera::main();
   if (!cam) return;
   Vector3 worldPoint = cam->ScreenToWorldPoint(Engine::Input::mousePosition());

@@ -6,6 +6,7 @@
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/Physics.h"
 #include "engine/Random.h"
 #include "engine/World.h"
@@ -24,7 +25,7 @@ void CubeManager::Start() {
 }
 
 void CubeManager::Update() {
-  if (Engine::Input::GetMouseButtonDown(0)) {
+  if (Engine::EventSystem::PressReachesWorld(world())) {
     Pick();
   } else if (Engine::Input::GetMouseButton(0) && isDragging) {
     Drag();

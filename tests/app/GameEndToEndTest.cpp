@@ -183,10 +183,10 @@ TEST_F(GameEndToEndTest, LevelFiveIsPlayedHidden) {
     std::ofstream(dir / "data" / "prefs.json") << "{\"CurrentGameLevel\": " << level << "}";
     std::string err;
     int rc = RunScript("wait 3.8\ntap normalModeButton\nwait 3\nscreenshot level" + std::to_string(level) +
-                           ".png\ndump " + (dir / "tree.txt").string() + "\nquit\n",
+                           ".png\ndump tree.txt\nquit\n",
                        &err);
     EXPECT_EQ(rc, 0) << err.substr(err.size() > 4000 ? err.size() - 4000 : 0);
-    std::ifstream in(dir / "tree.txt");
+    std::ifstream in(dir / "shots" / "tree.txt");
     std::string line;
     int n = 0;
     while (std::getline(in, line))

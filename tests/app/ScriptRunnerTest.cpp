@@ -1,10 +1,15 @@
 #include "app/ScriptRunner.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <imgui/imgui.h>
 
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
+#include <sstream>
 #include <fstream>
 
 #include "engine/Debug.h"
@@ -12,6 +17,7 @@
 #include "engine/GameObject.h"
 #include "engine/Prefs.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/sdl/SdlApp.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -26,19 +32,37 @@ using Korvane::App::ScriptRunner;
 
 namespace {
 
+// A headless window the runner's events travel through.
+struct HeadlessApp {
+  Sdl::SdlApp app;
+  HeadlessApp() {
+    Sdl::SdlAppConfig cfg;
+    cfg.headless = true;
+    cfg.audio = false;
+    cfg.drawEveryFrame = false;
+    std::string error;
+    if (!app.Init(cfg, error)) ADD_FAILURE() << error;
+  }
+};
+
 // A tiny scene: a play button that counts taps into coinText and a pref, a digits-only field,
 // and two world "tubes".
 class ScriptRunnerTest : public ::testing::Test {
  protected:
   TestWorld w;
+  HeadlessApp sdl;
   int taps = 0;
   std::vector<GameObject*> tubes;
-  std::vector<std::string> shots;
-  ScriptRunner runner{w, 1.0f / 60.0f};
+  ScriptRunner runner{w, sdl.app, 1.0f / 60.0f};
   Text* coins = nullptr;
+  std::filesystem::path outDir;
 
   void SetUp() override {
     Debug::SetConsole(false);
+    sdl.app.Attach(w);
+    outDir = std::filesystem::temp_directory_path() / ("korvane_script_" + std::to_string(getpid()));
+    std::filesystem::remove_all(outDir);
+    runner.screenshotDir = outDir.string();
     w.CreateGameObject("EventSystem").AddComponent<EventSystem>();
     auto& canvas = w.CreateGameObject("Canvas");
     canvas.AddComponent<RectTransform>();
@@ -79,11 +103,11 @@ class ScriptRunnerTest : public ::testing::Test {
       Vector3 p = g.transform().position();
       return Vector2{270 + p.x * 96, 480 + p.y * 96};
     };
-    runner.screenshot = [this](const std::string& path) {
-      shots.push_back(path);
-      return path.find("bad") == std::string::npos;
-    };
     w.Frames(1);
+  }
+  void TearDown() override {
+    sdl.app.Detach();
+    std::filesystem::remove_all(outDir);
   }
 
   int Run(const std::string& script) { return runner.Run(script, "t.script"); }
@@ -110,7 +134,7 @@ TEST_F(ScriptRunnerTest, ExpectationsThatHold) {
   int before = w.time().frameCount;
   EXPECT_EQ(Run(script), ScriptRunner::kPassed) << runner.message();
   EXPECT_TRUE(runner.quitRequested());
-  EXPECT_EQ(w.time().frameCount - before, 3 + 30 + 3);
+  EXPECT_EQ(w.time().frameCount - before, 2 + 30 + 3) << "a tap is two frames: the pointer arrives, then the click";
 }
 
 struct FailCase {
@@ -137,7 +161,6 @@ INSTANTIATE_TEST_SUITE_P(
                       FailCase{"missing_object", "tap noSuchButton\n", 1, "no active object"},
                       FailCase{"missing_tube", "tap-tube 7\n", 1, "no tube at index 7"},
                       FailCase{"no_field", "type coinText 123\n", 1, "no input field"},
-                      FailCase{"screenshot", "screenshot bad.png\n", 1, "could not write"},
                       FailCase{"after_passes", "frames 1\nexpect-text coinText 0\nexpect-text coinText 1\n", 3, "shows"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -172,16 +195,93 @@ TEST_F(ScriptRunnerTest, TapTubeTapsTheTubesScreenPoint) {
   EXPECT_FLOAT_EQ(watch.at.x, 270 - 96);
 }
 
-TEST_F(ScriptRunnerTest, ScreenshotPathsFollowTheScreenshotFolder) {
-  runner.screenshotDir = "/tmp/shots";
-  EXPECT_EQ(Run("screenshot home.png\nscreenshot /abs/x.png\n"), ScriptRunner::kPassed);
-  EXPECT_EQ(shots, (std::vector<std::string>{"/tmp/shots/home.png", "/abs/x.png"}));
+TEST_F(ScriptRunnerTest, TapPressesAndReleasesWithinOneFrame) {
+  struct ButtonWatch : Component {
+    int downs = 0, ups = 0, sameFrame = 0, heldFrames = 0;
+    void Update() override {
+      bool d = Input::GetMouseButtonDown(0), u = Input::GetMouseButtonUp(0);
+      downs += d, ups += u, sameFrame += d && u;
+      heldFrames += Input::GetMouseButton(0);
+    }
+  };
+  auto& watch = w.CreateGameObject("watch").AddComponent<ButtonWatch>();
+  EXPECT_EQ(Run("tap normalModeButton\n"), ScriptRunner::kPassed) << runner.message();
+  EXPECT_EQ(watch.sameFrame, 1) << "a quick click: down and up in one frame";
+  EXPECT_EQ(taps, 1) << "and it still clicks the button";
+  EXPECT_EQ(Run("press normalModeButton 0.5\n"), ScriptRunner::kPassed) << runner.message();
+  EXPECT_EQ(watch.downs, 2);
+  EXPECT_EQ(watch.ups, 2);
+  EXPECT_EQ(watch.heldFrames, 30) << "held for half a second at 60 frames a second";
+  EXPECT_EQ(taps, 2);
+}
+
+TEST_F(ScriptRunnerTest, TapAtUsesWindowCoordinates) {
+  // The button's centre: x 270, y 380 from the bottom, so 580 from the top of a 960 high window.
+  EXPECT_EQ(Run("tap-at 270 580\ntap-at 20 20\n"), ScriptRunner::kPassed) << runner.message();
+  EXPECT_EQ(taps, 1);
+}
+
+TEST_F(ScriptRunnerTest, ScreenshotsAndDumpsStayInTheScreenshotFolder) {
+  EXPECT_EQ(Run("frames 1\nscreenshot home.png\nscreenshot sub/deeper/x.png\n"), ScriptRunner::kPassed)
+      << runner.message();
+  EXPECT_TRUE(std::filesystem::exists(outDir / "home.png"));
+  EXPECT_TRUE(std::filesystem::exists(outDir / "sub/deeper/x.png"));
+  for (const char* bad : {"screenshot /tmp/x.png\n", "screenshot ../x.png\n", "dump a/../../x.txt\n",
+                          "dump /etc/korvane.txt\n"}) {
+    EXPECT_EQ(Run(bad), ScriptRunner::kMalformed) << bad;
+    EXPECT_NE(runner.message().find("t.script:1:"), std::string::npos) << runner.message();
+  }
+}
+
+TEST_F(ScriptRunnerTest, ScreenshotHoldsThePresentedFrame) {
+  // An immediate-mode panel drawn over the scene shows in the file.
+  struct Panel : Component {
+    void OnGUI() override {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(540, 200));
+      ImGui::SetNextWindowBgAlpha(1);
+      ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(1, 0, 0, 1));
+      ImGui::Begin("red panel", nullptr, ImGuiWindowFlags_NoDecoration);
+      ImGui::End();
+      ImGui::PopStyleColor();
+    }
+  };
+  w.CreateGameObject("panel").AddComponent<Panel>();
+  EXPECT_EQ(Run("frames 2\nscreenshot panel.png\n"), ScriptRunner::kPassed) << runner.message();
+  SDL_Surface* raw = IMG_Load((outDir / "panel.png").string().c_str());
+  ASSERT_NE(raw, nullptr);
+  SDL_Surface* px = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
+  SDL_FreeSurface(raw);
+  auto at = [&](int x, int y) {
+    auto* p = static_cast<Uint8*>(px->pixels) + y * px->pitch + x * 4;
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  EXPECT_EQ(at(270, 100), (std::array<int, 3>{255, 0, 0})) << "the panel is in the frame";
+  EXPECT_NE(at(270, 700), (std::array<int, 3>{255, 0, 0})) << "and only where it is drawn";
+  SDL_FreeSurface(px);
+}
+
+TEST_F(ScriptRunnerTest, OutOfRangeNumbersAreMalformed) {
+  for (const char* bad : {"wait 1e9\n", "wait 3600.5\n", "frames 999999999\n", "press normalModeButton 0\n",
+                          "press normalModeButton 1e9\n", "tap-at -1 5\n", "tap-at 5\n"}) {
+    EXPECT_EQ(Run(bad), ScriptRunner::kMalformed) << bad;
+    EXPECT_NE(runner.message().find("t.script:1:"), std::string::npos) << runner.message();
+  }
+}
+
+TEST_F(ScriptRunnerTest, AQuitEventInterruptsTheRun) {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_EQ(Run("wait 10\nexpect-text coinText never\n"), ScriptRunner::kFailed);
+  EXPECT_TRUE(runner.interrupted());
+  EXPECT_NE(runner.message().find("t.script:1: wait failed: the run was interrupted"), std::string::npos)
+      << runner.message();
 }
 
 TEST_F(ScriptRunnerTest, DumpWritesTheObjectTree) {
-  auto file = std::filesystem::temp_directory_path() / ("korvane_dump_" + std::to_string(getpid()) + ".txt");
-  EXPECT_EQ(Run("dump " + file.string() + "\n"), ScriptRunner::kPassed) << runner.message();
-  std::ifstream f(file);
+  EXPECT_EQ(Run("dump tree.txt\n"), ScriptRunner::kPassed) << runner.message();
+  std::ifstream f(outDir / "tree.txt");
   std::stringstream ss;
   ss << f.rdbuf();
   std::string dump = ss.str();
@@ -190,7 +290,6 @@ TEST_F(ScriptRunnerTest, DumpWritesTheObjectTree) {
             std::string::npos)
       << dump;
   EXPECT_NE(dump.find("Tube1 active=True"), std::string::npos);
-  std::filesystem::remove(file);
 }
 
 struct MalformedCase {
@@ -224,7 +323,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MalformedScriptTest,
 
 TEST(ScriptFileTest, MissingScriptFileIsMalformed) {
   TestWorld w;
-  ScriptRunner r(w, 1.0f / 60.0f);
+  HeadlessApp sdl;
+  ScriptRunner r(w, sdl.app, 1.0f / 60.0f);
   EXPECT_EQ(r.RunFile("/nonexistent/dir/script.txt"), ScriptRunner::kMalformed);
   EXPECT_NE(r.message().find("cannot read"), std::string::npos);
 }
