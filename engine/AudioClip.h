@@ -1,9 +1,16 @@
 #pragma once
 // Sound samples: 16-bit PCM, interleaved when there is more than one channel. Our clips are
 // synthesised by the game's own code; the backend converts them once on first play.
+//
+// A clip may also be made later than it is handed out (MakeLater): its length is known at once,
+// its samples arrive from a background thread, and a device asked to play it before then starts
+// the voice as soon as they are there. So nothing heavy has to happen before the first frame.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,16 +21,46 @@ class AudioClip {
  public:
   explicit AudioClip(std::string n, int rate = 44100, int ch = 1)
       : name(std::move(n)), sampleRate(rate), channels(ch), id(NextId()) {}
+  ~AudioClip() {
+    if (making_.valid()) making_.wait();
+  }
+  AudioClip(const AudioClip&) = delete;
+  AudioClip& operator=(const AudioClip&) = delete;
+
+  using Maker = std::function<std::vector<int16_t>()>;
+  // A clip of `frames` sample frames whose samples `make` returns; started on a background
+  // thread at once.
+  static std::shared_ptr<AudioClip> MakeLater(std::string name, int rate, int ch, size_t frames, Maker make) {
+    auto c = std::make_shared<AudioClip>(std::move(name), rate, ch);
+    c->frames_ = frames;
+    c->ready_.store(false, std::memory_order_relaxed);
+    AudioClip* self = c.get();
+    c->making_ = std::async(std::launch::async, [self, make = std::move(make)] {
+      std::vector<int16_t> s = make();
+      s.resize(self->frames_ * static_cast<size_t>(std::max(1, self->channels)));
+      self->samples = std::move(s);
+      self->ready_.store(true, std::memory_order_release);
+    });
+    return c;
+  }
+
   const std::string name;
   const int sampleRate;
   const int channels;
   const uint64_t id;
+  // Read only once ready(): a clip made later fills them from its background thread.
   std::vector<int16_t> samples;
 
+  // The samples are there (always, for a clip filled in directly).
+  bool ready() const { return ready_.load(std::memory_order_acquire); }
+  // Blocks until the samples are there.
+  void Wait() const {
+    if (!ready() && making_.valid()) making_.wait();
+  }
+
   float length() const {
-    return channels > 0 && sampleRate > 0
-               ? static_cast<float>(samples.size()) / static_cast<float>(channels * sampleRate)
-               : 0.0f;
+    size_t n = ready() && frames_ == 0 ? samples.size() / static_cast<size_t>(std::max(1, channels)) : frames_;
+    return channels > 0 && sampleRate > 0 ? static_cast<float>(n) / static_cast<float>(sampleRate) : 0.0f;
   }
 
  private:
@@ -31,6 +68,9 @@ class AudioClip {
     static std::atomic<uint64_t> next{1};
     return next++;
   }
+  std::atomic<bool> ready_{true};
+  size_t frames_ = 0;  // known ahead for a clip made later
+  std::shared_future<void> making_;
 };
 
 using AudioClipPtr = std::shared_ptr<const AudioClip>;

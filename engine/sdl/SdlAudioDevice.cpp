@@ -82,15 +82,38 @@ Mix_Chunk* SdlAudioDevice::ChunkFor(const AudioClipPtr& clip) {
 }
 
 uint64_t SdlAudioDevice::Play(const AudioClipPtr& clip, float volume, bool loop) {
-  if (!open_ || !clip || clip->samples.empty()) return 0;
-  Mix_Chunk* chunk = ChunkFor(clip);
-  if (!chunk) return 0;
-  int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-  if (ch < 0 || ch >= kChannels) return 0;  // every channel busy: the effect is dropped
-  Mix_Volume(ch, MixVolume(volume));
+  if (!open_ || !clip) return 0;
+  StartReady();
+  if (!clip->ready()) {
+    uint64_t id = next_++;
+    waiting_.push_back({id, clip, volume, loop});
+    return id;
+  }
+  if (clip->samples.empty()) return 0;
   uint64_t id = next_++;
-  channelVoice_[static_cast<size_t>(ch)] = id;
-  return id;
+  return Start(id, clip, volume, loop) ? id : 0;
+}
+
+bool SdlAudioDevice::Start(uint64_t voice, const AudioClipPtr& clip, float volume, bool loop) {
+  if (clip->samples.empty()) return false;
+  Mix_Chunk* chunk = ChunkFor(clip);
+  if (!chunk) return false;
+  int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+  if (ch < 0 || ch >= kChannels) return false;  // every channel busy: the effect is dropped
+  Mix_Volume(ch, MixVolume(volume));
+  channelVoice_[static_cast<size_t>(ch)] = voice;
+  return true;
+}
+
+void SdlAudioDevice::StartReady() const {
+  if (waiting_.empty()) return;
+  auto* self = const_cast<SdlAudioDevice*>(this);
+  std::vector<Waiting> still;
+  for (Waiting& w : waiting_) {
+    if (w.clip->ready()) self->Start(w.voice, w.clip, w.volume, w.loop);
+    else still.push_back(std::move(w));
+  }
+  waiting_ = std::move(still);
 }
 
 int SdlAudioDevice::ChannelOf(uint64_t voice) const {
@@ -100,11 +123,15 @@ int SdlAudioDevice::ChannelOf(uint64_t voice) const {
 }
 
 void SdlAudioDevice::SetVolume(uint64_t voice, float volume) {
+  for (Waiting& w : waiting_)
+    if (w.voice == voice) w.volume = volume;
+  StartReady();
   int ch = ChannelOf(voice);
   if (ch >= 0 && Mix_Playing(ch)) Mix_Volume(ch, MixVolume(volume));
 }
 
 void SdlAudioDevice::Stop(uint64_t voice) {
+  std::erase_if(waiting_, [voice](const Waiting& w) { return w.voice == voice; });
   int ch = ChannelOf(voice);
   if (ch >= 0) {
     Mix_HaltChannel(ch);
@@ -113,6 +140,9 @@ void SdlAudioDevice::Stop(uint64_t voice) {
 }
 
 bool SdlAudioDevice::IsPlaying(uint64_t voice) const {
+  StartReady();
+  for (const Waiting& w : waiting_)
+    if (w.voice == voice) return true;
   int ch = ChannelOf(voice);
   return ch >= 0 && Mix_Playing(ch);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // AudioDevice over SDL2_mixer: each voice is a mixer channel; clips become mixer chunks (converted
-// to the device's stereo 16-bit format once and kept while the clip lives).
+// to the device's stereo 16-bit format once and kept while the clip lives). A clip whose samples
+// are still being made is "playing" already: its voice starts on the mixer once they are there.
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -37,6 +38,16 @@ class SdlAudioDevice : public AudioDevice {
   };
   Mix_Chunk* ChunkFor(const AudioClipPtr& clip);
   int ChannelOf(uint64_t voice) const;
+  bool Start(uint64_t voice, const AudioClipPtr& clip, float volume, bool loop);
+  // Voices whose clips have become ready go on the mixer (checked whenever a voice is asked about).
+  void StartReady() const;
+  struct Waiting {
+    uint64_t voice;
+    AudioClipPtr clip;
+    float volume;
+    bool loop;
+  };
+  mutable std::vector<Waiting> waiting_;
   bool open_ = false;
   int rate_ = 44100;
   std::map<uint64_t, Chunk> chunks_;

@@ -1,8 +1,11 @@
 // Audio through SDL_mixer on the silent driver, and immediate-mode panels in a headless frame.
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
+
+#include <future>
 
 #include "engine/AudioSource.h"
 #include "engine/FixedStep.h"
@@ -42,6 +45,37 @@ TEST(SdlAudioDeviceTest, VoicesOverlapStopAndLoop) {
   uint64_t c = dev.Play(clip, 1, false);
   EXPECT_FALSE(dev.IsPlaying(a));
   EXPECT_TRUE(dev.IsPlaying(c));
+}
+
+// A clip whose samples are still being made plays as soon as they are there; one stopped before
+// then never starts.
+TEST(SdlAudioDeviceTest, AClipMadeLaterStartsWhenReady) {
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  ASSERT_EQ(SDL_Init(0), 0);
+  Sdl::SdlAudioDevice dev;
+  ASSERT_TRUE(dev.Open());
+  std::promise<void> go;
+  std::shared_future<void> gate = go.get_future().share();
+  auto clip = AudioClip::MakeLater("later", 22050, 1, 22050 * 2, [gate] {
+    gate.wait();
+    return std::vector<int16_t>(22050 * 2, 1000);
+  });
+  EXPECT_FALSE(clip->ready());
+  EXPECT_FLOAT_EQ(clip->length(), 2.0f) << "the length is known before the samples";
+  uint64_t music = dev.Play(clip, 0.5f, true);
+  uint64_t dropped = dev.Play(clip, 1, false);
+  ASSERT_NE(music, 0u);
+  ASSERT_NE(dropped, 0u);
+  EXPECT_TRUE(dev.IsPlaying(music));
+  EXPECT_EQ(Mix_Playing(-1), 0) << "nothing on the mixer yet";
+  dev.Stop(dropped);
+  EXPECT_FALSE(dev.IsPlaying(dropped));
+  go.set_value();
+  clip->Wait();
+  EXPECT_TRUE(dev.IsPlaying(music));
+  EXPECT_EQ(Mix_Playing(-1), 1) << "the waiting voice went on the mixer, the stopped one did not";
+  dev.Stop(music);
+  EXPECT_EQ(Mix_Playing(-1), 0);
 }
 
 TEST(SdlAudioDeviceTest, SourcesPlayThroughTheMixer) {
