@@ -15,9 +15,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+struct Entry {
+  std::shared_ptr<const void> kept;  // Load: for the rest of the run
+  std::weak_ptr<const void> held;    // LoadShared: while someone holds it
+  std::shared_ptr<const void> Get() const { return kept ? kept : held.lock(); }
+};
+
 struct Store {
   std::optional<fs::path> root;  // none: the default
-  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> cache;
+  std::map<std::pair<std::type_index, std::string>, Entry> cache;
 };
 
 Store& State() {
@@ -115,13 +121,26 @@ std::optional<std::string> Resources::LoadText(std::string_view path, std::strin
   return std::move(file.text);
 }
 
+std::shared_ptr<const void> Resources::FindCached(std::type_index type, std::string_view path) {
+  auto rel = BelowRoot(path);
+  if (!rel) return nullptr;
+  Store& s = State();
+  auto it = s.cache.find({type, rel->generic_string()});
+  return it == s.cache.end() ? nullptr : it->second.Get();
+}
+
 std::shared_ptr<const void> Resources::LoadCached(std::type_index type, std::string_view path, std::string_view ext,
-                                                  Loader loader) {
+                                                  Loader loader, bool keep) {
   auto rel = BelowRoot(path);
   Store& s = State();
   if (rel) {
     auto it = s.cache.find({type, rel->generic_string()});
-    if (it != s.cache.end()) return it->second;
+    if (it != s.cache.end()) {
+      if (auto asset = it->second.Get()) {
+        if (keep) it->second.kept = asset;
+        return asset;
+      }
+    }
   }
   ResourceFile file;
   if (!Open(path, ext, file)) return nullptr;
@@ -139,25 +158,28 @@ std::shared_ptr<const void> Resources::LoadCached(std::type_index type, std::str
     Debug::LogWarning("Resources: '{0}' could not be loaded ({1})", file.path, file.fullPath.string());
     return nullptr;
   }
-  s.cache[{type, file.path}] = asset;
+  Entry& e = s.cache[{type, file.path}];
+  e.held = asset;
+  if (keep) e.kept = asset;
+  // Entries of assets let go pile up over a long run; sweep them now and then.
+  if (!keep && s.cache.size() % 64 == 0)
+    std::erase_if(s.cache, [](const auto& kv) { return !kv.second.kept && kv.second.held.expired(); });
   return asset;
 }
 
-std::vector<std::shared_ptr<const void>> Resources::LoadAllCached(std::type_index type, std::string_view folder,
-                                                                  std::string_view ext, Loader loader) {
-  std::vector<std::shared_ptr<const void>> out;
+std::vector<std::string> Resources::List(std::string_view folder, std::string_view ext) {
+  std::vector<std::string> names;  // file names without the extension
   auto rel = BelowRoot(folder);
   if (!rel) {
     Debug::LogError("Resources: '{0}' is outside the resource folder; not loaded", folder);
-    return out;
+    return names;
   }
   fs::path dir = Root() / *rel;
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) {
     Debug::LogWarning("Resources: folder '{0}' not found ({1})", rel->generic_string(), dir.string());
-    return out;
+    return names;
   }
-  std::vector<std::string> names;  // file names without the extension
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code typeEc;
     if (!it->is_regular_file(typeEc)) continue;
@@ -169,7 +191,18 @@ std::vector<std::shared_ptr<const void>> Resources::LoadAllCached(std::type_inde
   }
   if (ec) Debug::LogWarning("Resources: folder '{0}' could not be listed: {1}", rel->generic_string(), ec.message());
   std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
+  return names;
+}
+
+std::vector<std::shared_ptr<const void>> Resources::LoadAllCached(std::type_index type, std::string_view folder,
+                                                                  std::string_view ext, Loader loader) {
+  std::vector<std::shared_ptr<const void>> out;
+  auto rel = BelowRoot(folder);
+  if (!rel) {
+    Debug::LogError("Resources: '{0}' is outside the resource folder; not loaded", folder);
+    return out;
+  }
+  for (const std::string& name : List(folder, ext)) {
     std::string path = (*rel / name).generic_string();
     if (auto asset = LoadCached(type, path, ext, loader)) {
       out.push_back(std::move(asset));
@@ -182,6 +215,10 @@ std::vector<std::shared_ptr<const void>> Resources::LoadAllCached(std::type_inde
 
 void Resources::UnloadAll() { State().cache.clear(); }
 
-size_t Resources::cachedCount() { return State().cache.size(); }
+size_t Resources::cachedCount() {
+  const Store& s = State();
+  return static_cast<size_t>(
+      std::count_if(s.cache.begin(), s.cache.end(), [](const auto& kv) { return kv.second.Get() != nullptr; }));
+}
 
 }  // namespace Engine

@@ -5,7 +5,9 @@
 //   static std::shared_ptr<T> LoadFromResource(const Engine::ResourceFile& file);
 // (none when the text does not make a valid asset) and, optionally,
 //   static constexpr std::string_view kResourceExtension = ".png";   // ".json" otherwise
-// Loaded assets are cached per type and path and shared read-only. Main thread only.
+// Loaded assets are cached per type and path and shared read-only: Load keeps them for the rest
+// of the run, LoadShared only while someone holds them (a level record, read when it is played
+// and let go after). Either way one path gives one record at a time. Main thread only.
 
 #include <concepts>
 #include <filesystem>
@@ -58,6 +60,23 @@ class Resources {
     return std::static_pointer_cast<const T>(LoadCached(typeid(T), path, ResourceExtension<T>(), &Make<T>));
   }
 
+  // Like Load, but the cache lets the asset go once nobody holds it any more.
+  template <LoadableResource T>
+  static std::shared_ptr<const T> LoadShared(std::string_view path) {
+    return std::static_pointer_cast<const T>(
+        LoadCached(typeid(T), path, ResourceExtension<T>(), &Make<T>, /*keep=*/false));
+  }
+
+  // The asset at `path` if it is loaded and held now; never reads a file.
+  template <LoadableResource T>
+  static std::shared_ptr<const T> Find(std::string_view path) {
+    return std::static_pointer_cast<const T>(FindCached(typeid(T), path));
+  }
+
+  // The names (file stems) of the loadable files directly in `folder`, in file-name order,
+  // without reading them; empty with a warning when the folder is not there.
+  static std::vector<std::string> List(std::string_view folder, std::string_view ext = ".json");
+
   // Every loadable file directly in `folder`, in file-name order; files that fail to load are
   // left out with a warning.
   template <LoadableResource T>
@@ -80,7 +99,8 @@ class Resources {
     return p;
   }
   static std::shared_ptr<const void> LoadCached(std::type_index type, std::string_view path, std::string_view ext,
-                                                Loader loader);
+                                                Loader loader, bool keep = true);
+  static std::shared_ptr<const void> FindCached(std::type_index type, std::string_view path);
   static std::vector<std::shared_ptr<const void>> LoadAllCached(std::type_index type, std::string_view folder,
                                                                 std::string_view ext, Loader loader);
 };

@@ -28,25 +28,60 @@ void LevelManager::Init() {
 }
 
 void LevelManager::InitializeLevelManager() {
-  if (levelCollection) return;
-  levelCollection = Engine::Resources::Load<Data::LevelCollection>("Configs/LevelCollection");
-  if (!levelCollection) Debug::LogWarning("LevelCollection not found in Resources/Configs/. Please create one.");
+  if (levelCollection || !collectionNames_.empty()) return;
+  // Only the names: the levels themselves are read when they are played.
+  auto text = Engine::Resources::LoadText("Configs/LevelCollection");
+  auto names = text ? Data::LevelCollection::ParseLevelNames(*text) : std::nullopt;
+  if (!names) {
+    Debug::LogWarning("LevelCollection not found in Resources/Configs/. Please create one.");
+    return;
+  }
+  std::vector<std::string> present = Engine::Resources::List(Data::LevelCollection::kLevelFolder);
+  std::unordered_set<std::string> there(present.begin(), present.end());
+  std::unordered_set<std::string> seen;
+  collectionName_ = "LevelCollection";
+  for (const std::string& name : *names) {
+    if (!there.count(name)) {
+      Debug::LogWarning("LevelCollection {0}: level '{1}' not found", collectionName_, name);
+      continue;
+    }
+    if (seen.insert(name).second) collectionNames_.push_back(name);
+  }
+}
+
+LevelManager::LevelPtr LevelManager::Resolve(const LevelSlot& slot) const {
+  if (slot.held || slot.path.empty()) return slot.held;
+  return Engine::Resources::LoadShared<Data::LevelData>(slot.path);
 }
 
 int LevelManager::IndexInAllLevels(const LevelPtr& level) const {
-  auto it = std::find(allLevels.begin(), allLevels.end(), level);
-  return it == allLevels.end() ? -1 : static_cast<int>(it - allLevels.begin());
+  if (!level) return -1;
+  for (size_t i = 0; i < allLevels.size(); ++i) {
+    const LevelSlot& s = allLevels[i];
+    if (s.held == level || (!s.path.empty() && Engine::Resources::Find<Data::LevelData>(s.path) == level))
+      return static_cast<int>(i);
+  }
+  return -1;
 }
 
 void LevelManager::AppendUnique(const LevelPtr& level) {
-  if (level && IndexInAllLevels(level) < 0) allLevels.push_back(level);
+  if (level && IndexInAllLevels(level) < 0) allLevels.push_back({level->name, {}, level});
+}
+
+void LevelManager::AppendPath(const std::string& name, const std::string& path) {
+  if (listedPaths_.insert(path).second) allLevels.push_back({name, path, nullptr});
 }
 
 void LevelManager::LoadLevels() {
   allLevels.clear();
+  listedPaths_.clear();
   if (levelCollection) {
     for (const auto& level : levelCollection->Levels()) AppendUnique(level);
     Debug::Log("Loaded {0} levels from LevelCollection", levelCollection->LevelCount());
+  } else if (!collectionNames_.empty()) {
+    for (const std::string& name : collectionNames_)
+      AppendPath(name, std::string(Data::LevelCollection::kLevelFolder) + "/" + name);
+    Debug::Log("Loaded {0} levels from LevelCollection", collectionNames_.size());
   }
   if (levelLoadMode == LevelLoadMode::Manual) {
     for (const auto& level : additionalLevels) AppendUnique(level);
@@ -65,9 +100,22 @@ void LevelManager::LoadAutoLevels() {
   }
   std::vector<LevelPtr> levels(found.begin(), found.end());
   if (autoSortLevels) levels = SortLevelsByName(levels);
-  for (const auto& level : levels) AppendUnique(level);
+  for (const auto& level : levels) {
+    // Levels of the collection were listed by path; the same file is the same level.
+    std::string path = std::string(Data::LevelCollection::kLevelFolder) + "/" + level->name;
+    if (listedPaths_.count(path) || (levelCollection && IndexInAllLevels(level) >= 0)) continue;
+    listedPaths_.insert(path);
+    allLevels.push_back({level->name, path, level});
+  }
   Debug::Log("Auto-loaded {0} levels from Resources/Data/SO folder", found.size());
   additionalLevels = std::move(levels);
+}
+
+std::vector<LevelManager::LevelPtr> LevelManager::GetAllLevels() const {
+  std::vector<LevelPtr> out;
+  out.reserve(allLevels.size());
+  for (const LevelSlot& s : allLevels) out.push_back(Resolve(s));
+  return out;
 }
 
 void LevelManager::RefreshLevels() {
@@ -93,7 +141,9 @@ void LevelManager::SetAutoSortLevels(bool enabled) {
   autoSortLevels = enabled;
   Debug::Log("Auto sort levels {0}", enabled ? "enabled" : "disabled");
   if (enabled && levelLoadMode == LevelLoadMode::Auto) {
-    allLevels = SortLevelsByName(allLevels);
+    std::stable_sort(allLevels.begin(), allLevels.end(), [](const LevelSlot& a, const LevelSlot& b) {
+      return ExtractLevelNumber(a.name) < ExtractLevelNumber(b.name);
+    });
     Debug::Log("Levels re-sorted");
   }
 }
@@ -103,7 +153,7 @@ bool LevelManager::LoadLevel(int levelIndex) {
     Debug::LogError("Invalid level index: {0}. Total levels: {1}", levelIndex, TotalLevelCount());
     return false;
   }
-  LevelPtr level = allLevels[static_cast<size_t>(levelIndex)];
+  LevelPtr level = Resolve(allLevels[static_cast<size_t>(levelIndex)]);
   if (!level) {
     Debug::LogError("Level at index {0} is null", levelIndex);
     return false;
@@ -122,7 +172,7 @@ bool LevelManager::LoadLevelByPuzzleId(const std::string& puzzleId) {
     return false;
   }
   for (size_t i = 0; i < allLevels.size(); ++i)
-    if (allLevels[i] && allLevels[i]->PuzzleId() == puzzleId) return LoadLevel(static_cast<int>(i));
+    if (auto level = Resolve(allLevels[i]); level && level->PuzzleId() == puzzleId) return LoadLevel(static_cast<int>(i));
   Debug::LogError("Level with puzzle ID '{0}' not found", puzzleId);
   return false;
 }
@@ -182,13 +232,13 @@ void LevelManager::FailCurrentLevel() {
 }
 
 LevelManager::LevelPtr LevelManager::GetLevel(int index) const {
-  return HasLevel(index) ? allLevels[static_cast<size_t>(index)] : nullptr;
+  return HasLevel(index) ? Resolve(allLevels[static_cast<size_t>(index)]) : nullptr;
 }
 
 LevelManager::LevelPtr LevelManager::GetLevelByPuzzleId(const std::string& puzzleId) const {
   if (puzzleId.empty()) return nullptr;
-  for (const auto& level : allLevels)
-    if (level && level->PuzzleId() == puzzleId) return level;
+  for (const LevelSlot& s : allLevels)
+    if (auto level = Resolve(s); level && level->PuzzleId() == puzzleId) return level;
   return nullptr;
 }
 

@@ -3,8 +3,13 @@
 // level record of the resource folder "Data/SO"), keeps the current level and its index,
 // moves between levels and tells the rest of the game through events. Level number n is
 // index n - 1. Nothing here throws: refusals are false/none results with one log line.
+//
+// The collection of the resource store is read as a list of names; each level file is read when
+// that level is asked for and let go when nobody holds it, so a thousand levels cost a list of
+// names at start and one parsed level at a time in play.
 
 #include <memory>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -54,7 +59,8 @@ class LevelManager : public Engine::Component {
   void ReloadLevels();
   void SetLevelLoadMode(LevelLoadMode newMode, bool reloadLevels);
   void SetAutoSortLevels(bool enabled);
-  std::vector<LevelPtr> GetAllLevels() const { return allLevels; }
+  // Reads every level that is not read yet.
+  std::vector<LevelPtr> GetAllLevels() const;
 
   bool LoadLevel(int levelIndex);
   bool LoadLevelByPuzzleId(const std::string& puzzleId);
@@ -88,13 +94,25 @@ class LevelManager : public Engine::Component {
   static std::vector<LevelPtr> SortLevelsByName(const std::vector<LevelPtr>& levels);
 
  private:
+  // One entry of the play list: a record given in memory, or a level file read when needed.
+  struct LevelSlot {
+    std::string name;  // the level's name, for ordering without reading it
+    std::string path;  // resource path of a level read on demand; empty for a record in memory
+    LevelPtr held;     // the record in memory
+  };
   void LoadAutoLevels();
   void AppendUnique(const LevelPtr& level);
+  void AppendPath(const std::string& name, const std::string& path);
   int IndexInAllLevels(const LevelPtr& level) const;
+  LevelPtr Resolve(const LevelSlot& slot) const;
 
   LevelPtr currentLevel;
   int currentLevelIndex = -1;
-  std::vector<LevelPtr> allLevels;
+  std::vector<LevelSlot> allLevels;
+  // The resource collection, as level names, when no collection was set in the scene.
+  std::vector<std::string> collectionNames_;
+  std::string collectionName_;
+  std::unordered_set<std::string> listedPaths_;
   bool isInitialized = false;
 };
 

@@ -253,3 +253,27 @@ TEST_F(ResourcesTest, DefaultRootIsBesideTheExecutableElseTheWorkingFolder) {
 }
 
 }  // namespace
+
+// LoadShared keeps an asset only while someone holds it; Load and LoadShared of one path give
+// one record, and Load keeps it from then on.
+TEST_F(ResourcesTest, SharedLoadsAreLetGoWhenNobodyHoldsThem) {
+  Write("Data/A.json", "note:a");
+  auto a = Resources::LoadShared<Note>("Data/A");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(Resources::LoadShared<Note>("Data/A"), a);
+  EXPECT_EQ(Resources::Find<Note>("Data/A"), a);
+  EXPECT_EQ(Note::loads, 1);
+  a.reset();
+  EXPECT_FALSE(Resources::Find<Note>("Data/A"));
+  EXPECT_EQ(Resources::cachedCount(), 0u);
+
+  auto again = Resources::LoadShared<Note>("Data/A");
+  EXPECT_EQ(Note::loads, 2) << "read again once it was let go";
+  auto kept = Resources::Load<Note>("Data/A");
+  EXPECT_EQ(kept, again);
+  again.reset();
+  kept.reset();
+  EXPECT_TRUE(Resources::Find<Note>("Data/A")) << "Load keeps it for the rest of the run";
+  EXPECT_FALSE(Resources::Find<Note>("Data/Missing"));
+  EXPECT_EQ(Note::loads, 2) << "Find never reads a file";
+}

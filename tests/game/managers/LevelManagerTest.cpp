@@ -89,6 +89,49 @@ TEST_F(LevelManagerTest, MissingCollectionWarnsAndCarriesOn) {
   EXPECT_EQ(manager->TotalLevelCount(), 1);
 }
 
+// The resource collection is a list of names: a level file is read when its level is asked for,
+// shared while it is held and let go after; names without a file are left out at once.
+TEST_F(LevelManagerTest, ResourceCollectionReadsEachLevelWhenItIsNeeded) {
+  WriteLevelFile("Level1", "p1");
+  WriteLevelFile("Level2", "p2");
+  WriteLevelFile("Level3", "p3");
+  std::ofstream(root_ / "Configs/LevelCollection.json") << R"(["Level2", "Gone", "Level1", "Level2", "Level3"])";
+  manager->Init();
+  EXPECT_TRUE(log.ContainsAt(LogLevel::Warning, "LevelCollection LevelCollection: level 'Gone' not found"));
+  EXPECT_TRUE(log.Contains("Loaded 3 levels from LevelCollection"));
+  EXPECT_EQ(manager->TotalLevelCount(), 3);
+  EXPECT_EQ(log.Count("Converting level:"), 0u) << "no level is read before it is needed";
+
+  ASSERT_TRUE(manager->LoadLevel(1));
+  EXPECT_EQ(manager->CurrentLevel()->name, "Level1");
+  EXPECT_EQ(log.Count("Converting level:"), 1u);
+  EXPECT_EQ(manager->GetLevel(1), manager->CurrentLevel()) << "one record per file while it is held";
+  EXPECT_EQ(Resources::Find<LevelData>("Data/SO/Level1"), manager->CurrentLevel());
+
+  ASSERT_TRUE(manager->LoadNextLevel());
+  EXPECT_EQ(manager->CurrentLevel()->PuzzleId(), "p3");
+  EXPECT_FALSE(Resources::Find<LevelData>("Data/SO/Level1")) << "a level nobody holds is let go";
+
+  // Queries that need every level read them, and find by puzzle id in play order.
+  EXPECT_EQ(manager->GetLevelByPuzzleId("p1"), manager->GetLevel(1));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Level2", "Level1", "Level3"}));
+}
+
+// A level of the collection and the same file found by the folder scan are one level.
+TEST_F(LevelManagerTest, AutoModeAfterAResourceCollectionListsEachFileOnce) {
+  WriteLevelFile("Level1", "p1");
+  WriteLevelFile("Level2", "p2");
+  WriteLevelFile("Level3", "p3");
+  std::ofstream(root_ / "Configs/LevelCollection.json") << R"(["Level3", "Level1"])";
+  manager->levelLoadMode = LevelLoadMode::Auto;
+  manager->Init();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Level3", "Level1", "Level2"}));
+  EXPECT_TRUE(log.Contains("Auto-loaded 3 levels from Resources/Data/SO folder"));
+  manager->isTestMode = true;
+  EXPECT_TRUE(manager->LoadTestLevelFromAdditionalLevels(0));
+  EXPECT_EQ(manager->CurrentLevelIndex(), 1) << "Level1 keeps its place from the collection";
+}
+
 TEST_F(LevelManagerTest, AutoModeOrdersFolderLevelsByTheNumberInTheirNames) {
   WriteLevelFile("Level10", "p10");
   WriteLevelFile("Level2", "p2");
