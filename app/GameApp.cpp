@@ -34,14 +34,26 @@ std::string DefaultDataDir() {
   return "korvane-cubes-data";
 }
 
-int RunGame(const Options& options, const std::string& executableDir) {
-  Engine::Debug::SetConsole(true);
-  Engine::World world;
-  world.MakeCurrent();
+namespace {
+// The console shows warnings and errors unless asked for more or less; the file keeps everything.
+void StartLogs(const Options& options, const std::string& dataDir) {
+  Engine::Debug::SetConsole(options.logLevel != "off");
+  Engine::Debug::SetConsoleLevel(options.logLevel == "info"    ? Engine::LogLevel::Info
+                                 : options.logLevel == "error" ? Engine::LogLevel::Error
+                                                               : Engine::LogLevel::Warning);
+  std::string file = (fs::path(dataDir) / "korvane-cubes.log").string();
+  if (!Engine::Debug::OpenLogFile(file)) Engine::Debug::LogWarning("Log: cannot write {0}; logging to the console only", file);
+}
+}  // namespace
 
+int RunGame(const Options& options, const std::string& executableDir) {
   std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
   std::error_code ec;
   fs::create_directories(dataDir, ec);
+  StartLogs(options, dataDir);
+  Engine::World world;
+  world.MakeCurrent();
+
   world.prefs().Open(fs::path(dataDir) / "prefs.json");
   Engine::Application::SetPersistentDataPath(dataDir);
   if (options.seed) world.random().InitState(*options.seed);
@@ -71,6 +83,7 @@ int RunGame(const Options& options, const std::string& executableDir) {
   auto previousVibrate = Engine::Handheld::SetVibrateHook([&haptics] { haptics.Vibrate(); });
 
   SceneSetup setup;
+  setup.developerMode = options.developer;
   RegisterScenes(world, setup);
   if (!Engine::SceneManager::LoadScene(options.firstScene)) {
     std::fprintf(stderr, "korvane-cubes: no scene named '%s'\n", options.firstScene.c_str());
@@ -108,6 +121,7 @@ int RunGame(const Options& options, const std::string& executableDir) {
     }
   }
   world.prefs().SaveIfDirty();
+  Engine::Debug::Flush();
   Engine::Handheld::SetVibrateHook(std::move(previousVibrate));
   Engine::ScreenCapture::SetCapturer(std::move(previousCapturer));
   Platform::Haptics::Haptics::SetCurrent(nullptr);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/BoxCollider2D.h"
+#include "engine/Camera.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
@@ -41,6 +43,11 @@ void DumpOne(Engine::Transform& t, std::string& out) {
     out += fmt::format(" rect=({0:.1f}, {1:.1f}, {2:.1f}, {3:.1f})", r.x, r.y, r.width, r.height);
   } else {
     out += fmt::format(" position={0}", t.position());
+    // Where a tap on it lands: its hit area's centre on the screen (pixels, bottom-left origin).
+    if (auto* box = g.GetComponent<Engine::BoxCollider2D>(); box && Engine::Camera::main()) {
+      Engine::Vector3 s = Engine::Camera::main()->WorldToScreenPoint(box->worldCenter());
+      out += fmt::format(" screen=({0:.1f}, {1:.1f})", s.x, s.y);
+    }
   }
   out += '\n';
   for (Engine::Transform* c : t.children()) DumpOne(*c, out);

@@ -17,7 +17,10 @@ const char* UsageText() {
          "  --fixed-dt S          advance the game by S seconds per frame\n"
          "  --screenshot-dir DIR  where screenshots are written\n"
          "  --scene NAME          start in this scene instead of the splash (Splash, Game, Dev)\n"
-         "  --dev                 open the developer scene (tools, cube floor, effects)\n"
+         "  --dev                 developer mode: open the developer scene (tools, cube floor,\n"
+         "                        effects); with --scene Game, the game with its developer panel\n"
+         "  --log-level LEVEL     console output: info, warning (default), error or off; every\n"
+         "                        line also goes to korvane-cubes.log in the data folder\n"
          "  --version             print the version and exit\n"
          "  --help                print this text and exit\n";
 }
@@ -49,9 +52,16 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
     } else if (a == "--script") {
       if (!value(out.scriptFile)) return false;
     } else if (a == "--dev") {
-      out.firstScene = "Dev";
+      out.developer = true;
     } else if (a == "--scene") {
       if (!value(out.firstScene)) return false;
+      out.sceneGiven = true;
+    } else if (a == "--log-level") {
+      if (!value(out.logLevel)) return false;
+      if (out.logLevel != "info" && out.logLevel != "warning" && out.logLevel != "error" && out.logLevel != "off") {
+        error = "--log-level needs info, warning, error or off, not '" + out.logLevel + "'";
+        return false;
+      }
     } else if (a == "--screenshot-dir") {
       if (!value(out.screenshotDir)) return false;
     } else if (a == "--seed") {
@@ -77,6 +87,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
       return false;
     }
   }
+  if (out.developer && !out.sceneGiven) out.firstScene = "Dev";
   return true;
 }
 

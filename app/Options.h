@@ -19,6 +19,13 @@ struct Options {
   std::optional<float> fixedDt;
   std::string screenshotDir;
   std::string firstScene = "Splash";
+  bool sceneGiven = false;
+  // Developer mode (--dev): the developer scene first, and the developer panel and test mode in
+  // the game scene.
+  bool developer = false;
+  // Lowest level shown on the console: "info", "warning" (the default), "error" or "off". Every
+  // level goes to the log file in the data folder.
+  std::string logLevel = "warning";
 };
 
 // Fills `out`; on a bad command line returns false and sets `error`.

@@ -50,7 +50,7 @@ std::shared_ptr<const Data::CubeConfig> LoadCubeKinds() {
 
 }  // namespace
 
-void BuildPlayScene(World& w, const SceneSetup& /*setup*/) {
+void BuildPlayScene(World& w, const SceneSetup& setup) {
   const GameArt& art = GameArt::Get();
   const GameSounds& sfx = GameSounds::Get();
 
@@ -95,6 +95,8 @@ void BuildPlayScene(World& w, const SceneSetup& /*setup*/) {
       w, "SettingView", "Settings", "Sound and vibration switches are on their way.", *screens.uiManager);
   screens.uiManager->shopView = &BuildPlaceholderPanel(
       w, "ShopView", "Coin Shop", "Coin packs open here once the payment screens are in.", *screens.uiManager);
+  // A player never sees the developer panel or its coin buttons; developers ask for them.
+  screens.uiManager->enableTestMode = setup.developerMode;
   game.uiManager = screens.uiManager;
   game.cubeConfig = LoadCubeKinds();
   if (auto config = Resources::Load<Data::GameConfig>("Configs/GameConfig"))

@@ -10,7 +10,10 @@ class World;
 namespace Korvane::App {
 
 // What the app hands the scene builders (room for deployment settings and services).
-struct SceneSetup {};
+struct SceneSetup {
+  // Developer mode (--dev): the UI manager's test mode and developer panel are on.
+  bool developerMode = false;
+};
 
 void RegisterScenes(Engine::World& world, const SceneSetup& setup);
 void BuildSplashScene(Engine::World& world);

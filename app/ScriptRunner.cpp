@@ -15,6 +15,8 @@
 #include "engine/Prefs.h"
 #include "engine/World.h"
 #include "engine/sdl/SdlApp.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -74,6 +76,22 @@ std::string PrefText(Engine::World& w, const std::string& key) {
   return std::get<std::string>(*v);
 }
 
+// Whether a player can see the object: active, and neither faded out by a canvas group nor
+// drawn fully transparent.
+bool IsShown(Engine::GameObject& obj) {
+  if (!obj.activeInHierarchy()) return false;
+  bool stop = false;
+  for (Engine::Transform* t = &obj.transform(); t && !stop; t = t->parent()) {
+    for (auto* g : t->gameObject().GetComponents<Engine::CanvasGroup>()) {
+      if (!g->enabled) continue;
+      if (g->alpha <= 0.001f) return false;
+      stop = stop || g->ignoreParentGroups;
+    }
+  }
+  if (auto* sr = obj.GetComponent<Engine::SpriteRenderer>()) return sr->enabled && sr->color.a > 0.001f;
+  return true;
+}
+
 }  // namespace
 
 ParsedScript ParseScript(const std::string& text, const std::string& fileName) {
@@ -122,9 +140,11 @@ ParsedScript ParseScript(const std::string& text, const std::string& fileName) {
       if (arg.empty() || !rest.empty()) return bad(verb + " needs one file name");
       if (!SafeOutputName(arg))
         return bad(verb + " writes under the screenshot folder only: a relative path without '..', not '" + arg + "'");
-    } else if (verb == "expect-log") {
+    } else if (verb == "expect-log" || verb == "expect-no-log") {
       s.rest = tail;
-      if (tail.empty()) return bad("expect-log needs the text to look for");
+      if (tail.empty()) return bad(verb + " needs the text to look for");
+    } else if (verb == "expect-visible" || verb == "expect-hidden") {
+      if (arg.empty() || !rest.empty()) return bad(verb + " needs one object name or path");
     } else if (verb == "expect-text") {
       if (arg.empty()) return bad("expect-text needs a path and the text");
     } else if (verb == "expect-pref") {
@@ -195,11 +215,10 @@ std::optional<Engine::Vector2> ScriptRunner::ScreenPointOf(Engine::GameObject& o
   return std::nullopt;
 }
 
-// The pointer arrives (hover) in one frame; then the button goes down and, unless held, comes
-// up again before the next frame, as a quick real click does.
+// The pointer jumps there and the button goes down and, unless held, up again, all before the
+// next frame: the quickest click a real mouse makes, and the hardest for the game to route.
 bool ScriptRunner::Tap(const ScriptStep&, Engine::Vector2 at, double holdSeconds) {
   app_.PushPointerMove(at);
-  if (!Frame()) return false;
   app_.PushPointerButton(at, true);
   if (holdSeconds > 0) {
     if (!Frame()) return false;
@@ -270,6 +289,14 @@ bool ScriptRunner::Execute(const ScriptStep& s) {
     if (!app_.SaveScreenshot(path)) return Fail(s, "could not write " + path);
   } else if (v == "expect-log") {
     if (!Engine::Debug::HistoryContains(s.rest)) return Fail(s, "no log line contains '" + s.rest + "'");
+  } else if (v == "expect-no-log") {
+    for (const auto& line : Engine::Debug::History())
+      if (line.text.find(s.rest) != std::string::npos) return Fail(s, "a log line contains it: '" + line.text + "'");
+  } else if (v == "expect-visible" || v == "expect-hidden") {
+    Engine::GameObject* obj = world_.FindIncludingInactive(s.arg);
+    if (!obj) return Fail(s, "no object '" + s.arg + "'");
+    bool shown = IsShown(*obj);
+    if (shown != (v == "expect-visible")) return Fail(s, "'" + s.arg + "' is " + (shown ? "shown" : "not shown"));
   } else if (v == "expect-text") {
     Engine::GameObject* obj = world_.Find(s.arg);
     if (!obj) return Fail(s, "no active object '" + s.arg + "'");

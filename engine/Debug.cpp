@@ -1,5 +1,6 @@
 #include "engine/Debug.h"
 
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -16,12 +17,25 @@ struct LogState {
   std::vector<LogLine> history;
   std::vector<LogCapture*> captures;
   std::shared_ptr<spdlog::logger> console;
+  std::shared_ptr<spdlog::logger> file;
   bool consoleOn = true;
+  LogLevel consoleLowest = LogLevel::Info;
   LogState() {
     console = std::make_shared<spdlog::logger>("korvane", std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
     console->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
   }
+  ~LogState() {
+    if (file) file->flush();
+  }
 };
+
+void Emit(spdlog::logger& to, LogLevel level, const std::string& text) {
+  switch (level) {
+    case LogLevel::Info: to.info(text); break;
+    case LogLevel::Warning: to.warn(text); break;
+    case LogLevel::Error: to.error(text); break;
+  }
+}
 
 LogState& State() {
   static LogState s;
@@ -31,13 +45,8 @@ LogState& State() {
 
 void Debug::Write(LogLevel level, std::string text) {
   LogState& s = State();
-  if (s.consoleOn) {
-    switch (level) {
-      case LogLevel::Info: s.console->info(text); break;
-      case LogLevel::Warning: s.console->warn(text); break;
-      case LogLevel::Error: s.console->error(text); break;
-    }
-  }
+  if (s.consoleOn && level >= s.consoleLowest) Emit(*s.console, level, text);
+  if (s.file) Emit(*s.file, level, text);
   for (LogCapture* c : s.captures) c->lines_.push_back({level, text});
   if (s.history.size() >= kHistoryLimit) s.history.erase(s.history.begin(), s.history.begin() + kHistoryLimit / 2);
   s.history.push_back({level, std::move(text)});
@@ -51,6 +60,36 @@ bool Debug::HistoryContains(std::string_view text) {
 }
 
 void Debug::SetConsole(bool on) { State().consoleOn = on; }
+
+void Debug::SetConsoleLevel(LogLevel lowest) { State().consoleLowest = lowest; }
+
+bool Debug::OpenLogFile(const std::string& path) {
+  LogState& s = State();
+  CloseLogFile();
+  try {
+    // A new file each run; the last run's stays beside it. 8 MB a file bounds a long session.
+    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, 8 * 1024 * 1024, 1, true);
+    s.file = std::make_shared<spdlog::logger>("korvane-file", std::move(sink));
+    s.file->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
+    s.file->flush_on(spdlog::level::warn);
+    return true;
+  } catch (const spdlog::spdlog_ex&) {
+    s.file.reset();
+    return false;
+  }
+}
+
+void Debug::CloseLogFile() {
+  LogState& s = State();
+  if (s.file) s.file->flush();
+  s.file.reset();
+}
+
+void Debug::Flush() {
+  LogState& s = State();
+  if (s.file) s.file->flush();
+  s.console->flush();
+}
 
 LogCapture::LogCapture() { State().captures.push_back(this); }
 LogCapture::~LogCapture() { std::erase(State().captures, this); }

@@ -41,6 +41,13 @@ class Debug {
   static bool HistoryContains(std::string_view text);
   // Console output on or off (tests keep it quiet; the history is always kept).
   static void SetConsole(bool on);
+  // The lowest level the console shows (warnings by default: the info lines are many).
+  static void SetConsoleLevel(LogLevel lowest);
+  // Every line, at every level, also goes to this file (the previous run's is kept as NAME.1.log).
+  // False when it cannot be opened; the console and history go on either way.
+  static bool OpenLogFile(const std::string& path);
+  static void CloseLogFile();
+  static void Flush();
 };
 
 // Collects the lines written while it lives.

@@ -10,6 +10,7 @@ packages=(
   libssl-dev zlib1g-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
+  xvfb xauth xdotool
 )
 
 missing=()

@@ -222,7 +222,11 @@ void GameView::OnBackClicked() {
   Debug::Log("GameView: Cleaning board before returning to home...");
   if (GameManager* gm = FindGameManager(*this)) {
     gm->EndGame();
-    if (BoardManager* board = gm->GetBoardManager()) board->ClearBoard();
+    if (BoardManager* board = gm->GetBoardManager()) {
+      board->ClearBoard();
+      // Leaving level 1 ends its tutorial: no hand is left pointing at the home screen.
+      board->OnTutorialTransferCompleted();
+    }
   }
   RefreshBoosterStates();
   Debug::Log("GameView: Board cleaned successfully");

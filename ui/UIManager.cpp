@@ -91,6 +91,8 @@ void UIManager::HideScreens() {
 
 void UIManager::ShowHomeView() {
   HideScreens();
+  // A message of the level left behind (the tutorial's, a booster's) does not follow to home.
+  if (auto* t = toastView.get()) t->ForceHide();
   if (auto* v = homeView.get()) {
     v->Show();
     currentActiveView = v;

@@ -11,6 +11,7 @@ namespace Engine {
 
 namespace {
 Ref<EventSystem> g_current;
+constexpr float kInvisibleAlpha = 0.001f;
 }
 
 EventSystem* EventSystem::current() { return g_current.get(); }
@@ -26,6 +27,8 @@ Graphic* EventSystem::RaycastTop(World& w, Vector2 screen) {
   CollectUiGraphics(w, items);
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     if (!it->blocksRaycasts || !it->graphic->raycastTarget) continue;
+    // A panel faded out to nothing is not there for the pointer, whatever its flags say.
+    if (it->alpha <= kInvisibleAlpha) continue;
     if (it->clip && !it->clip->Contains(screen)) continue;
     if (it->graphic->Raycast(screen)) return it->graphic;
   }

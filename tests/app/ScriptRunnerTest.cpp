@@ -134,7 +134,7 @@ TEST_F(ScriptRunnerTest, ExpectationsThatHold) {
   int before = w.time().frameCount;
   EXPECT_EQ(Run(script), ScriptRunner::kPassed) << runner.message();
   EXPECT_TRUE(runner.quitRequested());
-  EXPECT_EQ(w.time().frameCount - before, 2 + 30 + 3) << "a tap is two frames: the pointer arrives, then the click";
+  EXPECT_EQ(w.time().frameCount - before, 1 + 30 + 3) << "a tap is one frame: the pointer jumps there and clicks";
 }
 
 struct FailCase {

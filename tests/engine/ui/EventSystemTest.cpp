@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TapBlockingTest,
                                            BlockCase{"button_off", false, true, true, 1, 0},
                                            BlockCase{"group_not_interactable", true, false, true, 1, 0},
                                            BlockCase{"hidden_group", true, false, false, 0, 0},
-                                           BlockCase{"transparent_but_live", true, true, true, 0, 1}),
+                                           BlockCase{"transparent_takes_no_taps", true, true, true, 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EventSystemTest, HiddenGroupLetsTheTapThroughToWhatIsBelow) {
@@ -86,6 +86,24 @@ TEST_F(EventSystemTest, HiddenGroupLetsTheTapThroughToWhatIsBelow) {
   Tap({270, 480});
   EXPECT_EQ(above, 1);
   EXPECT_EQ(below, 1);
+}
+
+TEST_F(EventSystemTest, FadedOutPanelWithItsFlagsStillOnLetsTheTapThrough) {
+  // A toast that was faded out but never told to stop blocking sits over the booster buttons.
+  int below = 0, above = 0;
+  MakeButton("booster", canvas->transform(), {270, 480}, &below);
+  auto& toast = MakeRect("toast", canvas->transform(), {270, 480}, {540, 200});
+  auto& g = toast.AddComponent<CanvasGroup>();
+  MakeButton("strip", toast.transform(), {270, 100}, &above);  // the toast's own middle
+  g.alpha = 0;
+  w.Frames(1);
+  Tap({270, 480});
+  EXPECT_EQ(below, 1);
+  EXPECT_EQ(above, 0);
+  g.alpha = 0.5f;  // half faded in: it is there again
+  Tap({270, 480});
+  EXPECT_EQ(below, 1);
+  EXPECT_EQ(above, 1);
 }
 
 TEST_F(EventSystemTest, NonInteractableButtonStillSwallowsTheTap) {
