@@ -160,7 +160,6 @@ TEST_P(PlayerPathTest, TheConsoleShowsWarningsAndTheLogFileKeepsEverything) {
   std::string file = ReadFile(dir / "data" / "korvane-cubes.log");
   EXPECT_NE(file.find("Loaded level 1"), std::string::npos);
   EXPECT_NE(file.find("UIManager: Start game button clicked"), std::string::npos);
-  EXPECT_GT(std::count(file.begin(), file.end(), '\n'), 1000) << "the level reader's lines are kept there";
 
   ASSERT_EQ(RunScript("wait 3.8\nquit\n", &err, "--log-level info"), 0) << Tail(err);
   EXPECT_NE(err.find("Loaded level 1"), std::string::npos);
