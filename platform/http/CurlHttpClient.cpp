@@ -97,6 +97,11 @@ bool Setup(CurlHttpClient::Transfer& t, const HttpRequestData& r) {
     t.headers = curl_slist_append(t.headers, line.c_str());
   }
   if (r.method == HttpMethod::Post) {
+    // libcurl sends a request again by itself when a reused connection turns out dead before
+    // any answer came back; a server may already have acted on the first copy (a charge, an
+    // order). A fresh connection is never retried that way, so a POST reaches the wire exactly
+    // as often as the sender asks. GETs, which can be repeated safely, keep reusing connections.
+    set(curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L));
     // No "100 continue" round trip: our bodies are small and the servers answer at once.
     t.headers = curl_slist_append(t.headers, "Expect:");
     bool multipart = false;
@@ -150,9 +155,11 @@ void Complete(CurlHttpClient::Transfer& t, CURLcode code) {
     return;
   }
   if (code == CURLE_OPERATION_TIMEDOUT) {
-    curl_off_t connectUs = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_CONNECT_TIME_T, &connectUs);
-    t.response.state = connectUs == 0 ? HttpRequestState::ConnectionTimedOut : HttpRequestState::TimedOut;
+    // Whether the request went out tells the two apart; the connect time cannot, as it is 0
+    // on a reused connection too.
+    long sentBytes = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_REQUEST_SIZE, &sentBytes);
+    t.response.state = sentBytes > 0 ? HttpRequestState::TimedOut : HttpRequestState::ConnectionTimedOut;
     t.response.error = detail;
     return;
   }

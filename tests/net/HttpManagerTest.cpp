@@ -401,6 +401,21 @@ TEST_F(HttpManagerTest, TimeOutIsRetriedQuietlyThenReported) {
   EXPECT_EQ(results[0]->code, NetWork::HttpRespCode::TimedOut);
 }
 
+TEST_F(HttpManagerTest, ChargeIsCreatedOnceWhenTheServerDropsAKeptAliveConnection) {
+  // The first answer leaves a connection open; the server then reads the charge and hangs up.
+  KorvaneTest::ScriptedServer server(1, KorvaneTest::ScriptedServer::Then::Drop);
+  ASSERT_GT(server.port(), 0);
+  Rebuild();
+  Build(server.root());
+  Send(Plain("test/plain"));
+  ASSERT_EQ(results.size(), 1u);
+  ASSERT_EQ(results[0]->code, 0);
+  Send(std::make_shared<NetWork::ChargeCreateRequest>("", "paypal", 7));
+  EXPECT_EQ(server.arrivals.load(), 2) << "the charge reached the server more than once";
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[1]->code, NetWork::HttpRespCode::Error);
+}
+
 struct BodyCase {
   const char* name;
   bool zip;

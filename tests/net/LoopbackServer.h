@@ -1,7 +1,10 @@
 #pragma once
 // Servers for the request tests, all on 127.0.0.1 with a port the OS picks:
 //   LoopbackServer - a real HTTP server (cpp-httplib) whose handlers the test writes;
-//   ClosingServer  - accepts connections and closes them at once, without a byte of answer.
+//   ClosingServer  - accepts connections and closes them at once, without a byte of answer;
+//   ScriptedServer - a bare HTTP/1.1 server that counts the requests that arrive, answers the
+//                    first few on a kept-alive connection and then drops or ignores the rest;
+//   SilentListener - a port whose listen queue is full, so connecting to it never completes.
 // Pump() drives a TestWorld until a condition holds, bounded in frames and wall time.
 
 #include <arpa/inet.h>
@@ -11,11 +14,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/FixedStep.h"
 
@@ -96,6 +104,149 @@ class ClosingServer {
   int port_ = 0;
   std::atomic<bool> stop_{false};
   std::thread thread_;
+};
+
+// Requests are read in full (headers and a Content-Length body) before they count as arrived.
+// The first `answered` arrivals get `answer` as a 200 with "Connection: keep-alive"; every later
+// one is then dropped (the connection closed without a byte of answer) or held (the connection
+// stays open and silent until the server stops).
+class ScriptedServer {
+ public:
+  enum class Then { Drop, Hold };
+
+  ScriptedServer(int answered, Then then, std::string answer = R"({"code":0})")
+      : answered_(answered), then_(then), answer_(std::move(answer)) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd_, 16) != 0) return;
+    socklen_t len = sizeof addr;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~ScriptedServer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    for (auto& [c, buf] : conns_) close(c);
+    if (fd_ >= 0) close(fd_);
+  }
+  ScriptedServer(const ScriptedServer&) = delete;
+  ScriptedServer& operator=(const ScriptedServer&) = delete;
+
+  int port() const { return port_; }
+  std::string root() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::atomic<int> arrivals{0};
+  std::atomic<int> connections{0};
+
+ private:
+  void Serve() {
+    while (!stop_) {
+      std::vector<pollfd> fds{{fd_, POLLIN, 0}};
+      for (auto& [c, buf] : conns_) fds.push_back({c, POLLIN, 0});
+      if (poll(fds.data(), fds.size(), 20) <= 0) continue;
+      if (fds[0].revents & POLLIN) {
+        int c = accept(fd_, nullptr, nullptr);
+        if (c >= 0) {
+          ++connections;
+          conns_[c];
+        }
+      }
+      for (size_t i = 1; i < fds.size(); ++i) {
+        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        int c = fds[i].fd;
+        char chunk[4096];
+        ssize_t n = read(c, chunk, sizeof chunk);
+        if (n <= 0) {
+          close(c);
+          conns_.erase(c);
+          continue;
+        }
+        Conn& conn = conns_[c];
+        if (conn.silent) continue;  // held: read and ignore
+        conn.buf.append(chunk, static_cast<size_t>(n));
+        while (TakeRequest(conn.buf)) {
+          int count = ++arrivals;
+          if (count <= answered_) {
+            std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: keep-alive\r\n"
+                                "Content-Length: " +
+                                std::to_string(answer_.size()) + "\r\n\r\n" + answer_;
+            (void)!write(c, reply.data(), reply.size());
+          } else if (then_ == Then::Drop) {
+            close(c);
+            conns_.erase(c);  // `conn` is gone: leave the loop at once
+            break;
+          } else {
+            conn.silent = true;
+            break;
+          }
+        }
+      }
+    }
+  }
+  // Removes one complete request from the front of `buf`; false while it is incomplete.
+  static bool TakeRequest(std::string& buf) {
+    size_t end = buf.find("\r\n\r\n");
+    if (end == std::string::npos) return false;
+    std::string head = buf.substr(0, end);
+    std::transform(head.begin(), head.end(), head.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    size_t length = 0;
+    size_t at = head.find("\r\ncontent-length:");
+    if (at != std::string::npos) length = std::strtoul(head.c_str() + at + 17, nullptr, 10);
+    if (buf.size() < end + 4 + length) return false;
+    buf.erase(0, end + 4 + length);
+    return true;
+  }
+
+  struct Conn {
+    std::string buf;
+    bool silent = false;
+  };
+  int answered_;
+  Then then_;
+  std::string answer_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::map<int, Conn> conns_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// A listening port that never accepts, with its one-place queue taken by a connection of its
+// own: the kernel drops further connection attempts, so a client's connect hangs until it gives up.
+class SilentListener {
+ public:
+  SilentListener() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd_, 0) != 0) return;
+    socklen_t len = sizeof addr;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    // Fill the queue (a backlog of 0 still holds one connection; two make sure of it).
+    for (int i = 0; i < 2; ++i) {
+      int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      (void)!connect(c, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+      fillers_.push_back(c);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    port_ = ntohs(addr.sin_port);
+  }
+  ~SilentListener() {
+    for (int c : fillers_) close(c);
+    if (fd_ >= 0) close(fd_);
+  }
+  SilentListener(const SilentListener&) = delete;
+  SilentListener& operator=(const SilentListener&) = delete;
+  int port() const { return port_; }
+  std::string root() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  std::vector<int> fillers_;
 };
 
 // Steps the world one frame at a time (with a short real sleep, so transfers progress) until

@@ -310,6 +310,21 @@ TEST_F(PayCenterManagerTest, NetworkFailuresAreRetriedSilently) {
   EXPECT_TRUE(answers.empty());
 }
 
+TEST_F(PayCenterManagerTest, LaunchReachesTheServerOncePerAttempt) {
+  // An answered query leaves a kept-alive connection; the server then drops every launch.
+  KorvaneTest::ScriptedServer dropping(1, KorvaneTest::ScriptedServer::Then::Drop,
+                                       R"({"info":"","status":1,"data":{"status":3}})");
+  ASSERT_GT(dropping.port(), 0);
+  Build(dropping.root());
+  Run(std::make_shared<NetWorkPayC::QueryOrderRequest>("N7"));
+  ASSERT_EQ(answers.size(), 1u);
+  auto launch = std::make_shared<NetWorkPayC::LaunchPaypalRequest>();
+  launch->repeatSpace = 0.1f;
+  Run(launch);
+  EXPECT_EQ(dropping.arrivals.load(), 1 + 5) << "five attempts, each on the wire once";
+  EXPECT_EQ(answers.size(), 1u);
+}
+
 TEST_F(PayCenterManagerTest, RetryIsSignedWithAFreshTime) {
   KorvaneTest::ClosingServer closing;
   Build(server.root());

@@ -161,6 +161,97 @@ TEST(CurlHttpClientFailures, ClosedConnectionAndAbortAreErrors) {
   EXPECT_EQ(client.InFlight(), 0u);
 }
 
+Platform::HttpRequestData PostTo(const std::string& url, int kind) {
+  Platform::HttpRequestData r;
+  r.method = Platform::HttpMethod::Post;
+  r.url = url;
+  if (kind == 0) {
+    r.hasRawBody = true;
+    r.rawBody = R"({"charge_id":"7"})";
+    r.headers = {{"Content-Type", "application/json"}};
+  } else {
+    r.form = {Platform::HttpFormField::Text("charge_id", "7")};
+    if (kind == 2) {
+      Platform::HttpFormField f;
+      f.name = "file";
+      f.value = "bytes";
+      f.isBinary = true;
+      r.form.push_back(f);
+    }
+  }
+  return r;
+}
+
+// A POST that the server read but never answered is not sent again behind the caller's back,
+// even when it went out on a connection kept alive from an earlier answer.
+TEST(CurlHttpClientFailures, PostIsSentOnceWhenTheServerDropsAKeptAliveConnection) {
+  const char* kinds[] = {"raw body", "form", "multipart form"};
+  for (int kind = 0; kind < 3; ++kind) {
+    Platform::CurlHttpClient client;
+    KorvaneTest::ScriptedServer server(1, KorvaneTest::ScriptedServer::Then::Drop);
+    ASSERT_GT(server.port(), 0);
+    Platform::HttpRequestData warm;
+    warm.url = server.root() + "/warm";
+    auto first = RunRequest(client, warm);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->state, HttpRequestState::Finished) << kinds[kind];
+    auto got = RunRequest(client, PostTo(server.root() + "/charge", kind));
+    ASSERT_TRUE(got) << kinds[kind];
+    EXPECT_EQ(got->state, HttpRequestState::Error) << kinds[kind];
+    EXPECT_EQ(server.arrivals.load(), 2) << kinds[kind] << ": the POST arrived more than once";
+  }
+}
+
+// A request that went out and then met silence timed out (-7); one that never got a connection
+// timed out connecting (-6), whether or not a kept-alive connection was there to be reused.
+TEST(CurlHttpClientFailures, TimeOutsTellASentRequestFromAConnectThatNeverCompleted) {
+  using Then = KorvaneTest::ScriptedServer::Then;
+  struct Case {
+    const char* what;
+    int answeredFirst;  // requests answered before the one that times out (0: a fresh connection)
+    bool post;
+    HttpRequestState expected;
+  };
+  const Case cases[] = {
+      {"GET on a fresh connection", 0, false, HttpRequestState::TimedOut},
+      {"GET on a reused connection", 1, false, HttpRequestState::TimedOut},
+      {"POST after a kept-alive answer", 1, true, HttpRequestState::TimedOut},
+  };
+  for (const auto& c : cases) {
+    Platform::CurlHttpClient client;
+    KorvaneTest::ScriptedServer server(c.answeredFirst, Then::Hold);
+    ASSERT_GT(server.port(), 0);
+    for (int i = 0; i < c.answeredFirst; ++i) {
+      Platform::HttpRequestData warm;
+      warm.url = server.root() + "/warm";
+      auto w = RunRequest(client, warm);
+      ASSERT_TRUE(w && w->Finished()) << c.what;
+    }
+    Platform::HttpRequestData r = c.post ? PostTo(server.root() + "/charge", 0) : Platform::HttpRequestData{};
+    if (!c.post) r.url = server.root() + "/query";
+    r.timeoutSeconds = 1;
+    auto got = RunRequest(client, r);
+    ASSERT_TRUE(got) << c.what;
+    EXPECT_STREQ(Platform::HttpRequestStateName(got->state), Platform::HttpRequestStateName(c.expected))
+        << c.what << ": " << got->error;
+    EXPECT_EQ(server.arrivals.load(), c.answeredFirst + 1) << c.what;
+    EXPECT_EQ(server.connections.load(), c.post ? 2 : 1) << c.what;
+  }
+
+  KorvaneTest::SilentListener silent;
+  ASSERT_GT(silent.port(), 0);
+  for (bool post : {false, true}) {
+    Platform::CurlHttpClient client;
+    Platform::HttpRequestData r = post ? PostTo(silent.root() + "/charge", 0) : Platform::HttpRequestData{};
+    if (!post) r.url = silent.root() + "/query";
+    r.timeoutSeconds = 1;
+    auto got = RunRequest(client, r);
+    ASSERT_TRUE(got);
+    EXPECT_STREQ(Platform::HttpRequestStateName(got->state), "ConnectionTimedOut")
+        << (post ? "POST" : "GET") << ": " << got->error;
+  }
+}
+
 TEST(CurlHttpClientFailures, OnlyHttpAndHttpsAreSpoken) {
   Platform::CurlHttpClient client;
   Platform::HttpRequestData r;
