@@ -28,10 +28,15 @@ class ChargeMallResponse : public Response {
     double RewardCash() const { return Extra("1"); }
     double RewardDiamond() const { return Extra("2"); }
     double StartTime() const { return Extra("start_time"); }
-    int32_t PackId() const { return static_cast<int32_t>(Extra("pack_id")); }
-    int32_t CardNum() const { return static_cast<int32_t>(Extra("card_number")); }
+    int32_t PackId() const { return WholePart(Extra("pack_id")); }
+    int32_t CardNum() const { return WholePart(Extra("card_number")); }
 
    private:
+    // The extra items are plain numbers from the server: one that does not fit reads as absent.
+    static int32_t WholePart(double v) {
+      if (!(v > -2147483649.0 && v < 2147483648.0)) return 0;
+      return static_cast<int32_t>(v);
+    }
     double Extra(const std::string& key) const {
       if (!extra_items) return 0;
       auto it = extra_items->find(key);

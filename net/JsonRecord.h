@@ -1,19 +1,31 @@
 #pragma once
-// Maps wire records to JSON by exact member name. A member missing from the text (or null,
-// for optional members) keeps its default; a member of the wrong type throws, and the
-// parsers turn that into a failed response.
+// Maps wire records to JSON by exact member name. A member missing from the text, or null,
+// keeps its default (an optional one is left empty); a member of the wrong type throws, and
+// the parsers turn that into a failed response. An integer member takes only a whole number
+// within its type's range: anything else is a member of the wrong type.
 //
 //   KORVANE_JSON_RECORD(Balance, money, chips, bonus)   // in the record's namespace
 
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <type_traits>
+
+#include "ui/JsonHelper.h"
 
 namespace NetWork::JsonField {
 
 template <class T>
+constexpr bool kIsInteger = std::is_integral_v<T> && !std::is_same_v<T, bool>;
+
+template <class T>
 void Read(const nlohmann::json& j, const char* name, T& out) {
   auto it = j.find(name);
-  if (it != j.end()) it->get_to(out);
+  if (it == j.end() || it->is_null()) return;
+  if constexpr (kIsInteger<T>) {
+    out = Korvane::Utils::JsonHelper::ToInteger<T>(*it, name);
+  } else {
+    it->get_to(out);
+  }
 }
 template <class T>
 void Read(const nlohmann::json& j, const char* name, std::optional<T>& out) {
@@ -22,7 +34,11 @@ void Read(const nlohmann::json& j, const char* name, std::optional<T>& out) {
     out.reset();
     return;
   }
-  out = it->template get<T>();
+  if constexpr (kIsInteger<T>) {
+    out = Korvane::Utils::JsonHelper::ToInteger<T>(*it, name);
+  } else {
+    out = it->template get<T>();
+  }
 }
 template <class T>
 void Write(nlohmann::json& j, const char* name, const T& v) {

@@ -35,13 +35,13 @@ class Response {
   const std::string& Error() const { return error; }
   virtual std::string ToJson() const;
 
-  // Reads a record of type T by member name; a text that does not fit gives a fresh T with code
-  // 100000 and the reader's message.
+  // Reads a record of type T by member name; a text that does not fit (or is nested absurdly
+  // deep) gives a fresh T with code 100000 and the reader's message.
   template <class T>
   static std::shared_ptr<T> ToObject(const std::string& json) {
     try {
       auto r = std::make_shared<T>();
-      nlohmann::json::parse(json).get_to(*r);
+      Korvane::Utils::JsonHelper::Parse(json).get_to(*r);
       return r;
     } catch (const std::exception& e) {
       auto r = std::make_shared<T>();

@@ -28,13 +28,14 @@ class PayCenterResponse {
   std::string ErrorString() const;
   std::string ErrorStringToUser() const;
 
-  // Reads a record of type T by member name. Text that does not fit gives a T without a status
-  // (so it reads as failed) and the reader's message as its error.
+  // Reads a record of type T by member name. Text that does not fit (or is nested absurdly
+  // deep) gives a T without a status (so it reads as failed) and the reader's message as its
+  // error.
   template <class T>
   static std::shared_ptr<T> ToObject(const std::string& text) {
     auto r = std::make_shared<T>();
     try {
-      nlohmann::json::parse(text).get_to(*r);
+      Korvane::Utils::JsonHelper::Parse(text).get_to(*r);
     } catch (const std::exception& e) {
       r = std::make_shared<T>();
       r->error = Error{0, e.what()};

@@ -13,6 +13,9 @@
 #include "net/ChargeCreateRequest.h"
 #include "net/ChargeCreateResponse.h"
 #include "net/ChargeMallRequest.h"
+#include "net/ChargeWebviewCommitRequest.h"
+#include "net/ChargeWebviewCommitResponse.h"
+#include "net/CraeteOrderPayCResponse.h"
 #include "net/HashUtils.h"
 #include "net/HttpManager.h"
 #include "net/LoopbackServer.h"
@@ -414,6 +417,129 @@ TEST_F(HttpManagerTest, ChargeIsCreatedOnceWhenTheServerDropsAKeptAliveConnectio
   EXPECT_EQ(server.arrivals.load(), 2) << "the charge reached the server more than once";
   ASSERT_EQ(results.size(), 2u);
   EXPECT_EQ(results[1]->code, NetWork::HttpRespCode::Error);
+}
+
+// A null member reads as an absent one: a paid order's verdict is taken at the first answer,
+// not retried as unreadable.
+TEST_F(HttpManagerTest, NullMembersReadAsAbsent) {
+  NetWork::ResponseParser::RegisterDefaults();
+  struct Case {
+    const char* what;
+    std::string body;
+    int status;
+  };
+  const Case cases[] = {
+      {"null message", R"({"code":0,"message":null,"data":{"status":3,"order_id":"o-1"}})", 3},
+      {"every envelope member null",
+       R"({"code":0,"time":null,"message":null,"error":null,"errors":null,"tag":null,"popup_notice":null,)"
+       R"("notification":null,"data":{"status":3}})",
+       3},
+      {"null data", R"({"code":0,"message":"paid","data":null})", 0},
+      {"null members of data",
+       R"({"code":0,"data":{"status":3,"step":null,"charge_id":null,"order_id":null,"balance":null,"user_id":null,)"
+       R"("charge_activity_id":null,"adjust":null,"net_amount":null}})",
+       3},
+      {"null member of a nested record", R"({"code":0,"data":{"status":3,"balance":{"money":null,"chips":5}}})", 3},
+  };
+  for (const auto& c : cases) {
+    results.clear();
+    backend.Json("charge/webview/commit", c.body);
+    int before = backend.Hits("charge/webview/commit");
+    Send(std::make_shared<NetWork::ChargeWebviewCommitRequest>("o-1", "", ""));
+    EXPECT_EQ(backend.Hits("charge/webview/commit") - before, 1) << c.what << ": retried as unreadable";
+    ASSERT_EQ(results.size(), 1u) << c.what;
+    EXPECT_EQ(results[0]->code, 0) << c.what << ": " << results[0]->error;
+    auto commit = std::dynamic_pointer_cast<NetWork::ChargeWebviewCommitResponse>(results[0]);
+    ASSERT_TRUE(commit) << c.what;
+    EXPECT_EQ(commit->data.status, c.status) << c.what;
+    EXPECT_TRUE(commit->message.empty() || commit->message == "paid") << c.what;
+  }
+}
+
+// Whole numbers that fit are read; anything else in an integer member makes the answer
+// unreadable (as a text in that member does), never a wrapped or undefined value.
+TEST_F(HttpManagerTest, IntegerMembersTakeOnlyWholeNumbersThatFit) {
+  NetWork::ResponseParser::RegisterDefaults();
+  struct Case {
+    const char* body;
+    int code;           // what the callback sees
+    const char* named;  // the member the error names, when unreadable
+    int charge_id;
+  };
+  const Case cases[] = {
+      {R"({"code":4444444441.4})", 100000, "code", 0},
+      {R"({"code":2147483648})", 100000, "code", 0},
+      {R"({"code":-2147483649})", 100000, "code", 0},
+      {R"({"code":1e300})", 100000, "code", 0},
+      {R"({"code":1.5})", 100000, "code", 0},
+      {R"({"code":true})", 100000, "code", 0},
+      {R"({"code":0,"time":99999999999})", 100000, "time", 0},
+      {R"({"code":0,"data":{"charge_id":4294967303}})", 100000, "charge_id", 0},
+      {R"({"code":0,"data":{"risk_charge_end_time":-1e10}})", 100000, "risk_charge_end_time", 0},
+      {R"({"code":1000.0,"data":{"charge_id":7}})", 1000, "", 7},
+      {R"({"code":0,"data":{"charge_id":-2147483648}})", 0, "", -2147483648},
+      {R"({"code":0,"data":{"charge_id":2147483647.0}})", 0, "", 2147483647},
+  };
+  for (const auto& c : cases) {
+    results.clear();
+    backend.Json("charge/create/", c.body);
+    Send(std::make_shared<NetWork::ChargeCreateRequest>("", "paypal", 7));
+    ASSERT_EQ(results.size(), 1u) << c.body;
+    EXPECT_EQ(results[0]->code, c.code) << c.body << ": " << results[0]->error;
+    if (*c.named) {
+      EXPECT_NE(results[0]->error.find(std::string("\"") + c.named + "\""), std::string::npos)
+          << c.body << ": " << results[0]->error;
+    } else {
+      auto cc = std::dynamic_pointer_cast<NetWork::ChargeCreateResponse>(results[0]);
+      ASSERT_TRUE(cc) << c.body;
+      EXPECT_EQ(cc->data.charge_id, c.charge_id) << c.body;
+    }
+  }
+}
+
+std::string Nested(int depth, const std::string& open, const std::string& close, const std::string& inner = "") {
+  std::string s;
+  for (int i = 0; i < depth; ++i) s += open;
+  s += inner;
+  for (int i = 0; i < depth; ++i) s += close;
+  return s;
+}
+
+// An answer nested absurdly deep (still far below the body cap) is refused before it is read,
+// wherever the nesting sits; ordinary nesting and brackets inside texts are read as before.
+TEST_F(HttpManagerTest, AnswersNestedTooDeepAreRefusedBeforeReading) {
+  NetWork::ResponseParser::RegisterDefaults();
+  NetWork::ResponseParser::Register<NetWork::CraeteOrderPayCResponse>("payment/order");
+  struct Case {
+    const char* what;
+    const char* path;
+    std::string body;
+    int code;
+  };
+  const Case cases[] = {
+      {"deep tag", "charge/create/", R"({"code":0,"tag":{"k":)" + Nested(60000, "[", "]") + "}}", 100000},
+      {"deep objects in tag", "charge/create/", R"({"code":0,"tag":)" + Nested(60000, R"({"a":)", "}", "0") + "}",
+       100000},
+      {"deep extra parameters", "payment/order",
+       R"({"code":0,"data":{"extra_params":{"x":)" + Nested(60000, "[", "]") + "}}}", 100000},
+      {"deep member nobody reads", "charge/create/", R"({"code":0,"data":{"zz":)" + Nested(5000, "[", "]") + "}}",
+       100000},
+      {"ordinary depth", "charge/create/", R"({"code":0,"tag":{"k":)" + Nested(20, "[", "]") + "}}", 0},
+      {"brackets inside a text", "charge/create/",
+       R"({"code":0,"data":{"step":")" + Nested(60000, "[", "]") + R"(\"{"}})", 0},
+  };
+  for (const auto& c : cases) {
+    results.clear();
+    backend.Json(c.path, c.body);
+    auto r = std::make_shared<HttpRequest>();
+    r->api = c.path;
+    Send(r);
+    ASSERT_EQ(results.size(), 1u) << c.what;
+    EXPECT_EQ(results[0]->code, c.code) << c.what << ": " << results[0]->error.substr(0, 300);
+    if (c.code != 0) {
+      EXPECT_NE(results[0]->error.find("nested deeper than"), std::string::npos) << c.what;
+    }
+  }
 }
 
 struct BodyCase {

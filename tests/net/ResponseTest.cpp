@@ -174,6 +174,16 @@ TEST(Commodity, RewardsReadTheExtraItems) {
   EXPECT_EQ(mall->data.list[0].posision, 1000);
   EXPECT_TRUE(mall->data.list[0].UseChannelRecommend());
   EXPECT_FALSE(mall->data.list[0].extra_items);
+
+  auto odd = Response::ToObject<NetWork::ChargeMallResponse>(
+      R"({"code":0,"data":{"list":[{"extra_items":{"pack_id":4444444441.4,"card_number":-1e300}},)"
+      R"({"extra_items":{"pack_id":-2147483648.9,"card_number":2147483647.5}}]}})");
+  ASSERT_EQ(odd->code, 0) << odd->error;
+  ASSERT_EQ(odd->data.list.size(), 2u);
+  EXPECT_EQ(odd->data.list[0].PackId(), 0) << "a number beyond int reads as absent";
+  EXPECT_EQ(odd->data.list[0].CardNum(), 0);
+  EXPECT_EQ(odd->data.list[1].PackId(), -2147483648);
+  EXPECT_EQ(odd->data.list[1].CardNum(), 2147483647);
 }
 
 TEST(HTTPHelper, ErrorTexts) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "net/JsonRecord.h"
 #include "ui/JsonHelper.h"
 
 using Korvane::Utils::JsonHelper;
@@ -18,6 +19,15 @@ struct PackRecord {
   bool operator==(const PackRecord&) const = default;
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PackRecord, order_no, posision, amonut, extra_items)
+
+// A record mapped the way the game's wire records are.
+struct OrderRecord {
+  std::string order_no;
+  int32_t status = -1;
+  int64_t user_id = 0;
+  std::optional<int32_t> first_buy;
+};
+KORVANE_JSON_RECORD(OrderRecord, order_no, status, user_id, first_buy)
 
 TEST(JsonHelperTest, RecordRoundTripsByExactMemberName) {
   PackRecord r{"KC-0001", 3, 4.99, {"coins", "x2"}};
@@ -65,6 +75,46 @@ TEST(JsonHelperTest, PlainValuesToo) {
   EXPECT_EQ(JsonHelper::ToJson(std::vector<int>{1, 2}), "[1,2]");
   EXPECT_EQ(JsonHelper::ToObject<std::vector<int>>("[3, 4]"), (std::vector<int>{3, 4}));
   EXPECT_EQ(JsonHelper::ToJson(std::string("a\"b")), R"("a\"b")");
+}
+
+TEST(JsonHelperTest, OutsideTextIsReadSafely) {
+  std::string deep(100000, '[');
+  deep += std::string(100000, ']');
+  struct Case {
+    const char* what;
+    std::string text;
+    bool read;
+    int32_t status;
+    int64_t user_id;
+  };
+  const Case cases[] = {
+      {"nulls read as absent", R"({"order_no":null,"status":null,"user_id":null,"first_buy":null})", true, -1, 0},
+      {"whole numbers that fit", R"({"status":2147483647,"user_id":-9223372036854775808,"first_buy":1.0})", true,
+       2147483647, INT64_MIN},
+      {"float beyond int", R"({"status":4444444441.4})", false, 0, 0},
+      {"integer beyond int", R"({"status":2147483648})", false, 0, 0},
+      {"integer beyond long", R"({"user_id":9223372036854775808})", false, 0, 0},
+      {"float beyond long", R"({"user_id":1e19})", false, 0, 0},
+      {"fraction", R"({"status":0.5})", false, 0, 0},
+      {"optional beyond int", R"({"first_buy":-2147483649})", false, 0, 0},
+      {"not a number", R"({"status":"3"})", false, 0, 0},
+      {"nested too deep", R"({"order_no":"x","extra":)" + deep + "}", false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    Engine::LogCapture log;
+    std::optional<OrderRecord> r;
+    EXPECT_NO_THROW(r = JsonHelper::ToObject<OrderRecord>(c.text)) << c.what;
+    ASSERT_EQ(r.has_value(), c.read) << c.what << "\n" << log.Joined();
+    if (c.read) {
+      EXPECT_EQ(r->status, c.status) << c.what;
+      EXPECT_EQ(r->user_id, c.user_id) << c.what;
+    } else {
+      EXPECT_TRUE(log.ContainsAt(Engine::LogLevel::Error, "JsonHelper")) << c.what;
+    }
+  }
+  EXPECT_EQ(JsonHelper::ToObject<int>("4444444441.4"), std::nullopt);
+  EXPECT_EQ(JsonHelper::ToObject<int>("-7"), -7);
+  EXPECT_EQ(JsonHelper::ToObject<std::vector<int>>(deep), std::nullopt);
 }
 
 }  // namespace
