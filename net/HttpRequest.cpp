@@ -1,6 +1,5 @@
 #include "net/HttpRequest.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -92,11 +91,14 @@ int64_t HttpRequest::GetParamTimeStamp() const {
 }
 
 void HttpRequest::GenSignature(const BackendKeys& keys) {
-  std::stable_sort(Params.begin(), Params.end(),
-                   [](const RequestParam& a, const RequestParam& b) { return a.key < b.key; });
+  RequestParam::SortByKey(Params);
+  Sign(Params, keys);
+}
+
+void HttpRequest::Sign(const std::vector<RequestParam>& sorted, const BackendKeys& keys) {
   std::string text;
   bool first = true;
-  for (const auto& p : Params) {
+  for (const auto& p : sorted) {
     if (p.key == "file" || !p.HasValue()) continue;
     std::string value = p.Text();
     if (isGet && p.key.find("picture") != std::string::npos) {
@@ -155,7 +157,7 @@ std::vector<Platform::HttpFormField> HttpRequest::SetFormFields(const BackendKey
 
 std::string HttpRequest::GenPostJsonData(const BackendKeys& keys) {
   AutoTimestampParam();
-  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  std::vector<RequestParam> sendable;
   for (const auto& p : Params) {
     if (p.key.empty()) {
       DebugLog::LogError("HttpRequest GenPostData 错误 api=" + api + " error:Key=null");
@@ -165,9 +167,15 @@ std::string HttpRequest::GenPostJsonData(const BackendKeys& keys) {
       DebugLog::LogError("HttpRequest GenPostData 错误 api=" + api + " error:Value=null");
       continue;
     }
-    j[p.key] = p.Text();
+    sendable.push_back(p);
   }
-  GenSignature(keys);
+  // A key added twice is one member of the body (its last value), so that is what is signed.
+  std::vector<RequestParam> members = RequestParam::OnePerKey(sendable);
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  for (const auto& m : members) j[m.key] = m.Text();
+  RequestParam::SortByKey(Params);
+  RequestParam::SortByKey(members);
+  Sign(members, keys);
   j[SignatureName] = signatured;
   return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }

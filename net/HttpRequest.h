@@ -90,6 +90,10 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
 
   // The name the waiting indicator of this request goes by ("" when it shows none).
   std::string WaitingName() const;
+
+ private:
+  // Signs `sorted` (already in key order) and fills signature / signatured.
+  void Sign(const std::vector<RequestParam>& sorted, const BackendKeys& keys);
 };
 
 }  // namespace NetWork

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace NetWork {
 
 std::string RequestParam::TextOf(const ParamValue& v) {
@@ -21,5 +23,23 @@ std::string RequestParam::TextOf(const ParamValue& v) {
 }
 
 std::string RequestParam::Text() const { return TextOf(value); }
+
+void RequestParam::SortByKey(std::vector<RequestParam>& params) {
+  std::stable_sort(params.begin(), params.end(),
+                   [](const RequestParam& a, const RequestParam& b) { return a.key < b.key; });
+}
+
+std::vector<RequestParam> RequestParam::OnePerKey(const std::vector<RequestParam>& params) {
+  std::vector<RequestParam> out;
+  for (const auto& p : params) {
+    auto same = std::find_if(out.begin(), out.end(), [&](const RequestParam& q) { return q.key == p.key; });
+    if (same == out.end()) {
+      out.push_back(p);
+    } else {
+      same->value = p.value;
+    }
+  }
+  return out;
+}
 
 }  // namespace NetWork

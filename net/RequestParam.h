@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace NetWork {
 
@@ -19,6 +20,12 @@ struct RequestParam {
   // booleans as True/False, strings as they are.
   std::string Text() const;
   static std::string TextOf(const ParamValue& v);
+
+  // Sorts by key, ascending; pairs with equal keys keep their order (the signing order).
+  static void SortByKey(std::vector<RequestParam>& params);
+  // What a JSON object made of `params` holds: one member per key, at the place the key came
+  // first, with the value added last.
+  static std::vector<RequestParam> OnePerKey(const std::vector<RequestParam>& params);
 };
 
 }  // namespace NetWork

@@ -1,7 +1,8 @@
 #include "pay/PayCenterRequest.h"
 
-#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "engine/GameObject.h"
@@ -72,10 +73,13 @@ void PayCenterRequest::AutoTimestampParam() {
 }
 
 void PayCenterRequest::GenSignature(const std::string& appSecret) {
-  std::stable_sort(Params.begin(), Params.end(),
-                   [](const RequestParam& a, const RequestParam& b) { return a.key < b.key; });
+  RequestParam::SortByKey(Params);
+  Sign(Params, appSecret);
+}
+
+void PayCenterRequest::Sign(const std::vector<RequestParam>& sorted, const std::string& appSecret) {
   std::string text;
-  for (const auto& p : Params) {
+  for (const auto& p : sorted) {
     if (!p.HasValue()) continue;
     text += NetWork::Base64::Encode(p.key) + NetWork::Base64::Encode(p.Text()) + "&";
   }
@@ -115,9 +119,40 @@ std::vector<Platform::HttpFormField> PayCenterRequest::SetFormFields(const std::
   return fields;
 }
 
+namespace {
+
+std::string JsonText(const std::string& s) {
+  return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// The member's JSON value, written with the very text the signature is made of (a number as
+// its default text, not re-rendered by the JSON writer); none for a value JSON cannot carry.
+std::optional<std::string> JsonValue(const RequestParam& p) {
+  return std::visit(
+      [&](const auto& v) -> std::optional<std::string> {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          return std::nullopt;
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          return JsonText(v);
+        } else if constexpr (std::is_same_v<T, bool>) {
+          return std::string(v ? "true" : "false");
+        } else if constexpr (std::is_floating_point_v<T>) {
+          if (!std::isfinite(v)) return std::nullopt;
+          return p.Text();
+        } else {
+          return p.Text();
+        }
+      },
+      p.value);
+}
+
+}  // namespace
+
 std::string PayCenterRequest::GenPostJsonData(const std::string& appSecret) {
   AutoTimestampParam();
-  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  std::vector<RequestParam> sendable;
+  std::vector<std::string> values;
   for (const auto& p : Params) {
     if (p.key.empty()) {
       DebugLog::LogError("PayCenterRequest GenPostData 错误 api=" + api + " error:Key=null");
@@ -127,20 +162,20 @@ std::string PayCenterRequest::GenPostJsonData(const std::string& appSecret) {
       DebugLog::LogError("PayCenterRequest GenPostData 错误 api=" + api + " error:Value=null");
       continue;
     }
-    std::visit(
-        [&](const auto& v) {
-          using T = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<T, std::monostate>) {
-            DebugLog::LogError("PayCenterRequest Wrong WWWForm Field key=" + p.key);
-          } else {
-            j[p.key] = v;
-          }
-        },
-        p.value);
+    if (!JsonValue(p)) {
+      DebugLog::LogError("PayCenterRequest Wrong WWWForm Field key=" + p.key);
+      continue;
+    }
+    sendable.push_back(p);
   }
-  GenSignature(appSecret);
-  j[SignatureName] = signature;
-  return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  // A key added twice is one member of the body (its last value), so that is what is signed.
+  std::vector<RequestParam> members = RequestParam::OnePerKey(sendable);
+  std::string body = "{";
+  for (const auto& m : members) body += JsonText(m.key) + ":" + *JsonValue(m) + ",";
+  RequestParam::SortByKey(Params);
+  RequestParam::SortByKey(members);
+  Sign(members, appSecret);
+  return body + JsonText(SignatureName) + ":" + JsonText(signature) + "}";
 }
 
 Platform::HttpRequestData PayCenterRequest::BuildHttpRequest(const std::string& apiRoot, const std::string& appSecret) {

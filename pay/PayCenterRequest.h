@@ -67,6 +67,9 @@ class PayCenterRequest : public std::enable_shared_from_this<PayCenterRequest> {
   std::string WaitingName() const;
 
  private:
+  // Signs `sorted` (already in key order) into `signature`.
+  void Sign(const std::vector<NetWork::RequestParam>& sorted, const std::string& appSecret);
+
   std::string waitName_;
 };
 

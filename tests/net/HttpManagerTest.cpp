@@ -296,6 +296,52 @@ TEST_F(HttpManagerTest, GetAndJsonFormsAreSignedTheSameWay) {
   }
 }
 
+// A key added twice is sent and signed alike in every wire form: the JSON body holds it once
+// (the last value), the form and the query hold both pairs.
+TEST_F(HttpManagerTest, ParameterAddedTwiceIsSignedAsSent) {
+  struct Case {
+    const char* what;
+    bool get;
+    bool json;
+    bool sealed;
+  };
+  const Case cases[] = {
+      {"form", false, false, false},
+      {"query", true, false, false},
+      {"JSON body", false, true, false},
+      {"sealed JSON body", false, true, true},
+  };
+  for (const auto& c : cases) {
+    Rebuild();
+    Build(backend.root(), c.sealed);
+    results.clear();
+    backend.Json("test/plain", R"({"code":0})");
+    int before = static_cast<int>(backend.seen().size());
+    auto r = Plain("test/plain");
+    r->AddParam("name", "second");
+    r->AddParam("charge_id", 7);
+    r->AddParam("charge_id", 8);
+    if (c.json) r->useRawData = true;
+    if (c.sealed) r->UseEncrypt();
+    r->OnResult = [this](std::shared_ptr<Response> resp) { results.push_back(resp); };
+    w->Frames(1);
+    if (c.get) {
+      HttpManager::Get(r);
+    } else {
+      r->Post();
+    }
+    Pump(*w, [&] { return !results.empty(); });
+    ASSERT_EQ(results.size(), 1u) << c.what;
+    EXPECT_EQ(results[0]->code, 0) << c.what << ": the server refused the signature";
+    auto seen = backend.seen();
+    ASSERT_EQ(static_cast<int>(seen.size()), before + 1) << c.what;
+    EXPECT_TRUE(seen.back().signatureOk) << c.what;
+    EXPECT_EQ(seen.back().params.at("name"), "second") << c.what;
+    EXPECT_EQ(seen.back().params.at("charge_id"), "8") << c.what;
+    EXPECT_EQ(seen.back().encrypted, c.sealed) << c.what;
+  }
+}
+
 TEST_F(HttpManagerTest, SealedBodyOpensOnTheServer) {
   Rebuild();
   Build(backend.root(), /*encrypt=*/true);

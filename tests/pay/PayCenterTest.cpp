@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <limits>
 #include <map>
 #include <mutex>
 #include <set>
@@ -207,6 +208,64 @@ TEST(LaunchCreditCardResponse, HelperScriptsOpenWithTheAppSecret) {
   EXPECT_FALSE(log.Contains(kAppSecret));
 }
 
+// The top-level members of a JSON body as a server that checks the signature reads them: each
+// number by the text it was written with, texts as they are, booleans as True/False.
+std::vector<std::pair<std::string, std::string>> JsonMembersAsSent(const std::string& body) {
+  struct Reader : nlohmann::json_sax<nlohmann::json> {
+    std::vector<std::pair<std::string, std::string>> out;
+    std::string member;
+    int depth = 0;
+    void Put(std::string v) {
+      if (depth == 1) out.emplace_back(member, std::move(v));
+    }
+    bool null() override { return true; }
+    bool boolean(bool v) override {
+      Put(v ? "True" : "False");
+      return true;
+    }
+    bool number_integer(number_integer_t v) override {
+      Put(std::to_string(v));
+      return true;
+    }
+    bool number_unsigned(number_unsigned_t v) override {
+      Put(std::to_string(v));
+      return true;
+    }
+    bool number_float(number_float_t, const string_t& text) override {
+      Put(text);
+      return true;
+    }
+    bool string(string_t& v) override {
+      Put(v);
+      return true;
+    }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override {
+      ++depth;
+      return true;
+    }
+    bool key(string_t& k) override {
+      member = k;
+      return true;
+    }
+    bool end_object() override {
+      --depth;
+      return true;
+    }
+    bool start_array(std::size_t) override {
+      ++depth;
+      return true;
+    }
+    bool end_array() override {
+      --depth;
+      return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+  } reader;
+  nlohmann::json::sax_parse(body, &reader);
+  return reader.out;
+}
+
 // ---- the sender against a loopback payment centre ---------------------------------------
 
 class PayCenterManagerTest : public ::testing::Test {
@@ -214,21 +273,28 @@ class PayCenterManagerTest : public ::testing::Test {
   void SetUp() override {
     server.http().Post(R"(/api/v1/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
       std::vector<std::pair<std::string, std::string>> params;
+      if (req.get_header_value("Content-Type") == "application/json") {
+        params = JsonMembersAsSent(req.body);
+      } else {
+        for (const auto& [k, v] : req.params) params.emplace_back(k, v);
+      }
       std::string sig;
-      for (const auto& [k, v] : req.params) {
-        if (k == "signature") {
-          sig = v;
+      for (auto it = params.begin(); it != params.end();) {
+        if (it->first == "signature") {
+          sig = it->second;
+          it = params.erase(it);
         } else {
-          params.emplace_back(k, v);
+          ++it;
         }
       }
       std::lock_guard<std::mutex> l(mu);
       ++hits;
-      timestamps.push_back(req.get_param_value("timestamp"));
+      for (const auto& [k, v] : params) lastParams[k] = v;
+      timestamps.push_back(lastParams["timestamp"]);
       signatureOk = signatureOk && sig == ExpectedSignature(params);
-      appKey = req.get_param_value("app_key");
+      appKey = lastParams["app_key"];
       if (status == 200) {
-        res.set_content(R"({"info":"","status":1,"data":{"status":3,"order_no":"N7"}})", "application/json");
+        res.set_content(body, "application/json");
       } else {
         res.status = status;
         res.set_content("busy", "text/plain");
@@ -266,6 +332,8 @@ class PayCenterManagerTest : public ::testing::Test {
   bool signatureOk = true;
   std::string appKey;
   std::vector<std::string> timestamps;
+  std::map<std::string, std::string> lastParams;
+  std::string body = R"({"info":"","status":1,"data":{"status":3,"order_no":"N7"}})";
 };
 
 TEST_F(PayCenterManagerTest, SignedQueryGetsTheRawAnswer) {
@@ -323,6 +391,75 @@ TEST_F(PayCenterManagerTest, LaunchReachesTheServerOncePerAttempt) {
   Run(launch);
   EXPECT_EQ(dropping.arrivals.load(), 1 + 5) << "five attempts, each on the wire once";
   EXPECT_EQ(answers.size(), 1u);
+}
+
+// A JSON body carries numbers by the same text the signature was made over, and one member per
+// key (the value added last), which is also the one signed.
+TEST_F(PayCenterManagerTest, JsonBodyCarriesWhatWasSigned) {
+  Build(server.root());
+  auto launch = std::make_shared<NetWorkPayC::LaunchPaypalRequest>();
+  launch->useRawData = true;
+  launch->AddParam("app_order_id", "A-1");
+  launch->AddParam("amount", 0.1f);
+  launch->AddParam("fee", 5.0);
+  launch->AddParam("rate", 1e-7);
+  launch->AddParam("big", 1e21);
+  launch->AddParam("currency", "EUR");
+  launch->AddParam("currency", "USD");
+  launch->AddParam("pay_status", 3);
+  launch->AddParam("sandbox", false);
+  launch->AddParam("ratio", std::numeric_limits<double>::quiet_NaN());  // no JSON number: left out
+  Engine::LogCapture log;
+  Run(launch);
+  EXPECT_TRUE(log.Contains("PayCenterRequest Wrong WWWForm Field key=ratio"));
+  std::lock_guard<std::mutex> l(mu);
+  EXPECT_EQ(hits, 1);
+  EXPECT_TRUE(signatureOk) << "the server could not verify the body it got";
+  EXPECT_EQ(lastParams["amount"], "0.1");
+  EXPECT_EQ(lastParams["fee"], "5");
+  EXPECT_EQ(lastParams["rate"], "1e-07");
+  EXPECT_EQ(lastParams["big"], "1e+21");
+  EXPECT_EQ(lastParams["currency"], "USD");
+  EXPECT_EQ(lastParams["pay_status"], "3");
+  EXPECT_EQ(lastParams["sandbox"], "False");
+  EXPECT_FALSE(lastParams.count("ratio"));
+}
+
+// What the callers make of the payment centre's answers: a null member is an absent one; an
+// order state that does not fit an int, or an answer nested absurdly deep, is unreadable and
+// so a failed call (never an order that reads as paid).
+TEST_F(PayCenterManagerTest, AnswersAreReadSafely) {
+  std::string deep;
+  for (int i = 0; i < 60000; ++i) deep += "[";
+  for (int i = 0; i < 60000; ++i) deep += "]";
+  struct Case {
+    const char* what;
+    std::string body;
+    bool failed;
+    int orderStatus;
+  };
+  const Case cases[] = {
+      {"null members", R"({"info":null,"status":1,"error":null,"data":{"status":3,"order_no":null,"fee":null}})",
+       false, 3},
+      {"null data", R"({"info":"","status":1,"data":null})", false, 0},
+      {"state beyond int", R"({"info":"","status":1,"data":{"status":4294967299}})", true, 0},
+      {"fractional state", R"({"info":"","status":1,"data":{"status":3.5}})", true, 0},
+      {"envelope status beyond int", R"({"info":"","status":4294967297,"data":{"status":3}})", true, 0},
+      {"nested too deep", R"({"info":"","status":1,"data":{"status":3,"x":)" + deep + "}}", true, 0},
+  };
+  Build(server.root());
+  for (const auto& c : cases) {
+    answers.clear();
+    body = c.body;
+    Run(std::make_shared<NetWorkPayC::QueryOrderRequest>("N7"));
+    ASSERT_EQ(answers.size(), 1u) << c.what;
+    auto r = PayCenterResponse::ToObject<NetWorkPayC::QueryOrderResponse>(answers[0]);
+    EXPECT_EQ(r->IsFailed(), c.failed) << c.what << ": " << r->ErrorString().substr(0, 200);
+    EXPECT_EQ(r->data.status, c.orderStatus) << c.what;
+    if (c.failed) {
+      EXPECT_TRUE(r->error.has_value()) << c.what;
+    }
+  }
 }
 
 TEST_F(PayCenterManagerTest, RetryIsSignedWithAFreshTime) {
