@@ -1,5 +1,7 @@
 #include "app/GameApp.h"
 
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,11 +29,17 @@ namespace Korvane::App {
 
 namespace fs = std::filesystem;
 
-std::string DefaultDataDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "korvane-cubes").string();
-  if (const char* home = std::getenv("HOME"); home && *home)
-    return (fs::path(home) / ".local" / "share" / "korvane-cubes").string();
-  return "korvane-cubes-data";
+std::string DefaultDataDir() { return Engine::Application::DefaultDataPath(); }
+
+std::string CheckResourceFolder(const fs::path& dir) {
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec))
+    return fmt::format("no resource folder at {0}; --resources DIR names the game's resources folder", dir.string());
+  // Without these the game would open on an empty board.
+  for (const char* needed : {"Configs/CubeConfig.json", "Configs/LevelCollection.json"})
+    if (!fs::is_regular_file(dir / needed, ec))
+      return fmt::format("{0} is not the game's resource folder: {1} is missing", dir.string(), needed);
+  return {};
 }
 
 namespace {
@@ -47,7 +55,19 @@ void StartLogs(const Options& options, const std::string& dataDir) {
 }  // namespace
 
 int RunGame(const Options& options, const std::string& executableDir) {
+  // Both checked before anything is created or opened.
+  fs::path resources = options.resourcesDir.empty() ? Engine::Resources::DefaultRoot(executableDir)
+                                                    : fs::path(options.resourcesDir);
+  if (std::string why = CheckResourceFolder(resources); !why.empty()) {
+    std::fprintf(stderr, "korvane-cubes: %s\n", why.c_str());
+    return 2;
+  }
   std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+  if (dataDir.empty()) {
+    std::fprintf(stderr, "korvane-cubes: no folder for saved progress: neither XDG_DATA_HOME nor HOME names one; "
+                         "use --data-dir DIR\n");
+    return 2;
+  }
   std::error_code ec;
   fs::create_directories(dataDir, ec);
   StartLogs(options, dataDir);
@@ -57,9 +77,6 @@ int RunGame(const Options& options, const std::string& executableDir) {
   world.prefs().Open(fs::path(dataDir) / "prefs.json");
   Engine::Application::SetPersistentDataPath(dataDir);
   if (options.seed) world.random().InitState(*options.seed);
-
-  fs::path resources = options.resourcesDir.empty() ? Engine::Resources::DefaultRoot(executableDir)
-                                                    : fs::path(options.resourcesDir);
   Engine::Resources::SetRoot(resources);
 
   Engine::Sdl::SdlApp app;

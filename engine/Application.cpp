@@ -1,6 +1,7 @@
 #include "engine/Application.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -77,17 +79,33 @@ std::string Printable(std::string_view s) {
   return out;
 }
 
-std::string DefaultDataPath() {
-  namespace fs = std::filesystem;
-  // Relative XDG paths are invalid by the base-directory rules and are ignored.
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
-    return (fs::path(xdg) / "korvane-cubes").string();
-  if (const char* home = std::getenv("HOME"); home && *home)
-    return (fs::path(home) / ".local" / "share" / "korvane-cubes").string();
-  return "korvane-cubes-data";
+// An environment folder counts only as an absolute path: relative XDG paths are invalid by
+// the base-directory rules and are ignored.
+std::optional<std::filesystem::path> AbsoluteEnv(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v || !*v) return std::nullopt;
+  std::filesystem::path p(v);
+  if (!p.is_absolute()) return std::nullopt;
+  return p;
+}
+
+std::optional<std::filesystem::path> HomeDir() {
+  if (auto home = AbsoluteEnv("HOME")) return home;
+  // Without HOME the account's own record still knows the home folder.
+  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) {
+    std::filesystem::path p(pw->pw_dir);
+    if (p.is_absolute()) return p;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
+
+std::string Application::DefaultDataPath() {
+  if (auto xdg = AbsoluteEnv("XDG_DATA_HOME")) return (*xdg / "korvane-cubes").string();
+  if (auto home = HomeDir()) return (*home / ".local" / "share" / "korvane-cubes").string();
+  return {};
+}
 
 std::string Application::version() { return KORVANE_VERSION; }
 

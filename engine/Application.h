@@ -27,6 +27,10 @@ class Application {
   // else ~/.local/share/korvane-cubes. An empty path goes back to the default.
   static std::string persistentDataPath();
   static void SetPersistentDataPath(std::string path);
+  // The default alone: $XDG_DATA_HOME/korvane-cubes when XDG_DATA_HOME is an absolute path,
+  // else ~/.local/share/korvane-cubes ($HOME when absolute, else the account's home folder);
+  // empty when there is no home folder at all.
+  static std::string DefaultDataPath();
 
   // Frames per second the game asks for; -1 leaves the pace to the backend.
   static int targetFrameRate();

@@ -1,12 +1,16 @@
 #include "engine/Prefs.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/Debug.h"
 #include "engine/World.h"
@@ -24,31 +28,46 @@ const char* TypeName(const PrefsStore::Value& v) {
   }
 }
 
+fs::path WithSuffix(const fs::path& p, const std::string& suffix) {
+  fs::path out = p;
+  out += suffix;
+  return out;
+}
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
 // Writes `text` to `path` so that either the old or the new file is there after a crash.
-bool WriteAtomically(const fs::path& path, const std::string& text) {
+// Empty on success, else why it failed.
+std::string WriteAtomically(const fs::path& path, const std::string& text) {
   std::error_code ec;
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-  fs::path tmp = path;
-  tmp += ".tmp";
+  fs::path tmp = WithSuffix(path, ".tmp");
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  if (fd < 0) return ErrnoText(errno);
   const char* p = text.data();
   size_t left = text.size();
   while (left > 0) {
     ssize_t n = ::write(fd, p, left);
     if (n < 0) {
+      if (errno == EINTR) continue;
+      std::string why = ErrnoText(errno);
       ::close(fd);
       ::unlink(tmp.c_str());
-      return false;
+      return why;
     }
     p += n;
     left -= static_cast<size_t>(n);
   }
-  bool ok = ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+  if (::fsync(fd) != 0) {
+    std::string why = ErrnoText(errno);
+    ::close(fd);
     ::unlink(tmp.c_str());
-    return false;
+    return why;
+  }
+  if (::close(fd) != 0 || std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::string why = ErrnoText(errno);
+    ::unlink(tmp.c_str());
+    return why;
   }
   // Make the rename itself durable.
   fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
@@ -57,52 +76,185 @@ bool WriteAtomically(const fs::path& path, const std::string& text) {
     ::fsync(dfd);
     ::close(dfd);
   }
-  return true;
+  return {};
+}
+
+enum class ReadOutcome { Read, Missing, Unreadable, TooLarge };
+
+// Reads at most `limit` + 1 bytes, so a huge file costs nothing before it is refused.
+ReadOutcome ReadBounded(const fs::path& path, std::uintmax_t limit, std::string& text, std::string& why) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    // No file there (a missing folder on the way counts too): a first start.
+    if (errno == ENOENT || errno == ENOTDIR) return ReadOutcome::Missing;
+    why = ErrnoText(errno);
+    return ReadOutcome::Unreadable;
+  }
+  text.clear();
+  char buf[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      why = ErrnoText(errno);
+      ::close(fd);
+      return ReadOutcome::Unreadable;
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<size_t>(n));
+    if (text.size() > limit) {
+      ::close(fd);
+      return ReadOutcome::TooLarge;
+    }
+  }
+  ::close(fd);
+  return ReadOutcome::Read;
+}
+
+// One saved value, or why it cannot be kept.
+bool ReadValue(const nlohmann::json& v, PrefsStore::Value& out, std::string& why) {
+  if (v.is_number_unsigned()) {
+    auto n = v.get<uint64_t>();
+    if (n > static_cast<uint64_t>(std::numeric_limits<int>::max())) {
+      why = "the whole number " + v.dump() + " is out of range";
+      return false;
+    }
+    out = static_cast<int>(n);
+    return true;
+  }
+  if (v.is_number_integer()) {
+    auto n = v.get<int64_t>();
+    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) {
+      why = "the whole number " + v.dump() + " is out of range";
+      return false;
+    }
+    out = static_cast<int>(n);
+    return true;
+  }
+  if (v.is_number_float()) {
+    double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+      why = "the number " + v.dump() + " is beyond float range";
+      return false;
+    }
+    out = static_cast<float>(d);
+    return true;
+  }
+  if (v.is_string()) {
+    out = v.get<std::string>();
+    return true;
+  }
+  why = std::string("it holds ") + (v.is_null() ? "null" : std::string("a ") + v.type_name());
+  return false;
 }
 }  // namespace
 
+PrefsStore::PrefsStore() = default;
 PrefsStore::~PrefsStore() { SaveIfDirty(); }
+
+void PrefsStore::SetClock(std::function<double()> clock) { clock_ = std::move(clock); }
+
+double PrefsStore::Now() const {
+  if (clock_) return clock_();
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool PrefsStore::ParseValues(const std::string& text, Values& out) {
+  out.clear();
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return false;
+  for (auto& [key, v] : j.items()) {
+    Value value;
+    std::string why;
+    if (ReadValue(v, value, why)) {
+      out[key] = std::move(value);
+    } else {
+      Debug::LogError("Prefs: dropped '{0}' ({1}); it starts from its default", key, why);
+    }
+  }
+  return true;
+}
+
+std::string PrefsStore::Serialize(const Values& values) {
+  nlohmann::json j = nlohmann::json::object();
+  for (const auto& entry : values) {
+    const std::string& key = entry.first;
+    // A float that is not finite would be written as null; SetFloat refuses them, and this
+    // keeps a file that reads back whole whatever happens.
+    if (const float* f = std::get_if<float>(&entry.second); f && !std::isfinite(*f)) continue;
+    std::visit([&](const auto& x) { j[key] = x; }, entry.second);
+  }
+  return j.dump(2);
+}
 
 void PrefsStore::Open(const fs::path& file) {
   file_ = file;
   values_.clear();
   dirty_ = false;
+  unreadable_ = false;
+  failing_ = false;
+  changedSinceFailure_ = false;
+  retryDelay_ = kFirstRetryDelay;
+  nextTry_ = 0;
   if (file_.empty()) return;
   std::error_code ec;
   // A temporary file left by a crash mid-save is never read: the renamed file is the truth.
-  fs::path tmp = file_;
-  tmp += ".tmp";
-  fs::remove(tmp, ec);
-  if (!fs::exists(file_, ec)) return;
+  fs::remove(WithSuffix(file_, ".tmp"), ec);
 
-  std::ifstream in(file_, std::ios::binary);
-  std::stringstream buf;
-  buf << in.rdbuf();
-  nlohmann::json j = nlohmann::json::parse(buf.str(), nullptr, false);
-  bool ok = !j.is_discarded() && j.is_object();
-  if (ok) {
-    for (auto& [key, v] : j.items()) {
-      if (v.is_number_integer()) {
-        auto n = v.get<int64_t>();
-        if (n >= INT32_MIN && n <= INT32_MAX) values_[key] = static_cast<int>(n);
-        else ok = false;
-      } else if (v.is_number_float()) {
-        values_[key] = v.get<float>();
-      } else if (v.is_string()) {
-        values_[key] = v.get<std::string>();
-      } else {
-        ok = false;
-      }
-    }
+  std::string text, why;
+  switch (ReadBounded(file_, kMaxFileBytes, text, why)) {
+    case ReadOutcome::Missing: break;
+    case ReadOutcome::Unreadable:
+      unreadable_ = true;
+      failing_ = true;
+      Debug::LogError("Prefs: cannot read {0} ({1}); left it as it is, started from defaults, and nothing will be "
+                      "saved over it",
+                      file_.string(), why);
+      return;
+    case ReadOutcome::TooLarge:
+      KeepAside(fmt::format("it is larger than {0} bytes", kMaxFileBytes));
+      break;
+    case ReadOutcome::Read:
+      if (!ParseValues(text, values_)) KeepAside("it is not a JSON object");
+      break;
   }
-  if (!ok) {
-    values_.clear();
-    fs::path aside = file_;
-    aside += ".corrupt";
-    fs::rename(file_, aside, ec);
-    Debug::LogError("Prefs: could not read {0}; kept it as {1} and started from defaults", file_.string(),
-                    aside.string());
+  CheckWritable();
+}
+
+// Moves the file aside as the newest ".corrupt" copy; older copies shift one number up and
+// the oldest beyond the few kept is dropped.
+void PrefsStore::KeepAside(const std::string& why) {
+  values_.clear();
+  std::error_code ec;
+  auto copy = [&](int n) { return WithSuffix(file_, n == 0 ? ".corrupt" : ".corrupt." + std::to_string(n)); };
+  for (int n = kOlderCorruptCopies - 1; n >= 0; --n)
+    if (fs::exists(copy(n), ec)) fs::rename(copy(n), copy(n + 1), ec);
+  fs::rename(file_, copy(0), ec);
+  if (ec) {
+    Debug::LogError("Prefs: could not read {0} ({1}) nor keep it aside ({2}); started from defaults",
+                    file_.string(), why, ec.message());
+    return;
   }
+  Debug::LogError("Prefs: could not read {0} ({1}); kept it as {2} and started from defaults", file_.string(), why,
+                  copy(0).string());
+}
+
+// Says once, at opening, when saves will not be possible, rather than at the first change.
+void PrefsStore::CheckWritable() {
+  fs::path dir = file_.has_parent_path() ? file_.parent_path() : fs::path(".");
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  fs::path probe = WithSuffix(file_, ".tmp");
+  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return;
+  }
+  std::string why = ErrnoText(errno);
+  failing_ = true;
+  Debug::LogError("Prefs: progress cannot be saved in {0} ({1})", dir.string(), why);
 }
 
 int PrefsStore::GetInt(const std::string& key, int def) const {
@@ -132,17 +284,35 @@ std::string PrefsStore::GetString(const std::string& key, const std::string& def
 void PrefsStore::Set(const std::string& key, Value v) {
   values_[key] = std::move(v);
   dirty_ = true;
+  changedSinceFailure_ = true;
 }
 void PrefsStore::SetInt(const std::string& key, int value) { Set(key, value); }
-void PrefsStore::SetFloat(const std::string& key, float value) { Set(key, value); }
+void PrefsStore::SetFloat(const std::string& key, float value) {
+  if (!std::isfinite(value)) {
+    Debug::LogError("Prefs: '{0}' cannot hold {1}; it keeps its value", key, value);
+    return;
+  }
+  Set(key, value);
+}
 void PrefsStore::SetString(const std::string& key, const std::string& value) { Set(key, value); }
 bool PrefsStore::HasKey(const std::string& key) const { return values_.count(key) > 0; }
 void PrefsStore::DeleteKey(const std::string& key) {
-  if (values_.erase(key)) dirty_ = true;
+  if (values_.erase(key)) {
+    dirty_ = true;
+    changedSinceFailure_ = true;
+  }
 }
 void PrefsStore::DeleteAll() {
   values_.clear();
   dirty_ = true;
+  changedSinceFailure_ = true;
+}
+
+void PrefsStore::NoteFailure() {
+  failing_ = true;
+  changedSinceFailure_ = false;
+  nextTry_ = Now() + retryDelay_;
+  retryDelay_ = std::min(retryDelay_ * 2, kLongestRetryDelay);
 }
 
 bool PrefsStore::Save() {
@@ -150,18 +320,27 @@ bool PrefsStore::Save() {
     dirty_ = false;
     return true;
   }
-  nlohmann::json j = nlohmann::json::object();
-  for (auto& [k, v] : values_) std::visit([&](auto& x) { j[k] = x; }, v);
-  if (!WriteAtomically(file_, j.dump(2))) {
-    Debug::LogError("Prefs: could not write {0}", file_.string());
+  if (unreadable_) {
+    Debug::LogError("Prefs: not saving over {0}, which could not be read", file_.string());
+    NoteFailure();
+    return false;
+  }
+  if (std::string why = WriteAtomically(file_, Serialize(values_)); !why.empty()) {
+    Debug::LogError("Prefs: could not write {0} ({1})", file_.string(), why);
+    NoteFailure();
     return false;
   }
   dirty_ = false;
+  failing_ = false;
+  changedSinceFailure_ = false;
+  retryDelay_ = kFirstRetryDelay;
   return true;
 }
 
 void PrefsStore::SaveIfDirty() {
-  if (dirty_) Save();
+  if (!dirty_) return;
+  if (failing_ && (!changedSinceFailure_ || Now() < nextTry_)) return;
+  Save();
 }
 
 namespace {
@@ -182,5 +361,6 @@ bool Prefs::HasKey(const std::string& k) { return Current().HasKey(k); }
 void Prefs::DeleteKey(const std::string& k) { Current().DeleteKey(k); }
 void Prefs::DeleteAll() { Current().DeleteAll(); }
 bool Prefs::Save() { return Current().Save(); }
+bool Prefs::CanSave() { return Current().CanSave(); }
 
 }  // namespace Engine

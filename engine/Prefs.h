@@ -1,11 +1,23 @@
 #pragma once
 // Saved key/value settings (level, coins, sound switches, ...) in one JSON file in the data
 // folder. Saving writes a temporary file, flushes it to disk and renames it over the old one,
-// so a crash never leaves half a file. A file that cannot be read is kept aside as
-// "<file>.corrupt" with an error line, and play starts from defaults.
-// Values set during a frame are written when the frame ends.
+// so a crash never leaves half a file. Values set during a frame are written when the frame ends.
+//
+// What a damaged or hostile file costs:
+//  - a value that is not a whole number in int range, a finite float or a string is dropped
+//    on its own with an error line naming its key; the other keys are kept;
+//  - a file that is not a JSON object, or is far larger than any saved progress, is kept aside
+//    as "<file>.corrupt" (the older copies move to ".corrupt.1" ... a few at most) with an error
+//    line, and play starts from defaults;
+//  - a file that exists but cannot be read is reported and left alone, and nothing is saved
+//    over it this session;
+//  - a folder that cannot be written is reported once when the store opens; every failed save
+//    logs one line, and the end-of-frame save then waits for the next change and a growing
+//    pause before it tries again, instead of retrying every frame.
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <variant>
@@ -15,8 +27,17 @@ namespace Engine {
 class PrefsStore {
  public:
   using Value = std::variant<int, float, std::string>;
+  using Values = std::map<std::string, Value>;
 
-  PrefsStore() = default;
+  // Saved progress is a few hundred bytes; a file past this is not ours.
+  static constexpr std::uintmax_t kMaxFileBytes = 1u << 20;
+  // ".corrupt" plus this many older numbered copies.
+  static constexpr int kOlderCorruptCopies = 4;
+  // Pauses between retries of a failing end-of-frame save, in seconds.
+  static constexpr double kFirstRetryDelay = 1.0;
+  static constexpr double kLongestRetryDelay = 60.0;
+
+  PrefsStore();
   ~PrefsStore();
   // Reads the file (or starts empty); later saves go there. An empty path keeps prefs in memory.
   void Open(const std::filesystem::path& file);
@@ -26,6 +47,7 @@ class PrefsStore {
   float GetFloat(const std::string& key, float defaultValue = 0) const;
   std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
   void SetInt(const std::string& key, int value);
+  // A value that is not finite is refused with an error line; the key keeps its old value.
   void SetFloat(const std::string& key, float value);
   void SetString(const std::string& key, const std::string& value);
   bool HasKey(const std::string& key) const;
@@ -36,16 +58,39 @@ class PrefsStore {
   }
   void DeleteKey(const std::string& key);
   void DeleteAll();
-  // Writes now; false (with an error line) when the file could not be written.
+  // Writes now; false (with one error line) when the file could not be written.
   bool Save();
+  // The end-of-frame save: writes when something changed, except while a failing save waits
+  // for its next try.
   void SaveIfDirty();
   bool dirty() const { return dirty_; }
+  // False from a failed save (or a folder found unwritable on opening) until a save succeeds.
+  bool CanSave() const { return !failing_; }
+  // The seconds clock that spaces out retries; the steady clock unless a test sets its own.
+  void SetClock(std::function<double()> clock);
+
+  // Reads a prefs file's text: false when it is not a JSON object. Each value that cannot be
+  // kept is left out of `out` with an error line naming its key.
+  static bool ParseValues(const std::string& text, Values& out);
+  // The file's text for `values`, as Save writes it.
+  static std::string Serialize(const Values& values);
 
  private:
   void Set(const std::string& key, Value v);
+  void KeepAside(const std::string& why);
+  void CheckWritable();
+  void NoteFailure();
+  double Now() const;
+
   std::filesystem::path file_;
-  std::map<std::string, Value> values_;
+  Values values_;
   bool dirty_ = false;
+  bool unreadable_ = false;  // the file is there but could not be read: never save over it
+  bool failing_ = false;
+  bool changedSinceFailure_ = false;
+  double retryDelay_ = kFirstRetryDelay;
+  double nextTry_ = 0;
+  std::function<double()> clock_;
 };
 
 // The current world's prefs.
@@ -61,6 +106,7 @@ class Prefs {
   static void DeleteKey(const std::string& key);
   static void DeleteAll();
   static bool Save();
+  static bool CanSave();
 };
 
 }  // namespace Engine

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -36,8 +38,15 @@ bool ReadCount(const nlohmann::json& j, const char* key, int& out, std::string& 
     error = fmt::format("'{0}' is out of range", key);
     return false;
   }
-  out = static_cast<int>(n);
+  // A negative count would leave a bought pack of uses still short of one: none left is 0.
+  out = std::max(0, static_cast<int>(n));
   return true;
+}
+
+// Uses added stop at the top of the int range instead of wrapping round.
+void AddUses(BoosterData& data, int amount) {
+  data.currentCount = static_cast<int>(std::min<int64_t>(int64_t{data.currentCount} + amount,
+                                                         std::numeric_limits<int>::max()));
 }
 }  // namespace
 
@@ -108,7 +117,7 @@ bool BoosterManager::PurchaseBoosterWithCoins(BoosterType type) {
                       BoosterTypeName(type), data->coinCost, gm->GetCurrentCoins());
     return false;
   }
-  data->currentCount += data->purchaseAmount;
+  AddUses(*data, data->purchaseAmount);
   Debug::Log("BoosterManager: Purchased {0} booster with coins - New count: {1}", BoosterTypeName(type),
              data->currentCount);
   SaveIfPersistent();
@@ -145,7 +154,7 @@ bool BoosterManager::PurchaseBoosterWithAds(BoosterType type) {
       }
     }
   }
-  data->currentCount += data->purchaseAmount;
+  AddUses(*data, data->purchaseAmount);
   Debug::Log("BoosterManager: Purchased {0} booster with ads - New count: {1}", BoosterTypeName(type),
              data->currentCount);
   SaveIfPersistent();
@@ -194,6 +203,7 @@ void BoosterManager::SaveBoosterData() {
   Engine::Prefs::SetString(saveKey, fmt::format("{{\"undoCount\":{0},\"addTubeCount\":{1}}}", undo, add));
   if (!Engine::Prefs::Save()) {
     Debug::LogError("BoosterManager: Failed to save booster data - the preference file could not be written");
+    if (GameManager* gm = GameManager::InstanceIfAny()) gm->NoteSaveResult(false);
     return;
   }
   Debug::Log("BoosterManager: Data saved - Undo: {0}, AddTube: {1}", undo, add);

@@ -1,5 +1,8 @@
 #include "game/managers/GameManager.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Input.h"
@@ -17,6 +20,15 @@ namespace Korvane::Managers {
 
 using Engine::Debug;
 using Engine::Prefs;
+
+namespace {
+constexpr Engine::Color kToastRed{1, 0, 0, 1};
+
+// Coin sums stop at the ends of the int range instead of wrapping round.
+int SaturatedSum(int64_t sum) {
+  return static_cast<int>(std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+}  // namespace
 
 const char* GameStateName(GameState state) {
   switch (state) {
@@ -85,6 +97,7 @@ void GameManager::Start() {
   LoadGameData();
   SetGameState(GameState::NotStarted);
   InitializeManagers();
+  KeepLevelInList();
   if (uiManager) {
     Debug::Log("✅ UIManager found and ready");
     uiManager->Initialize();
@@ -97,7 +110,30 @@ void GameManager::Start() {
     chargeSubs_.push_back(fd->chargeSuccessCallBackParams1.Subscribe([this](const Commodity& c) { OnChargeSuceess(c); }));
     chargeSubs_.push_back(fd->chargeFailCallBackParams1.Subscribe([this](const Commodity& c) { OnChargeFailed(c); }));
   }
+  if (!Prefs::CanSave()) TellProgressUnsaved();
   Debug::Log("🎮 GameManager ready! Press S to start the game.");
+}
+
+// A saved level outside the list (an old or damaged save, a shorter level set) starts the
+// nearest level there is rather than an empty board.
+void GameManager::KeepLevelInList() {
+  if (!levelManager || levelManager->TotalLevelCount() == 0) return;
+  int last = levelManager->TotalLevelCount();
+  int nearest = std::clamp(currentGameLevel, 1, last);
+  if (nearest == currentGameLevel) return;
+  Debug::LogWarning("GameManager: saved level {0} is not among levels 1 to {1}; starting level {2}", currentGameLevel,
+                    last, nearest);
+  currentGameLevel = nearest;
+}
+
+void GameManager::NoteSaveResult(bool saved) {
+  if (!saved) TellProgressUnsaved();
+}
+
+void GameManager::TellProgressUnsaved() {
+  if (toldProgressUnsaved_) return;
+  // Without a toast view there is nobody to tell yet; the next failure tries again.
+  if (uiManager && uiManager->ShowToast(kProgressUnsavedToast, 3, kToastRed)) toldProgressUnsaved_ = true;
 }
 
 void GameManager::LoadConfigs() {
@@ -123,7 +159,11 @@ void GameManager::LoadGameData() {
 void GameManager::SaveGameData() {
   Prefs::SetInt("CurrentGameLevel", currentGameLevel);
   Prefs::SetInt("CurrentCoins", currentCoins);
-  Prefs::Save();
+  // A failed write has logged its own line; the store tries again on the next change.
+  if (!Prefs::Save()) {
+    NoteSaveResult(false);
+    return;
+  }
   Debug::Log("GameManager: Saved game data - Level: {0}, Coins: {1}", currentGameLevel, currentCoins);
 }
 
@@ -183,6 +223,8 @@ void GameManager::LoadInitialLevel() {
 // --- per frame and app events ----------------------------------------------------------------
 
 void GameManager::Update() {
+  // Saves made at the end of a frame fail quietly for the player otherwise.
+  if (!toldProgressUnsaved_ && !Prefs::CanSave()) TellProgressUnsaved();
   if (!Engine::Input::GetKeyDown(Engine::Key::S)) return;
   if (currentGameState == GameState::NotStarted) {
     StartGame();
@@ -310,14 +352,13 @@ void GameManager::SetCoins(int amount) {
 }
 
 void GameManager::AddCoins(int amount) {
-  currentCoins += amount;
+  currentCoins = SaturatedSum(int64_t{currentCoins} + amount);
   SaveGameData();
   Debug::Log("GameManager: Added {0} coins. Total: {1}", amount, currentCoins);
 }
 
 void GameManager::RemoveCoins(int amount) {
-  currentCoins -= amount;
-  if (currentCoins < 0) currentCoins = 0;
+  currentCoins = std::max(0, SaturatedSum(int64_t{currentCoins} - amount));
   SaveGameData();
   Debug::Log("GameManager: Removed {0} coins. Total: {1}", amount, currentCoins);
 }

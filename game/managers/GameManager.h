@@ -111,6 +111,10 @@ class GameManager : public Engine::Component {
   void SetCubeConfig(std::shared_ptr<const Data::CubeConfig> config);
   void SetLevelManager(LevelManager* manager);
 
+  // Tells the player once per session, with a toast, when progress could not be saved.
+  void NoteSaveResult(bool saved);
+  static constexpr const char* kProgressUnsavedToast = "Progress cannot be saved!";
+
   void BuyProdcut(int index);
   void OnChargeSuceess(const Commodity& commodity);
   void OnChargeFailed(const Commodity& commodity);
@@ -127,6 +131,8 @@ class GameManager : public Engine::Component {
   void SaveGameData();
   void InitializeManagers();
   void LoadInitialLevel();
+  void KeepLevelInList();
+  void TellProgressUnsaved();
   void SubscribeLevelEvents(LevelManager* manager);
   void BindLinks();
   void StartPlaying(const char* doneLine);
@@ -136,6 +142,7 @@ class GameManager : public Engine::Component {
   Engine::Ref<LevelManager> subscribedLevelManager_;
   std::vector<Engine::Subscription> chargeSubs_;
   bool isDuplicate_ = false;
+  bool toldProgressUnsaved_ = false;
 };
 
 }  // namespace Korvane::Managers

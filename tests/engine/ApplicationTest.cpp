@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -256,6 +257,19 @@ TEST(ApplicationTest, PersistentDataPathDefaultsToTheXdgDataFolder) {
   EXPECT_EQ(Application::persistentDataPath(), "/srv/saves");
   Application::SetPersistentDataPath("");
   EXPECT_EQ(Application::persistentDataPath(), "/home/player/.local/share/korvane-cubes");
+}
+
+TEST(ApplicationTest, WithoutAUsableHomeVariableSavesGoToTheAccountsHomeNotTheCurrentFolder) {
+  const passwd* pw = ::getpwuid(::getuid());
+  ASSERT_TRUE(pw && pw->pw_dir);
+  std::string own = (std::filesystem::path(pw->pw_dir) / ".local" / "share" / "korvane-cubes").string();
+  ScopedEnv xdg("XDG_DATA_HOME", std::nullopt);
+  for (std::optional<std::string> home : {std::optional<std::string>(), std::optional<std::string>(""),
+                                          std::optional<std::string>("relative/home")}) {
+    ScopedEnv h("HOME", home);
+    EXPECT_EQ(Application::DefaultDataPath(), own) << home.value_or("<unset>");
+    EXPECT_EQ(Application::persistentDataPath(), own) << home.value_or("<unset>");
+  }
 }
 
 TEST(ApplicationTest, FrameRateFocusAndQuitRequest) {

@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -133,7 +135,72 @@ TEST_F(PrefsTest, StaleTemporaryFileIsIgnoredAndRemoved) {
   EXPECT_FALSE(log.ContainsAt(LogLevel::Error, "Prefs")) << log.Joined();
 }
 
-TEST_F(PrefsTest, UnreadableFileIsKeptAsideAndPlayStartsFromDefaults) {
+TEST_F(PrefsTest, ABadValueDropsOnlyItsOwnKey) {
+  struct Case {
+    const char* what;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"null", "null"},
+      {"an array", "[1, 2]"},
+      {"an object", R"({"x": 1})"},
+      {"true", "true"},
+      {"one past the int range", "2147483648"},
+      {"one below the int range", "-2147483649"},
+      {"the largest unsigned 64-bit number", "18446744073709551615"},
+      {"beyond float range", "1e39"},
+      {"beyond float range, negative", "-1e39"},
+  };
+  for (const auto& c : cases) {
+    WriteRaw(file_, std::string(R"({"CurrentGameLevel": 7, "CurrentCoins": )") + c.value + R"(, "Name": "ann"})");
+    LogCapture log;
+    PrefsStore p;
+    p.Open(file_);
+    EXPECT_FALSE(p.HasKey("CurrentCoins")) << c.what;
+    EXPECT_EQ(p.GetInt("CurrentCoins", 1000), 1000) << c.what;
+    EXPECT_EQ(p.GetInt("CurrentGameLevel"), 7) << c.what;
+    EXPECT_EQ(p.GetString("Name"), "ann") << c.what;
+    EXPECT_TRUE(log.ContainsAt(LogLevel::Error, "'CurrentCoins'")) << c.what << "\n" << log.Joined();
+    EXPECT_FALSE(fs::exists(Sibling(".corrupt"))) << c.what;
+
+    // What is written back reads whole: no null, nothing lost but the bad key.
+    p.SetInt("CurrentCoins", 5);
+    ASSERT_TRUE(p.Save()) << c.what;
+    auto j = nlohmann::json::parse(Read(file_), nullptr, false);
+    ASSERT_TRUE(j.is_object()) << c.what;
+    EXPECT_EQ(j.value("CurrentGameLevel", 0), 7) << c.what;
+    EXPECT_EQ(j.value("CurrentCoins", 0), 5) << c.what;
+  }
+}
+
+TEST_F(PrefsTest, ValuesAtTheEdgesOfTheirRangesAreKept) {
+  WriteRaw(file_, R"({"top": 2147483647, "bottom": -2147483648, "big": 3.4e38, "tiny": -1.5e-3})");
+  LogCapture log;
+  PrefsStore p;
+  p.Open(file_);
+  EXPECT_EQ(p.GetInt("top"), 2147483647);
+  EXPECT_EQ(p.GetInt("bottom"), -2147483647 - 1);
+  EXPECT_FLOAT_EQ(p.GetFloat("big"), 3.4e38f);
+  EXPECT_FLOAT_EQ(p.GetFloat("tiny"), -1.5e-3f);
+  EXPECT_TRUE(log.lines().empty()) << log.Joined();
+}
+
+TEST_F(PrefsTest, NonFiniteFloatsAreNeverStoredNorWritten) {
+  PrefsStore p;
+  p.Open(file_);
+  p.SetFloat("Volume", 0.5f);
+  for (float bad : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                    std::numeric_limits<float>::quiet_NaN()}) {
+    LogCapture log;
+    p.SetFloat("Volume", bad);
+    EXPECT_TRUE(log.ContainsAt(LogLevel::Error, "'Volume'")) << bad;
+    EXPECT_FLOAT_EQ(p.GetFloat("Volume"), 0.5f) << bad;
+  }
+  ASSERT_TRUE(p.Save());
+  EXPECT_EQ(Read(file_).find("null"), std::string::npos) << Read(file_);
+}
+
+TEST_F(PrefsTest, AFileThatIsNoPrefsObjectIsKeptAsideAndPlayStartsFromDefaults) {
   struct Case {
     const char* what;
     std::string text;
@@ -141,8 +208,8 @@ TEST_F(PrefsTest, UnreadableFileIsKeptAsideAndPlayStartsFromDefaults) {
   const Case cases[] = {
       {"not JSON", "{\"CurrentCoins\": 5"},
       {"a JSON array", "[1, 2, 3]"},
-      {"a nested object", R"({"CurrentCoins": {"x": 1}})"},
-      {"an int too large", R"({"CurrentCoins": 99999999999})"},
+      {"a JSON string", "\"CurrentCoins\""},
+      {"far larger than any save", "{\"k\": \"" + std::string(PrefsStore::kMaxFileBytes, 'x') + "\"}"},
   };
   for (const auto& c : cases) {
     fs::remove(Sibling(".corrupt"));
@@ -152,6 +219,7 @@ TEST_F(PrefsTest, UnreadableFileIsKeptAsideAndPlayStartsFromDefaults) {
     p.Open(file_);
     EXPECT_TRUE(log.ContainsAt(LogLevel::Error, "corrupt")) << c.what << "\n" << log.Joined();
     EXPECT_FALSE(p.HasKey("CurrentCoins")) << c.what;
+    EXPECT_FALSE(p.HasKey("k")) << c.what;
     EXPECT_EQ(Read(Sibling(".corrupt")), c.text) << c.what;
     EXPECT_FALSE(fs::exists(file_)) << c.what;
 
@@ -160,6 +228,57 @@ TEST_F(PrefsTest, UnreadableFileIsKeptAsideAndPlayStartsFromDefaults) {
     auto j = nlohmann::json::parse(Read(file_), nullptr, false);
     ASSERT_TRUE(j.is_object()) << c.what;
     EXPECT_EQ(j.value("CurrentCoins", 0), 1000) << c.what;
+  }
+}
+
+TEST_F(PrefsTest, EachCorruptFileIsKeptAFewAtMost) {
+  const int kept = PrefsStore::kOlderCorruptCopies + 1;
+  for (int i = 1; i <= kept + 2; ++i) {
+    WriteRaw(file_, "broken " + std::to_string(i));
+    PrefsStore p;
+    p.Open(file_);
+  }
+  // The newest is ".corrupt", the ones before it count up; the two oldest are gone.
+  int newest = kept + 2;
+  EXPECT_EQ(Read(Sibling(".corrupt")), "broken " + std::to_string(newest));
+  for (int n = 1; n < kept; ++n)
+    EXPECT_EQ(Read(Sibling((".corrupt." + std::to_string(n)).c_str())), "broken " + std::to_string(newest - n)) << n;
+  EXPECT_FALSE(fs::exists(Sibling((".corrupt." + std::to_string(kept)).c_str())));
+}
+
+TEST_F(PrefsTest, AFileThatCannotBeReadIsLeftAloneAndNotSavedOver) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    bool needsNonRoot;  // permissions do not stop root
+  };
+  const Case cases[] = {
+      {"a folder where the file should be", [&] { fs::create_directories(file_ / "inside"); }, false},
+      {"a file without read permission",
+       [&] {
+         WriteRaw(file_, R"({"CurrentCoins": 4321})");
+         fs::permissions(file_, fs::perms::none);
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    if (c.needsNonRoot && ::geteuid() == 0) continue;
+    fs::remove_all(file_);
+    c.make();
+    LogCapture log;
+    PrefsStore p;
+    p.Open(file_);
+    EXPECT_TRUE(log.ContainsAt(LogLevel::Error, "cannot read")) << c.what << "\n" << log.Joined();
+    EXPECT_FALSE(fs::exists(Sibling(".corrupt"))) << c.what;
+    EXPECT_TRUE(fs::exists(file_)) << c.what;
+    EXPECT_FALSE(p.CanSave()) << c.what;
+    p.SetInt("CurrentCoins", 1);
+    EXPECT_FALSE(p.Save()) << c.what;
+    fs::permissions(file_, fs::perms::owner_all);
+    if (fs::is_regular_file(file_)) {
+      EXPECT_EQ(Read(file_), R"({"CurrentCoins": 4321})") << c.what;
+    }
+    p.Open({});
   }
 }
 
@@ -182,15 +301,53 @@ TEST_F(PrefsTest, ValuesSetDuringAFrameAreOnDiskWhenItEnds) {
   EXPECT_EQ(j.value("CurrentGameLevel", 0), 3);
 }
 
-TEST_F(PrefsTest, SaveIntoAFolderThatCannotBeMadeFailsWithAnErrorLine) {
+TEST_F(PrefsTest, AnUnwritableFolderIsReportedOnceAndRetriedOnChangesWithGrowingPauses) {
   WriteRaw(dir_ / "blocker", "a file, not a folder");
-  PrefsStore p;
-  p.Open(dir_ / "blocker" / "prefs.json");
-  p.SetInt("a", 1);
+  double now = 0;
+  TestWorld w;
+  w.prefs().SetClock([&] { return now; });
   LogCapture log;
-  EXPECT_FALSE(p.Save());
-  EXPECT_TRUE(p.dirty());
-  EXPECT_TRUE(log.ContainsAt(LogLevel::Error, "could not write")) << log.Joined();
+  w.prefs().Open(dir_ / "blocker" / "prefs.json");
+  EXPECT_EQ(log.Count("progress cannot be saved in"), 1) << log.Joined();
+  EXPECT_FALSE(w.prefs().CanSave());
+
+  auto writeFailures = [&] { return log.Count("could not write"); };
+  auto frames = [&](int n, bool changeEachFrame) {
+    for (int i = 0; i < n; ++i) {
+      if (changeEachFrame) w.prefs().SetInt("CurrentCoins", i);
+      w.Frames(1);
+      now += 1.0 / 60;
+    }
+  };
+  // A change is tried at once, and fails with one line.
+  w.prefs().SetInt("CurrentGameLevel", 2);
+  frames(1, false);
+  EXPECT_EQ(writeFailures(), 1);
+  // Without a change nothing is tried again, however long it runs.
+  frames(600, false);
+  EXPECT_EQ(writeFailures(), 1);
+  // Changes every frame are tried with pauses that double (2, 4, 8 s), not every frame:
+  // 20 s of them make tries at 100, 102, 106 and 114 s.
+  now = 100;
+  frames(60 * 20, true);
+  EXPECT_EQ(writeFailures(), 5);
+
+  // An explicit save is one attempt and one line, and says so.
+  EXPECT_FALSE(w.prefs().Save());
+  EXPECT_EQ(writeFailures(), 6);
+  EXPECT_TRUE(w.prefs().dirty());
+
+  // Once the folder can be made the next try writes everything kept meanwhile.
+  fs::remove(dir_ / "blocker");
+  now += 1000;
+  w.prefs().SetInt("CurrentGameLevel", 9);
+  frames(1, false);
+  EXPECT_TRUE(w.prefs().CanSave());
+  EXPECT_FALSE(w.prefs().dirty());
+  auto j = nlohmann::json::parse(Read(dir_ / "blocker" / "prefs.json"), nullptr, false);
+  ASSERT_TRUE(j.is_object());
+  EXPECT_EQ(j.value("CurrentGameLevel", 0), 9);
+  EXPECT_EQ(writeFailures(), 6);
 }
 
 }  // namespace

@@ -81,13 +81,13 @@ INSTANTIATE_TEST_SUITE_P(Clamps, UIManagerSettingTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UIManagerTest, TestModeRecordsTheTestLevelWhileTheGameScreenFollowsTheSavedOne) {
-  world.prefs().SetInt("CurrentGameLevel", 7);
+  world.prefs().SetInt("CurrentGameLevel", 5);
   Start();
-  EXPECT_EQ(game->GetCurrentGameLevel(), 7);
+  EXPECT_EQ(game->GetCurrentGameLevel(), 5);
   EXPECT_EQ(uiManager->GetCurrentGameLevel(), 1);
   EXPECT_TRUE(log.Contains("UIManager: Test mode enabled - Using test level index: 1"));
   uiManager->ShowGameView();
-  EXPECT_EQ(screens.gameView->levelText->text, "7");
+  EXPECT_EQ(screens.gameView->levelText->text, "5");
 }
 
 TEST_F(UIManagerTest, WithoutTestModeTheSavedLevelIsUsed) {

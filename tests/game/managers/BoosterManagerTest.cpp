@@ -92,7 +92,7 @@ TEST_F(BoosterManagerTest, SavedEntriesAreReadAsStoredOrReplacedWhenBroken) {
     bool error;
   };
   for (Case c : {Case{"{\"undoCount\":7,\"addTubeCount\":1}", 7, 1, false},
-                 Case{"{\"undoCount\":-2}", -2, 0, false},  // missing members read as 0, no clamping
+                 Case{"{\"undoCount\":-2}", 0, 0, false},  // missing members and negative counts read as 0
                  Case{"null", 3, 2, false},                 // nothing recorded: defaults, silently
                  Case{"not json at all", 3, 2, true},
                  Case{"[1, 2]", 3, 2, true},
@@ -108,7 +108,6 @@ TEST_F(BoosterManagerTest, SavedEntriesAreReadAsStoredOrReplacedWhenBroken) {
     if (c.error) {
       EXPECT_EQ(w.prefs().GetString("BoosterData"), "{\"undoCount\":3,\"addTubeCount\":2}") << c.stored;
     }
-    EXPECT_FALSE(m.CanUseBooster(BoosterType::Undo) && c.undo < 0);
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <limits>
+
 #include "GameFixture.h"
 #include "engine/Application.h"
 #include "pay/FunctionDefine.h"
@@ -290,4 +293,118 @@ TEST_F(GameManagerTest, TheTutorialWithoutAHandStillGuidesTheSecondTap) {
   Tap(T(1));  // deselecting ends it; selecting again shows nothing
   Tap(T(1));
   EXPECT_EQ(ui->toasts.size(), 1u);
+}
+
+// --- damaged saves and a disk that cannot be written --------------------------------------
+
+TEST_F(GameManagerTest, ABadSavedCoinValueResetsOnlyTheCoins) {
+  for (const char* bad : {"null", "[1,2]", "2147483648", "1e39", "\"many\""}) {
+    LogCapture caseLog;
+    std::ofstream(dir_ / "prefs.json") << R"({"CurrentGameLevel": 3, "CurrentCoins": )" << bad << "}";
+    world.prefs().Open(dir_ / "prefs.json");
+    Build();
+    world.Frames(1);
+    EXPECT_EQ(game->GetCurrentGameLevel(), 3) << bad;
+    EXPECT_EQ(game->GetCurrentCoins(), 1000) << bad;
+    EXPECT_EQ(levelManager->CurrentLevelIndex(), 2) << bad;
+    EXPECT_TRUE(caseLog.ContainsAt(LogLevel::Error, "'CurrentCoins'")) << bad;
+    Engine::Destroy(game->gameObject());
+    world.Frames(1);
+  }
+}
+
+TEST_F(GameManagerTest, ASavedLevelOutsideTheListStartsTheNearestLevel) {
+  struct Case {
+    int saved, starts;
+  };
+  for (Case c : {Case{0, 1}, Case{-3, 1}, Case{5000, 6}, Case{6, 6}}) {
+    LogCapture caseLog;
+    world.prefs().SetInt("CurrentGameLevel", c.saved);
+    Build();
+    world.Frames(1);
+    EXPECT_EQ(game->GetCurrentGameLevel(), c.starts) << c.saved;
+    EXPECT_EQ(levelManager->CurrentLevelIndex(), c.starts - 1) << c.saved;
+    ASSERT_TRUE(board->LevelData()) << c.saved;
+    EXPECT_EQ(board->LevelData()->name, "Level" + std::to_string(c.starts)) << c.saved;
+    EXPECT_EQ(caseLog.Contains("is not among levels 1 to 6"), c.saved != c.starts) << c.saved;
+    EXPECT_FALSE(caseLog.Contains("Invalid level index")) << c.saved;
+    Engine::Destroy(game->gameObject());
+    world.Frames(1);
+  }
+}
+
+TEST_F(GameManagerTest, CoinSumsStopAtTheTopOfTheRange) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  NetWorkPayC::FunctionDefine* fd = nullptr;
+  Build([&] { fd = &world.CreateGameObject("FunctionDefine").AddComponent<NetWorkPayC::FunctionDefine>(); });
+  world.Frames(1);
+  struct Case {
+    const char* what;
+    int start;
+    std::function<void()> act;
+    int coins;
+  };
+  GameManager::Commodity hugePack;
+  hugePack.posision = kMax;
+  std::vector<Case> cases = {
+      {"a level's reward on a full purse", kMax, [&] { game->AddCoins(100); }, kMax},
+      {"a reward that crosses the top", kMax - 5, [&] { game->AddCoins(100); }, kMax},
+      {"a charge of the largest pack", 1000, [&] { fd->chargeSuccessCallBackParams1.Invoke(hugePack); }, kMax},
+      {"removing more than there is", 10, [&] { game->RemoveCoins(kMax); }, 0},
+      {"removing the most negative amount", 10, [&] { game->RemoveCoins(std::numeric_limits<int>::min()); }, kMax},
+  };
+  for (auto& c : cases) {
+    game->SetCoins(c.start);
+    c.act();
+    EXPECT_EQ(game->GetCurrentCoins(), c.coins) << c.what;
+    EXPECT_EQ(SavedInt("CurrentCoins"), c.coins) << c.what;
+  }
+}
+
+TEST_F(GameManagerTest, ANegativeSavedBoosterCountCountsAsNoneLeft) {
+  world.prefs().SetString("BoosterData", R"({"undoCount":-7,"addTubeCount":-1})");
+  Build();
+  world.Frames(1);
+  EXPECT_EQ(boosters->GetBoosterCount(Korvane::Data::BoosterType::Undo), 0);
+  EXPECT_EQ(boosters->GetBoosterCount(Korvane::Data::BoosterType::AddTube), 0);
+  ASSERT_TRUE(boosters->PurchaseBoosterWithCoins(Korvane::Data::BoosterType::Undo));
+  EXPECT_TRUE(boosters->CanUseBooster(Korvane::Data::BoosterType::Undo));
+  EXPECT_EQ(boosters->GetBoosterCount(Korvane::Data::BoosterType::Undo), 3);
+}
+
+TEST_F(GameManagerTest, AnUnwritableDataFolderIsToldToThePlayerOnceAtStart) {
+  std::ofstream(dir_ / "blocker") << "a file, not a folder";
+  world.prefs().Open(dir_ / "blocker" / "prefs.json");
+  Build();
+  world.Frames(1);
+  EXPECT_EQ(ui->toasts, (std::vector<std::string>{GameManager::kProgressUnsavedToast}));
+  for (int i = 0; i < 3; ++i) game->AddCoins(100);
+  boosters->UseBooster(Korvane::Data::BoosterType::Undo);
+  world.Frames(120);
+  EXPECT_EQ(ui->toasts.size(), 1u);
+  EXPECT_FALSE(log.Contains("GameManager: Saved game data"));
+  EXPECT_EQ(log.Count("could not write"), 4u) << log.Joined();  // one line a failed save
+}
+
+TEST_F(GameManagerTest, ASaveThatStartsFailingInPlayIsNotReportedAsSaved) {
+  Build();
+  world.Frames(1);
+  game->AddCoins(1);
+  EXPECT_TRUE(log.Contains("GameManager: Saved game data - Level: 1, Coins: 1001"));
+  // The data folder turns into a file: nothing can be written below it any more.
+  world.prefs().Open({});
+  std::filesystem::remove_all(dir_);
+  std::ofstream(dir_) << "not a folder";
+  world.prefs().Open(dir_ / "prefs.json");
+  LogCapture after;
+  ui->toasts.clear();
+  game->AddCoins(10);
+  game->AddCoins(10);
+  EXPECT_FALSE(after.Contains("GameManager: Saved game data")) << after.Joined();
+  EXPECT_EQ(ui->toasts, (std::vector<std::string>{GameManager::kProgressUnsavedToast}));
+  EXPECT_EQ(game->GetCurrentCoins(), 1021);  // kept in play, and written once the folder is back
+  std::filesystem::remove(dir_);
+  std::filesystem::create_directories(dir_);
+  game->AddCoins(1);
+  EXPECT_EQ(SavedInt("CurrentCoins"), 1022);
 }
