@@ -34,7 +34,8 @@ void DumpOne(Engine::Transform& t, std::string& out) {
   comps += ShortTypeName(typeid(t));
   for (auto& c : g.components()) {
     if (c.get() == &t || !c->IsAlive()) continue;
-    comps += ", " + ShortTypeName(typeid(*c));
+    const Engine::Component& component = *c;
+    comps += ", " + ShortTypeName(typeid(component));
   }
   out += fmt::format("{0} active={1} inHierarchy={2} [{3}]", g.Path(), Engine::TF(g.activeSelf()),
                      Engine::TF(g.activeInHierarchy()), comps);

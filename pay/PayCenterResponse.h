@@ -9,12 +9,16 @@
 
 namespace NetWorkPayC {
 
+// Declared outside the envelope: a nested record with member initialisers is not yet
+// default-constructible inside its enclosing class for clang, and the JSON reader needs that.
+struct PayCenterError {
+  int error_code = 0;
+  std::string error_msg;
+};
+
 class PayCenterResponse {
  public:
-  struct Error {
-    int error_code = 0;
-    std::string error_msg;
-  };
+  using Error = PayCenterError;
 
   virtual ~PayCenterResponse() = default;
 
@@ -43,7 +47,7 @@ class PayCenterResponse {
     return r;
   }
 };
-KORVANE_JSON_RECORD(PayCenterResponse::Error, error_code, error_msg)
+KORVANE_JSON_RECORD(PayCenterError, error_code, error_msg)
 KORVANE_JSON_RECORD(PayCenterResponse, info, status, error)
 
 }  // namespace NetWorkPayC
