@@ -20,34 +20,6 @@ struct ReadError {
   std::string message;
 };
 
-// Level files are tiny; a document nested this deep is not one, and refusing it up front
-// keeps hostile input from costing anything.
-bool NestingWithin(const std::string& text, int limit) {
-  int depth = 0;
-  bool inString = false;
-  bool escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        inString = false;
-      }
-      continue;
-    }
-    if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return true;
-}
-
 int ReadInt(const nlohmann::json& v, const std::string& where) {
   if (v.is_number_integer()) {
     if (v.is_number_unsigned()) {
@@ -87,6 +59,34 @@ std::optional<std::vector<IntArray>> ReadArrayList(const nlohmann::json& doc, co
 std::string Join(const std::vector<int>& values) { return fmt::format("{}", fmt::join(values, ", ")); }
 
 }  // namespace
+
+// Level files are tiny; a document nested this deep is not one, and refusing it up front
+// keeps hostile input from costing anything.
+bool LevelDataConverter::NestingWithin(const std::string& text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
 
 bool LevelDataConverter::ReadJson(const std::string& jsonString, LevelJsonData& out, bool& isNull, std::string& error) {
   isNull = false;

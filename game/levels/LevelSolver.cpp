@@ -1,10 +1,15 @@
 #include "game/levels/LevelSolver.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
-#include <tuple>
+#include <chrono>
+#include <cstring>
+#include <functional>
 #include <map>
-#include <queue>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <unordered_set>
 
 namespace Korvane::Levels {
@@ -91,38 +96,137 @@ int Bound(const SolverBoard& b, const std::map<int, int>& counts) {
   return h;
 }
 
-// The state with tube order ignored: sorted per-tube byte strings.
-std::string CanonicalKey(const SolverBoard& b) {
-  std::vector<std::string> parts;
-  parts.reserve(b.tubes.size());
-  for (size_t i = 0; i < b.tubes.size(); ++i) {
-    std::string s;
-    s.push_back(b.completed[i] ? '\x01' : '\x02');
-    for (int k : b.tubes[i]) {
-      // Kinds above 250 are folded two bytes wide; level files use small numbers.
-      if (k >= 0 && k < 250) {
-        s.push_back(static_cast<char>(k + 3));
-      } else {
-        s.push_back('\xFE');
-        s.append(reinterpret_cast<const char*>(&k), sizeof k);
-      }
+// A board packed a byte a cell: per tube one byte of length (high bit: completed) and
+// `capacity` bytes of kinds, bottom first, as small numbers 1..K.
+class Packing {
+ public:
+  static constexpr int kMaxKinds = 255;
+  static constexpr int kMaxCapacity = 127;
+
+  Packing(const SolverBoard& b, const std::map<int, int>& counts) : tubes_(b.tubes.size()), cap_(b.capacity) {
+    uint8_t id = 0;
+    for (auto [kind, n] : counts) {
+      ids_[kind] = ++id;
+      fills_.push_back(n / cap_);
     }
-    parts.push_back(std::move(s));
   }
-  std::sort(parts.begin(), parts.end());
-  std::string key;
-  for (auto& p : parts) {
-    key += p;
-    key.push_back('\0');
+  size_t tubes() const { return tubes_; }
+  size_t slot() const { return static_cast<size_t>(cap_) + 1; }
+  size_t width() const { return tubes_ * slot(); }
+
+  void Pack(const SolverBoard& b, uint8_t* out) const {
+    std::fill(out, out + width(), 0);
+    for (size_t t = 0; t < tubes_; ++t) {
+      uint8_t* s = out + t * slot();
+      s[0] = static_cast<uint8_t>(b.tubes[t].size()) | (b.completed[t] ? 0x80 : 0);
+      for (size_t i = 0; i < b.tubes[t].size(); ++i) s[1 + i] = ids_.at(b.tubes[t][i]);
+    }
   }
-  return key;
+
+  static int Length(const uint8_t* s) { return s[0] & 0x7f; }
+  static bool Completed(const uint8_t* s) { return (s[0] & 0x80) != 0; }
+  const uint8_t* Tube(const uint8_t* board, size_t t) const { return board + t * slot(); }
+  uint8_t* Tube(uint8_t* board, size_t t) const { return board + t * slot(); }
+
+  bool CanMove(const uint8_t* board, size_t from, size_t to) const {
+    if (from == to) return false;
+    const uint8_t* f = Tube(board, from);
+    const uint8_t* t = Tube(board, to);
+    if (Completed(f) || Completed(t) || Length(f) == 0 || Length(t) >= cap_) return false;
+    return Length(t) == 0 || t[Length(t)] == f[Length(f)];
+  }
+
+  // Carries out a legal move on `board`.
+  void Move(uint8_t* board, size_t from, size_t to) const {
+    uint8_t* f = Tube(board, from);
+    uint8_t* t = Tube(board, to);
+    int fl = Length(f), tl = Length(t);
+    uint8_t kind = f[fl];
+    int group = 0;
+    while (group < fl && f[fl - group] == kind) ++group;
+    int n = std::min(group, cap_ - tl);
+    for (int i = 0; i < n; ++i) {
+      t[1 + tl + i] = kind;
+      f[fl - i] = 0;
+    }
+    fl -= n;
+    tl += n;
+    f[0] = static_cast<uint8_t>(fl);
+    bool full = tl == cap_ && std::all_of(t + 1, t + 1 + tl, [&](uint8_t k) { return k == t[1]; });
+    t[0] = static_cast<uint8_t>(tl) | (full ? 0x80 : 0);
+  }
+
+  bool IsWon(const uint8_t* board) const {
+    for (size_t t = 0; t < tubes_; ++t) {
+      const uint8_t* s = Tube(board, t);
+      if (!Completed(s) && Length(s) != 0) return false;
+    }
+    return true;
+  }
+
+  // The same bound as Bound(), on a packed board.
+  int LowerBound(const uint8_t* board) const {
+    int h = 0;
+    bottoms_.assign(fills_.size() + 1, 0);
+    for (size_t t = 0; t < tubes_; ++t) {
+      const uint8_t* s = Tube(board, t);
+      int len = Length(s);
+      if (len == 0) continue;
+      ++bottoms_[s[1]];
+      for (int i = 2; i <= len; ++i)
+        if (s[i] != s[i - 1]) ++h;
+    }
+    for (size_t k = 1; k < bottoms_.size(); ++k) h += std::max(0, bottoms_[k] - fills_[k - 1]);
+    return h;
+  }
+
+  // The board with tube order ignored: its tubes sorted.
+  void Canonical(const uint8_t* board, uint8_t* out) const {
+    order_.resize(tubes_);
+    for (size_t t = 0; t < tubes_; ++t) order_[t] = Tube(board, t);
+    const size_t n = slot();
+    std::sort(order_.begin(), order_.end(), [n](const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, n) < 0; });
+    for (size_t t = 0; t < tubes_; ++t) std::memcpy(out + t * n, order_[t], n);
+  }
+
+ private:
+  size_t tubes_;
+  int cap_;
+  std::map<int, uint8_t> ids_;
+  std::vector<int> fills_;
+  mutable std::vector<int> bottoms_;
+  mutable std::vector<const uint8_t*> order_;
+};
+
+// Pours every tube that starts full of a kind held nowhere else into an empty tube, where it
+// completes. Each such tube needs exactly that one move in any solution and the move changes
+// nothing for the other tubes (the poured tube leaves an empty one behind), so doing them
+// first keeps the solution shortest.
+std::vector<Step> PourSortedTubes(SolverBoard& b, const std::map<int, int>& counts) {
+  std::vector<Step> steps;
+  std::map<int, int> inSortedTubes;
+  auto sortedTube = [&](size_t t) {
+    const auto& tube = b.tubes[t];
+    return !b.completed[t] && static_cast<int>(tube.size()) == b.capacity &&
+           std::all_of(tube.begin(), tube.end(), [&](int k) { return k == tube.front(); });
+  };
+  for (size_t t = 0; t < b.tubes.size(); ++t)
+    if (sortedTube(t)) inSortedTubes[b.tubes[t].front()] += b.capacity;
+  for (size_t t = 0; t < b.tubes.size(); ++t) {
+    if (!sortedTube(t) || inSortedTubes[b.tubes[t].front()] != counts.at(b.tubes[t].front())) continue;
+    auto empty = std::find_if(b.tubes.begin(), b.tubes.end(), [](const std::vector<int>& e) { return e.empty(); });
+    if (empty == b.tubes.end()) break;
+    size_t to = static_cast<size_t>(empty - b.tubes.begin());
+    b.Move(t, to);
+    steps.emplace_back(static_cast<int>(t), static_cast<int>(to));
+  }
+  return steps;
 }
 
 struct Node {
-  SolverBoard board;
-  int parent;
-  Step step;
-  int g;
+  int32_t parent;
+  uint16_t from, to;
+  int32_t g;
 };
 
 }  // namespace
@@ -137,51 +241,145 @@ SolveResult Solve(const SolverBoard& start, const SolveOptions& options) {
     if (n % start.capacity != 0) return result;
   // A board with nothing on it can never be won: the win is only looked for after a move.
   if (start.IsWon()) return result;
+  if (counts.size() > static_cast<size_t>(Packing::kMaxKinds) || start.capacity > Packing::kMaxCapacity ||
+      start.tubes.size() > 0xFFFF) {
+    result.status = SolveResult::Status::TooLarge;
+    result.why = "more kinds, tubes or cells a tube than the search holds";
+    return result;
+  }
 
+  SolverBoard board = start;
+  std::vector<Step> prefix = PourSortedTubes(board, counts);
+  auto solved = [&](std::vector<Step> rest) {
+    result.status = SolveResult::Status::Solved;
+    result.steps = prefix;
+    result.steps.insert(result.steps.end(), rest.begin(), rest.end());
+    return result;
+  };
+  if (board.IsWon()) return solved({});
+
+  const Packing pack(board, counts);
+  const size_t width = pack.width();
+  std::vector<uint8_t> boards;      // each node's board, in tube order
+  std::vector<uint8_t> canonicals;  // and with tube order ignored, for the seen set
   std::vector<Node> nodes;
-  std::unordered_set<std::string> seen;
+  auto canonicalOf = [&](uint32_t i) { return canonicals.data() + size_t{i} * width; };
+  struct Hash {
+    const std::vector<uint8_t>* data;
+    size_t width;
+    size_t operator()(uint32_t i) const {
+      return std::hash<std::string_view>()(
+          std::string_view(reinterpret_cast<const char*>(data->data() + size_t{i} * width), width));
+    }
+  };
+  struct Equal {
+    const std::vector<uint8_t>* data;
+    size_t width;
+    bool operator()(uint32_t a, uint32_t b) const {
+      return std::memcmp(data->data() + size_t{a} * width, data->data() + size_t{b} * width, width) == 0;
+    }
+  };
+  std::unordered_set<uint32_t, Hash, Equal> seen(64, Hash{&canonicals, width}, Equal{&canonicals, width});
   // Open list ordered by f, then by the deeper node (reaches a goal sooner), then by age.
   using Entry = std::tuple<int, int, int>;  // f, -g, index
-  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+  std::vector<Entry> open;
+  auto push = [&](Entry e) {
+    open.push_back(e);
+    std::push_heap(open.begin(), open.end(), std::greater<>());
+  };
+  auto bytesNow = [&] {
+    // The seen set's nodes cost about a pointer, the index, its hash and the allocator's share.
+    return boards.capacity() + canonicals.capacity() + nodes.capacity() * sizeof(Node) + open.capacity() * sizeof(Entry) +
+           seen.size() * 32 + seen.bucket_count() * sizeof(void*);
+  };
+  const auto began = std::chrono::steady_clock::now();
+  auto tooLarge = [&](std::string why) {
+    result.status = SolveResult::Status::TooLarge;
+    result.why = std::move(why);
+    result.statesStored = nodes.size();
+    result.bytesUsed = std::max(result.bytesUsed, bytesNow());
+    return result;
+  };
 
-  nodes.push_back({start, -1, {0, 0}, 0});
-  seen.insert(CanonicalKey(start));
-  open.emplace(Bound(start, counts), 0, 0);
+  // A new node at the back of the arrays; false (and nothing kept) when its state was seen,
+  // or when keeping it would take the arrays past the memory bound (then `full` is set).
+  bool full = false;
+  auto add = [&](int parent, size_t from, size_t to, int g) {
+    size_t at = nodes.size();
+    if (boards.capacity() < (at + 1) * width) {
+      // Growing keeps the old and the new arrays at once for a moment.
+      size_t grown = std::max<size_t>(boards.capacity() * 2, (at + 1) * width);
+      if (bytesNow() + 2 * grown > options.maxBytes) {
+        full = true;
+        return false;
+      }
+      boards.reserve(grown);
+      canonicals.reserve(grown);
+    }
+    boards.resize((at + 1) * width);
+    canonicals.resize((at + 1) * width);
+    uint8_t* b = boards.data() + at * width;
+    if (parent < 0) {
+      pack.Pack(board, b);
+    } else {
+      std::memcpy(b, boards.data() + static_cast<size_t>(parent) * width, width);
+      pack.Move(b, from, to);
+    }
+    pack.Canonical(b, canonicalOf(static_cast<uint32_t>(at)));
+    if (!seen.insert(static_cast<uint32_t>(at)).second) {
+      boards.resize(at * width);
+      canonicals.resize(at * width);
+      return false;
+    }
+    nodes.push_back({parent, static_cast<uint16_t>(from), static_cast<uint16_t>(to), g});
+    return true;
+  };
 
+  add(-1, 0, 0, 0);
+  push({pack.LowerBound(boards.data()), 0, 0});
+  const size_t n = pack.tubes();
   while (!open.empty()) {
-    auto [f, negG, index] = open.top();
+    std::pop_heap(open.begin(), open.end(), std::greater<>());
+    auto [f, negG, index] = open.back();
     (void)f;
     (void)negG;
-    open.pop();
+    open.pop_back();
     // Goal test on expansion: with ties broken towards deeper nodes, testing on generation
     // could return a path one move longer than the best.
-    if (nodes[static_cast<size_t>(index)].board.IsWon()) {
-      result.status = SolveResult::Status::Solved;
+    if (pack.IsWon(boards.data() + static_cast<size_t>(index) * width)) {
+      std::vector<Step> rest;
       for (int i = index; nodes[static_cast<size_t>(i)].parent >= 0; i = nodes[static_cast<size_t>(i)].parent)
-        result.steps.push_back(nodes[static_cast<size_t>(i)].step);
-      std::reverse(result.steps.begin(), result.steps.end());
-      return result;
+        rest.emplace_back(nodes[static_cast<size_t>(i)].from, nodes[static_cast<size_t>(i)].to);
+      std::reverse(rest.begin(), rest.end());
+      result.statesStored = nodes.size();
+      result.bytesUsed = std::max(result.bytesUsed, bytesNow());
+      return solved(std::move(rest));
     }
     ++result.statesExpanded;
-    if (nodes.size() > options.maxStates) {
-      result.status = SolveResult::Status::GaveUp;
-      return result;
+    if (options.maxStates && nodes.size() > options.maxStates)
+      return tooLarge(fmt::format("more than {0} states", options.maxStates));
+    if (full || bytesNow() > options.maxBytes)
+      return tooLarge(fmt::format("more than {0:.0f} MiB of states", static_cast<double>(options.maxBytes) / (1 << 20)));
+    if ((result.statesExpanded & 255) == 0) {
+      result.bytesUsed = std::max(result.bytesUsed, bytesNow());
+      double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+      if (seconds > options.maxSeconds) return tooLarge(fmt::format("more than {0} s of search", options.maxSeconds));
     }
-    const size_t n = nodes[static_cast<size_t>(index)].board.tubes.size();
-    for (size_t from = 0; from < n; ++from) {
+    const int g = nodes[static_cast<size_t>(index)].g + 1;
+    for (size_t from = 0; from < n && !full; ++from) {
       for (size_t to = 0; to < n; ++to) {
-        const Node& cur = nodes[static_cast<size_t>(index)];
-        if (!cur.board.CanMove(from, to)) continue;
-        SolverBoard next = cur.board;
-        next.Move(from, to);
-        int g = cur.g + 1;
-        if (!seen.insert(CanonicalKey(next)).second) continue;
-        int h = next.IsWon() ? 0 : Bound(next, counts);
-        nodes.push_back({std::move(next), index, {static_cast<int>(from), static_cast<int>(to)}, g});
-        open.emplace(g + h, -g, static_cast<int>(nodes.size() - 1));
+        if (!pack.CanMove(boards.data() + static_cast<size_t>(index) * width, from, to)) continue;
+        if (!add(index, from, to, g)) {
+          if (full) break;
+          continue;
+        }
+        const uint8_t* child = boards.data() + (nodes.size() - 1) * width;
+        int h = pack.IsWon(child) ? 0 : pack.LowerBound(child);
+        push({g + h, -g, static_cast<int>(nodes.size() - 1)});
       }
     }
   }
+  result.statesStored = nodes.size();
   return result;  // every reachable state seen: no solution
 }
 

@@ -8,10 +8,12 @@
 //    one-kind tube at the start is not completed, so it still has to be poured out and back);
 //  - the level is won when every tube is completed or empty after a move.
 // The search is A* over states with tube order ignored, with a consistent lower bound, so the
-// first solution found is a shortest one.
+// first solution found is a shortest one. States are held packed (a byte a cell) so its memory
+// and time can be bounded.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -36,16 +38,26 @@ struct SolverBoard {
 using Step = std::pair<int, int>;  // fromTube, toTube
 
 struct SolveResult {
-  enum class Status { Solved, Unsolvable, GaveUp };
+  // TooLarge: the search reached one of its bounds (see SolveOptions) before an answer.
+  enum class Status { Solved, Unsolvable, TooLarge };
   Status status = Status::Unsolvable;
   std::vector<Step> steps;
   size_t statesExpanded = 0;
+  size_t statesStored = 0;
+  size_t bytesUsed = 0;  // what the search held at its largest, roughly
+  std::string why;       // which bound a TooLarge answer hit
 };
 
 struct SolveOptions {
-  size_t maxStates = 3'000'000;  // past this the search gives up instead of eating memory
+  size_t maxBytes = size_t{512} << 20;  // the search's own memory
+  double maxSeconds = 60;
+  size_t maxStates = 0;  // 0: bounded by memory and time only
 };
 
+// A shortest solution, or Unsolvable, or TooLarge when a bound was reached first. Tubes that
+// start full of a kind no other tube holds are poured into an empty tube first, since each
+// needs exactly that one move and touches nothing else: sorted and nearly sorted boards are
+// answered at once.
 SolveResult Solve(const SolverBoard& start, const SolveOptions& options = {});
 
 // Plays the steps on the board; true when every step was legal and the level is won after

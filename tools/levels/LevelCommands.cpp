@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -12,6 +13,7 @@
 #include "game/data/LevelDataConverter.h"
 #include "game/levels/LevelGenerator.h"
 #include "game/levels/LevelSolver.h"
+#include "tools/levels/LevelFiles.h"
 
 namespace Korvane::Tools {
 
@@ -57,33 +59,26 @@ Flags ParseFlags(const std::vector<std::string>& args, const std::vector<std::st
   return f;
 }
 
-bool ReadFile(const fs::path& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return true;
-}
+enum class Load { Ok, Unreadable, NotALevel };
 
-// A level file as the solver's board; the converter's lines go to `err`.
-bool LoadBoard(const fs::path& path, int capacity, SolverBoard& board, std::shared_ptr<LevelData>& level,
+// A level file as the solver's board; the converter's warnings and errors go to `err`.
+Load LoadBoard(const fs::path& path, int capacity, SolverBoard& board, std::shared_ptr<LevelData>& level,
                std::ostream& err) {
   std::string text;
-  if (!ReadFile(path, text)) {
+  if (!ReadTextFile(path, text)) {
     err << "error: cannot read " << path.string() << '\n';
-    return false;
+    return Load::Unreadable;
   }
   Engine::LogCapture capture;
   level = LevelDataConverter::ConvertFromJson(text);
   for (const auto& line : capture.lines())
     if (line.level != Engine::LogLevel::Info) err << (line.level == Engine::LogLevel::Error ? "error: " : "warning: ") << line.text << '\n';
-  if (!level) return false;
+  if (!level) return Load::NotALevel;
   std::vector<std::vector<int>> blocks;
   if (level->Tubes())
     for (const auto& t : *level->Tubes()) blocks.push_back(t ? t->Blocks() : std::vector<int>{});
   board = SolverBoard::FromBlocks(blocks, capacity);
-  return true;
+  return Load::Ok;
 }
 
 std::string StepsText(const std::vector<Step>& steps) {
@@ -118,40 +113,73 @@ int KindCount(const SolverBoard& b) {
 }  // namespace
 
 int SolveCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  Flags f = ParseFlags(args, {"--capacity"});
+  Flags f = ParseFlags(args, {"--capacity", "--max-megabytes", "--max-seconds"});
   int capacity = 0;
   if (!f.error.empty() || f.positional.size() != 1) {
-    err << (f.error.empty() ? "" : "error: " + f.error + "\n") << "usage: korvane-levels solve FILE [--capacity N]\n";
-    return 2;
+    err << (f.error.empty() ? "" : "error: " + f.error + "\n")
+        << "usage: korvane-levels solve FILE [--capacity N] [--max-megabytes M] [--max-seconds S]\n";
+    return kSolveUsage;
   }
-  if (!CapacityFlag(f, capacity, err)) return 2;
+  if (!CapacityFlag(f, capacity, err)) return kSolveUsage;
+  SolveOptions options;
+  if (auto it = f.named.find("--max-megabytes"); it != f.named.end()) {
+    long long mb = 0;
+    if (!ParseInt(it->second, mb) || mb < 1 || mb > 1 << 20) {
+      err << "error: --max-megabytes needs a whole number from 1 to 1048576\n";
+      return kSolveUsage;
+    }
+    options.maxBytes = static_cast<size_t>(mb) << 20;
+  }
+  if (auto it = f.named.find("--max-seconds"); it != f.named.end()) {
+    char* end = nullptr;
+    double seconds = std::strtod(it->second.c_str(), &end);
+    if (it->second.empty() || end != it->second.c_str() + it->second.size() || !(seconds > 0) || seconds > 86400) {
+      err << "error: --max-seconds needs a number of seconds above 0, up to a day\n";
+      return kSolveUsage;
+    }
+    options.maxSeconds = seconds;
+  }
   SolverBoard board;
   std::shared_ptr<LevelData> level;
-  if (!LoadBoard(f.positional[0], capacity, board, level, err)) return 1;
-  SolveResult r = Solve(board);
+  if (LoadBoard(f.positional[0], capacity, board, level, err) != Load::Ok) return kSolveNotALevel;
+  auto findings = CheckLevel(*level, capacity);
+  PrintFindings(findings, "", err);
+  if (HasError(findings)) {
+    out << "invalid\n";
+    return kSolveInvalid;
+  }
+  SolveResult r = Solve(board, options);
   switch (r.status) {
     case SolveResult::Status::Solved:
       out << StepsText(r.steps) << '\n';
-      return 0;
+      return kSolveSolved;
     case SolveResult::Status::Unsolvable:
       out << "unsolvable\n";
-      return 1;
-    case SolveResult::Status::GaveUp:
-      err << "error: gave up after " << r.statesExpanded << " states\n";
-      return 3;
+      return kSolveUnsolvable;
+    case SolveResult::Status::TooLarge:
+      out << "too large\n";
+      err << "error: too large to solve: " << r.why << " (" << r.statesStored << " states)\n";
+      return kSolveTooLarge;
   }
-  return 1;
+  return kSolveUnsolvable;
 }
 
 int GenerateCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Flags f = ParseFlags(args, {"--count", "--seed", "--out", "--collection", "--capacity"});
   long long count = 0, seed = 0;
   int capacity = 0;
-  bool ok = f.error.empty() && f.positional.empty() && f.named.count("--out") && f.named.count("--count") &&
-            ParseInt(f.named["--count"], count) && count >= 1 && count <= 100000 &&
-            (!f.named.count("--seed") || (ParseInt(f.named["--seed"], seed) && seed >= 0 && seed <= 0xFFFFFFFFll));
-  if (!ok) {
-    err << (f.error.empty() ? "" : "error: " + f.error + "\n")
+  // The first thing wrong, said plainly, before the usage line.
+  std::string wrong = f.error;
+  if (wrong.empty() && !f.positional.empty()) wrong = "unexpected argument " + f.positional[0];
+  if (wrong.empty() && !f.named.count("--count")) wrong = "generate needs --count N";
+  if (wrong.empty() && !f.named.count("--out")) wrong = "generate needs --out DIR";
+  if (wrong.empty() && (!ParseInt(f.named["--count"], count) || count < 1 || count > 100000))
+    wrong = "--count needs a whole number from 1 to 100000, not '" + f.named["--count"] + "'";
+  if (wrong.empty() && f.named.count("--seed") &&
+      (!ParseInt(f.named["--seed"], seed) || seed < 0 || seed > 0xFFFFFFFFll))
+    wrong = "--seed needs a whole number from 0 to 4294967295, not '" + f.named["--seed"] + "'";
+  if (!wrong.empty()) {
+    err << "error: " << wrong << '\n'
         << "usage: korvane-levels generate --count N --seed S --out DIR [--collection FILE] [--capacity N]\n";
     return 2;
   }
@@ -213,39 +241,41 @@ int StatsCommand(const std::vector<std::string>& args, std::ostream& out, std::o
   }
   if (!CapacityFlag(f, capacity, err)) return 2;
 
-  // Levels in their play order: by the number in the name, names without one first.
-  std::vector<std::pair<long long, fs::path>> files;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(f.positional[0], ec)) {
-    if (e.path().extension() != ".json") continue;
-    std::string stem = e.path().stem().string();
-    size_t digits = stem.find_first_of("0123456789");
-    long long num = -1;
-    if (digits != std::string::npos) ParseInt(stem.substr(digits, stem.find_first_not_of("0123456789", digits) - digits), num);
-    files.emplace_back(num, e.path());
-  }
-  if (ec) {
-    err << "error: cannot read " << f.positional[0] << ": " << ec.message() << '\n';
+  LevelFolder folder = ListLevelFolder(f.positional[0]);
+  if (!folder.error.empty()) {
+    err << "error: cannot read " << f.positional[0] << ": " << folder.error << '\n';
     return 1;
   }
-  std::sort(files.begin(), files.end());
-
+  for (const auto& [file, what] : folder.skipped) err << "skipped " << file.filename().string() << ": " << what << '\n';
+  if (folder.levels.empty()) {
+    err << "error: no level files in " << f.positional[0] << '\n';
+    return 1;
+  }
   out << "level\ttubes\tkinds\tshortest\tbranching\tdead_end_share\n";
   int failures = 0;
   double sumLen = 0, sumBranch = 0, sumDead = 0;
   int solved = 0;
   std::map<int, std::pair<double, int>> byKinds;  // kinds -> (total length, levels)
-  for (auto& [num, path] : files) {
+  for (const auto& path : folder.levels) {
     SolverBoard board;
     std::shared_ptr<LevelData> level;
-    if (!LoadBoard(path, capacity, board, level, err)) {
+    std::string name = path.stem().string();
+    if (LoadBoard(path, capacity, board, level, err) != Load::Ok) {
+      out << name << "\t-\t-\tnot a level\t-\t-\n";
+      ++failures;
+      continue;
+    }
+    auto findings = CheckLevel(*level, capacity);
+    PrintFindings(findings, name, err);
+    if (HasError(findings)) {
+      out << name << '\t' << board.tubes.size() << '\t' << KindCount(board) << "\tinvalid\t-\t-\n";
       ++failures;
       continue;
     }
     SolveResult r = Solve(board);
-    std::string name = path.stem().string();
     if (r.status != SolveResult::Status::Solved) {
-      out << name << '\t' << board.tubes.size() << '\t' << KindCount(board) << "\tunsolvable\t-\t-\n";
+      out << name << '\t' << board.tubes.size() << '\t' << KindCount(board) << '\t'
+          << (r.status == SolveResult::Status::TooLarge ? "too large" : "unsolvable") << "\t-\t-\n";
       ++failures;
       continue;
     }
@@ -276,7 +306,7 @@ int StatsCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     k.first += static_cast<double>(r.steps.size());
     k.second += 1;
   }
-  out << "summary: " << files.size() << " levels, " << solved << " solved, " << failures << " failed";
+  out << "summary: " << folder.levels.size() << " levels, " << solved << " solved, " << failures << " failed";
   if (solved)
     out << fmt::format(", mean shortest {:.2f}, mean branching {:.2f}, mean dead-end share {:.3f}", sumLen / solved,
                        sumBranch / solved, sumDead / solved);

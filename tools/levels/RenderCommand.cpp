@@ -14,6 +14,7 @@
 #include "game/board/GameLinks.h"
 #include "game/data/CubeConfig.h"
 #include "game/data/LevelDataConverter.h"
+#include "tools/levels/LevelFiles.h"
 
 namespace Korvane::Tools {
 
@@ -21,6 +22,8 @@ namespace fs = std::filesystem;
 using namespace Engine;
 
 namespace {
+
+constexpr int kBoardCapacity = 4;  // the tube template's volume
 
 // The cube kinds with the painted pictures, as the game scene binds them.
 std::shared_ptr<Data::CubeConfig> PaintedKinds() {
@@ -40,20 +43,27 @@ int RenderCommand(const std::vector<std::string>& args, std::ostream& out, std::
     err << "usage: korvane-levels render FILE --out PNG\n";
     return 2;
   }
-  std::ifstream in(args[0], std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!ReadTextFile(args[0], text)) {
     err << "error: cannot read " << args[0] << '\n';
     return 1;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   std::shared_ptr<Data::LevelData> level;
   {
     LogCapture quiet;
-    level = Data::LevelDataConverter::ConvertFromJson(text.str());
+    level = Data::LevelDataConverter::ConvertFromJson(text);
   }
   if (!level) {
     err << "error: " << args[0] << " is not a level file\n";
+    return 1;
+  }
+  // What the picture will not show as the file says (kinds without a look are drawn as another).
+  PrintFindings(CheckLevel(*level, kBoardCapacity), "", err, true);
+  fs::path png = args[2];
+  std::error_code ec;
+  if (png.has_parent_path()) fs::create_directories(png.parent_path(), ec);
+  if (ec) {
+    err << "error: cannot make " << png.parent_path().string() << ": " << ec.message() << '\n';
     return 1;
   }
 
@@ -82,8 +92,6 @@ int RenderCommand(const std::vector<std::string>& args, std::ostream& out, std::
   board->SetLevelData(level);
   board->StartGame();
   world.Step(2.5f);  // the opening fall
-  fs::path png = args[2];
-  if (png.has_parent_path()) fs::create_directories(png.parent_path());
   if (!app.SaveScreenshot(png.string())) {
     err << "error: cannot write " << png.string() << '\n';
     return 1;

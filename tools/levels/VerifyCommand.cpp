@@ -17,6 +17,7 @@
 #include "game/board/Cube.h"
 #include "game/board/Tube.h"
 #include "game/data/LevelDataConverter.h"
+#include "tools/levels/LevelFiles.h"
 
 namespace Korvane::Tools {
 
@@ -26,6 +27,8 @@ using Block::TubeState;
 using Engine::GameObject;
 
 namespace {
+
+constexpr int kBoardCapacity = 4;  // the volume of the tube template below
 
 GameObject& Child(GameObject& parent, const std::string& name, bool sprite) {
   auto& obj = parent.world().CreateGameObject(name, &parent.transform());
@@ -131,23 +134,32 @@ std::string Cubes(const Tube* t) {
 
 VerifyResult VerifyLevelFile(const fs::path& file) {
   VerifyResult r;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!ReadTextFile(file, text)) {
     r.message = "cannot read the file";
     return r;
   }
-  std::stringstream text;
-  text << in.rdbuf();
+  if (LevelFileKind kind = ClassifyLevelFile(text);
+      kind == LevelFileKind::Collection || kind == LevelFileKind::OtherJson) {
+    r.message = DescribeNonLevel(kind) + ", not a level";
+    return r;
+  }
   std::shared_ptr<Data::LevelData> level;
   {
     Engine::LogCapture quiet;
-    level = Data::LevelDataConverter::ConvertFromJson(text.str());
+    level = Data::LevelDataConverter::ConvertFromJson(text);
   }
   if (!level) {
     r.message = "not a level file";
     return r;
   }
   level->name = file.stem().string();
+  r.findings = CheckLevel(*level, kBoardCapacity);
+  if (HasError(r.findings)) {
+    auto first = std::find_if(r.findings.begin(), r.findings.end(), [](const LevelFinding& f) { return f.error; });
+    r.message = "invalid: " + first->text;
+    return r;
+  }
   const auto& steps = level->Steps();
   if (!steps || steps->empty()) {
     r.message = "no recorded steps";
@@ -229,40 +241,37 @@ int VerifyCommand(const std::vector<std::string>& args, std::ostream& out, std::
     err << "usage: korvane-levels verify [--every K] FILE|DIR...\n";
     return 2;
   }
-  std::vector<std::pair<long long, fs::path>> files;
-  auto number = [](const fs::path& p) {
-    std::string stem = p.stem().string();
-    size_t d = stem.find_first_of("0123456789");
-    if (d == std::string::npos) return -1LL;
-    try {
-      return std::stoll(stem.substr(d));
-    } catch (...) {
-      return -1LL;
-    }
-  };
+  std::vector<fs::path> files;
   for (const auto& a : paths) {
     std::error_code ec;
     if (fs::is_directory(a, ec)) {
-      std::vector<std::pair<long long, fs::path>> inDir;
-      for (const auto& e : fs::directory_iterator(a, ec))
-        if (e.path().extension() == ".json") inDir.emplace_back(number(e.path()), e.path());
-      std::sort(inDir.begin(), inDir.end());
-      files.insert(files.end(), inDir.begin(), inDir.end());
+      LevelFolder folder = ListLevelFolder(a);
+      if (!folder.error.empty()) {
+        err << "error: cannot read " << a << ": " << folder.error << '\n';
+        return 1;
+      }
+      for (const auto& [file, what] : folder.skipped) err << "skipped " << file.filename().string() << ": " << what << '\n';
+      if (folder.levels.empty()) {
+        err << "error: no level files in " << a << '\n';
+        return 1;
+      }
+      files.insert(files.end(), folder.levels.begin(), folder.levels.end());
     } else if (fs::exists(a, ec)) {
-      files.emplace_back(number(a), a);
+      files.emplace_back(a);
     } else {
       err << "error: no such file or folder: " << a << '\n';
       return 2;
     }
   }
   if (every > 1) {
-    std::vector<std::pair<long long, fs::path>> sample;
+    std::vector<fs::path> sample;
     for (size_t i = 0; i < files.size(); i += static_cast<size_t>(every)) sample.push_back(files[i]);
     files = std::move(sample);
   }
   int failed = 0;
-  for (const auto& [n, file] : files) {
+  for (const auto& file : files) {
     VerifyResult r = VerifyLevelFile(file);
+    PrintFindings(r.findings, file.stem().string(), err, true);
     out << (r.passed ? "ok   " : "FAIL ") << file.stem().string() << ": " << r.message << '\n';
     if (!r.passed) ++failed;
   }

@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "tools/levels/LevelFiles.h"
+
 namespace Korvane::Tools {
 
 struct VerifyResult {
   bool passed = false;
   std::string message;  // why it failed, or a short summary when it passed
   int stepsPlayed = 0;
+  std::vector<LevelFinding> findings;  // what CheckLevel says about the level
 };
 
 // Plays one level file. Passes only when the board is won after exactly the recorded steps.

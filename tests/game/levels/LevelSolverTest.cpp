@@ -134,3 +134,97 @@ TEST(LevelSolverTest, LengthsMatchBreadthFirstSearchOnRandomLevels) {
   }
   EXPECT_GT(solved, 10);
 }
+
+namespace {
+// `kinds` tubes each full of its own kind, then `empties` empty tubes, capacity 4.
+std::vector<std::vector<int>> SortedBlocks(int kinds, int empties) {
+  std::vector<std::vector<int>> blocks;
+  for (int k = 1; k <= kinds; ++k) blocks.push_back({k, k, k, k});
+  for (int e = 0; e < empties; ++e) blocks.push_back({0, 0, 0, 0});
+  return blocks;
+}
+}  // namespace
+
+TEST(LevelSolverTest, SortedAndNearlySortedBoardsAreAnsweredAtOnce) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<int>> blocks;
+    size_t shortest;
+  };
+  auto nearly = SortedBlocks(20, 2);
+  nearly[0] = {2, 1, 1, 1};  // tubes 0 and 1 swapped their top cubes
+  nearly[1] = {1, 2, 2, 2};
+  auto twoOfAKind = SortedBlocks(12, 1);
+  twoOfAKind[1] = {1, 1, 1, 1};  // kind 1 fills two tubes, kind 2 is gone
+  std::vector<Case> cases = {
+      {"20 sorted tubes", SortedBlocks(20, 2), 20},
+      {"24 sorted tubes", SortedBlocks(24, 2), 24},
+      {"20 tubes, two of them swapped a cube", nearly, 21},
+      {"a kind filling two sorted tubes", twoOfAKind, 12},
+  };
+  for (const auto& c : cases) {
+    auto board = SolverBoard::FromBlocks(c.blocks, 4);
+    SolveOptions tight;
+    tight.maxBytes = size_t{1} << 20;
+    auto r = Solve(board, tight);
+    ASSERT_EQ(r.status, SolveResult::Status::Solved) << c.what << ": " << r.why;
+    EXPECT_EQ(r.steps.size(), c.shortest) << c.what;
+    EXPECT_TRUE(Replay(board, r.steps)) << c.what;
+    EXPECT_LT(r.statesExpanded, 50u) << c.what;
+  }
+  // Sorted but without an empty tube to pour into: nothing can move.
+  EXPECT_EQ(Solve(SolverBoard::FromBlocks(SortedBlocks(20, 0), 4)).status, SolveResult::Status::Unsolvable);
+}
+
+TEST(LevelSolverTest, PouringSortedTubesFirstKeepsSolutionsShortest) {
+  // Small boards where some tubes start sorted, against the plain breadth-first search.
+  std::mt19937 gen(77);
+  for (int round = 0; round < 30; ++round) {
+    const int capacity = 3, mixed = 2, sorted = 1 + round % 2, empties = 1 + round % 3 / 2;
+    std::vector<int> cubes;
+    for (int k = 1; k <= mixed; ++k)
+      for (int i = 0; i < capacity; ++i) cubes.push_back(k);
+    std::shuffle(cubes.begin(), cubes.end(), gen);
+    std::vector<std::vector<int>> blocks;
+    for (int t = 0; t < mixed; ++t) blocks.emplace_back(cubes.begin() + t * capacity, cubes.begin() + (t + 1) * capacity);
+    for (int k = 0; k < sorted; ++k) blocks.emplace_back(capacity, mixed + 1 + k);
+    for (int e = 0; e < empties; ++e) blocks.emplace_back(capacity, 0);
+    std::shuffle(blocks.begin(), blocks.end(), gen);
+    auto board = SolverBoard::FromBlocks(blocks, capacity);
+    int reference = BreadthFirstLength(board);
+    auto r = Solve(board);
+    if (reference < 0) {
+      EXPECT_EQ(r.status, SolveResult::Status::Unsolvable) << "round " << round;
+      continue;
+    }
+    ASSERT_EQ(r.status, SolveResult::Status::Solved) << "round " << round;
+    EXPECT_EQ(static_cast<int>(r.steps.size()), reference) << "round " << round;
+    EXPECT_TRUE(Replay(board, r.steps)) << "round " << round;
+  }
+}
+
+TEST(LevelSolverTest, TheSearchStopsAtItsMemoryAndTimeBounds) {
+  // 24 kinds, two empty tubes, no solution: a search far too large to finish.
+  std::vector<std::vector<int>> blocks = {
+      {2, 8, 14, 4},    {24, 1, 23, 22},  {14, 2, 22, 12}, {4, 7, 6, 23},    {11, 7, 1, 4},   {17, 16, 12, 18},
+      {2, 19, 20, 20},  {11, 14, 18, 17}, {21, 17, 24, 20}, {10, 21, 9, 20}, {1, 5, 24, 3},   {22, 15, 13, 2},
+      {23, 6, 16, 16},  {8, 9, 10, 21},   {13, 1, 18, 12}, {21, 9, 19, 5},   {9, 22, 18, 13}, {15, 10, 6, 24},
+      {8, 10, 8, 7},    {5, 12, 17, 15},  {3, 15, 3, 23},  {11, 6, 19, 4},   {11, 16, 14, 5}, {7, 19, 3, 13},
+      {0, 0, 0, 0},     {0, 0, 0, 0}};
+  auto board = SolverBoard::FromBlocks(blocks, 4);
+  for (size_t megabytes : {1, 4}) {
+    SolveOptions options;
+    options.maxBytes = megabytes << 20;
+    auto r = Solve(board, options);
+    EXPECT_EQ(r.status, SolveResult::Status::TooLarge) << megabytes;
+    EXPECT_NE(r.why.find("MiB"), std::string::npos) << r.why;
+    EXPECT_LE(r.bytesUsed, options.maxBytes) << megabytes;
+    EXPECT_GT(r.statesStored, 100u) << megabytes;
+    EXPECT_TRUE(r.steps.empty());
+  }
+  SolveOptions quick;
+  quick.maxSeconds = 1e-9;
+  auto r = Solve(board, quick);
+  EXPECT_EQ(r.status, SolveResult::Status::TooLarge);
+  EXPECT_NE(r.why.find("s of search"), std::string::npos) << r.why;
+}

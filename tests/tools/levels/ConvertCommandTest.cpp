@@ -63,3 +63,33 @@ TEST_F(ConvertCommandTest, MalformedFilesExitOneWithNothingOnStandardOutput) {
   ToolRun missing = Convert(dir_ / "no-such-file.json");
   EXPECT_EQ(missing.status, 1);
 }
+
+TEST_F(ConvertCommandTest, LevelsTheGamePlaysDifferentlyAreConvertedWithAWarning) {
+  std::string forty = "[";
+  for (int i = 0; i < 40; ++i) forty += std::string(i ? "," : "") + "[1,1,1,1]";
+  forty += "]";
+  struct Case {
+    const char* what;
+    std::string tubes;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"negative kinds", "[[-2,-2,-2,-2],[0,0,0,0]]", "warning: kind -2 is not a cube kind"},
+      {"a kind that does not fill tubes", "[[1,1,1],[0,0,0,0]]", "warning: kind 1 has 3 cubes, which do not fill"},
+      {"tubes of different lengths", "[[1,1,1,1],[0,0]]", "warning: tubes list different numbers of entries (1 of 2, 1 of 4)"},
+      {"forty tubes", forty, "warning: 40 tubes: the board lays out 9 at the most"},
+      {"kinds without a look", "[[50,50,50,50],[15,15,15,15],[0,0,0,0]]", "warning: kinds 15, 50 have no look"},
+      {"more cubes than a tube holds", "[[1,1,1,1,1,1,1,1],[0,0,0,0]]", "warning: tube 0 lists 8 cubes; a tube holds 4"},
+      {"a gap between cubes", "[[1,0,1,1],[1,0,0,0]]", "warning: tube 0 has an empty slot between cubes"},
+  };
+  for (const auto& c : cases) {
+    ToolRun r = Convert(Write("odd.json", "{\"tubes\": " + c.tubes + ", \"steps\": [[0, 1]]}"));
+    EXPECT_EQ(r.status, 0) << c.what << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << "\n" << r.err;
+    EXPECT_NE(r.out.find("\"tubes\""), std::string::npos) << c.what;  // still written back
+  }
+  // A shipped level has nothing to warn about.
+  ToolRun clean = Convert(fs::path(KORVANE_SOURCE_DIR) / "resources/Data/SO/Level100.json");
+  EXPECT_EQ(clean.status, 0);
+  EXPECT_EQ(clean.err.find("warning:"), std::string::npos) << clean.err;
+}

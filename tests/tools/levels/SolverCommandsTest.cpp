@@ -58,19 +58,105 @@ TEST_F(SolverCommandsTest, SolvePrintsAShortestSolutionAsStepPairs) {
   }
 }
 
-TEST_F(SolverCommandsTest, SolveSaysUnsolvableWithStatusOne) {
-  ToolRun r = Run("solve '" + (fs::path(KORVANE_SOURCE_DIR) / "resources/Data/TestLevel.json").string() + "'");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "unsolvable\n");
+// 24 kinds and two empty tubes with no solution: far too many states to rule them all out
+// within a small bound.
+constexpr const char* kHugeTubes =
+    "[[2,8,14,4],[24,1,23,22],[14,2,22,12],[4,7,6,23],[11,7,1,4],[17,16,12,18],[2,19,20,20],[11,14,18,17],"
+    "[21,17,24,20],[10,21,9,20],[1,5,24,3],[22,15,13,2],[23,6,16,16],[8,9,10,21],[13,1,18,12],[21,9,19,5],"
+    "[9,22,18,13],[15,10,6,24],[8,10,8,7],[5,12,17,15],[3,15,3,23],[11,6,19,4],[11,16,14,5],[7,19,3,13],"
+    "[0,0,0,0],[0,0,0,0]]";
+
+TEST_F(SolverCommandsTest, SolveTellsEachOutcomeByItsExitStatus) {
+  fs::create_directories(dir_ / "a-folder");
+  struct Case {
+    const char* what;
+    std::string args;
+    int status;
+    const char* out;   // what standard output starts with
+    const char* says;  // on standard error
+  };
+  auto level = [&](const char* name, const std::string& text) { return "'" + Write(name, text).string() + "'"; };
+  const Case cases[] = {
+      {"solved", level("solved.json", R"({"tubes": [[1,2],[2,1],[0,0]]})") + " --capacity 2", 0, "[[", ""},
+      {"unsolvable", level("stuck.json", R"({"tubes": [[1,2],[2,1]]})") + " --capacity 2", 1, "unsolvable\n", ""},
+      {"too large", level("huge.json", std::string(R"({"tubes": )") + kHugeTubes + "}") + " --max-megabytes 1", 3,
+       "too large\n", "error: too large to solve: more than 1 MiB"},
+      {"a file that is not there", "'" + (dir_ / "missing.json").string() + "'", 4, "", "error: cannot read"},
+      {"a folder", "'" + (dir_ / "a-folder").string() + "'", 4, "", "error: cannot read"},
+      {"not JSON", level("text.json", "tubes: 1, 2"), 4, "", "Error converting JSON to LevelData"},
+      {"kinds that cannot fill tubes",
+       "'" + (fs::path(KORVANE_SOURCE_DIR) / "resources/Data/TestLevel.json").string() + "'", 5, "invalid\n",
+       "error: kind 3 has 2 cubes, which do not fill tubes of 4"},
+      {"a negative kind", level("negative.json", R"({"tubes": [[-2,-2,-2,-2],[0,0,0,0]]})"), 5, "invalid\n",
+       "error: kind -2 is not a cube kind"},
+      {"no tubes", level("empty.json", R"({"tubes": []})"), 5, "invalid\n", "error: the level has no tubes"},
+      {"a zero memory bound", level("zero.json", R"({"tubes": [[1,1],[0,0]]})") + " --max-megabytes 0", 2, "",
+       "--max-megabytes needs"},
+      {"a time bound that is no number", level("abc.json", R"({"tubes": [[1,1],[0,0]]})") + " --max-seconds abc", 2,
+       "", "--max-seconds needs"},
+  };
+  for (const auto& c : cases) {
+    ToolRun r = Run("solve " + c.args);
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out << r.err;
+    EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << c.what << "\n" << r.out;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << "\n" << r.err;
+  }
 }
 
-TEST_F(SolverCommandsTest, BadCommandLinesExitTwo) {
-  EXPECT_EQ(Run("solve").status, 2);
-  EXPECT_EQ(Run("solve a b").status, 2);
-  EXPECT_EQ(Run("solve x --capacity zero").status, 2);
-  EXPECT_EQ(Run("generate --count 3").status, 2);
-  EXPECT_EQ(Run("generate --count -1 --out x").status, 2);
-  EXPECT_EQ(Run("stats").status, 2);
+TEST_F(SolverCommandsTest, SortedBoardsOfManyTubesAreSolvedAtOnce) {
+  std::string tubes = "[";
+  for (int k = 1; k <= 24; ++k) {
+    std::string kind = std::to_string(k);
+    tubes += "[" + kind + "," + kind + "," + kind + "," + kind + "],";
+  }
+  tubes += "[0,0,0,0],[0,0,0,0]]";
+  // A small bound: answered from the sorted tubes, not by searching.
+  ToolRun r = Run("solve '" + Write("sorted.json", "{\"tubes\": " + tubes + "}").string() + "' --max-megabytes 1");
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto steps = Steps(nlohmann::json::parse(r.out));
+  EXPECT_EQ(steps.size(), 24u);
+  EXPECT_TRUE(Replay(SolverBoard::FromBlocks(nlohmann::json::parse(tubes).get<std::vector<std::vector<int>>>(), 4),
+                     steps));
+}
+
+TEST_F(SolverCommandsTest, BadCommandLinesExitTwoSayingWhatIsWrong) {
+  struct Case {
+    const char* args;
+    const char* says;
+  };
+  for (Case c : {Case{"solve", "usage: korvane-levels solve"}, Case{"solve a b", "usage: korvane-levels solve"},
+                 Case{"solve x --capacity zero", "--capacity needs a whole number"},
+                 Case{"generate --count 3", "generate needs --out DIR"},
+                 Case{"generate --out x", "generate needs --count N"},
+                 Case{"generate --count -1 --out x", "--count needs a whole number from 1 to 100000, not '-1'"},
+                 Case{"generate --count 0 --out x", "--count needs a whole number from 1 to 100000, not '0'"},
+                 Case{"generate --count 2 --seed abc --out x", "--seed needs a whole number from 0 to 4294967295"},
+                 Case{"stats", "usage: korvane-levels stats"}, Case{"--frobnicate", "unknown command"}}) {
+    ToolRun r = Run(c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+  }
+}
+
+TEST_F(SolverCommandsTest, VersionAndHelp) {
+  ToolRun v = Run("--version");
+  EXPECT_EQ(v.status, 0);
+  EXPECT_EQ(v.out.rfind("korvane-levels ", 0), 0u) << v.out;
+  ToolRun h = Run("--help");
+  EXPECT_EQ(h.status, 0);
+  // Every exit status of solve is spelled out.
+  for (const char* status :
+       {"0 solved", "1 \"unsolvable\"", "2 bad command line", "3 \"too large\"", "4 the file", "5 \"invalid\""})
+    EXPECT_NE(h.out.find(status), std::string::npos) << status << "\n" << h.out;
+}
+
+TEST_F(SolverCommandsTest, TheShippedSetIsWhatTheReadmeCommandGenerates) {
+  fs::path out = dir_ / "set";
+  ASSERT_EQ(Run("generate --count 12 --seed 20261223 --out '" + out.string() + "'").status, 0);
+  for (int n = 1; n <= 12; ++n) {
+    std::string name = "Level" + std::to_string(n) + ".json";
+    EXPECT_EQ(Slurp(out / name), Slurp(fs::path(KORVANE_SOURCE_DIR) / "resources/Data/SO" / name)) << name;
+  }
 }
 
 TEST_F(SolverCommandsTest, GenerateIsDeterministicAndEveryLevelCarriesAShortestSolution) {
@@ -105,6 +191,22 @@ TEST_F(SolverCommandsTest, GenerateIsDeterministicAndEveryLevelCarriesAShortestS
   EXPECT_NE(stats.out.find("summary: 12 levels, 12 solved, 0 failed"), std::string::npos) << stats.out;
   // One line per level in play order, after the header.
   EXPECT_EQ(stats.out.find("Level1\t"), stats.out.find('\n') + 1) << stats.out;
+}
+
+TEST_F(SolverCommandsTest, StatsSkipsACollectionAndFailsOnAFolderWithoutLevels) {
+  fs::create_directories(dir_ / "set");
+  std::ofstream(dir_ / "set" / "Level1.json") << "{\"tubes\": [[1,2],[2,1],[0,0]]}";
+  std::ofstream(dir_ / "set" / "LevelCollection.json") << "[\"Level1\"]";
+  ToolRun r = Run("stats '" + (dir_ / "set").string() + "' --capacity 2");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("summary: 1 levels, 1 solved, 0 failed"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("skipped LevelCollection.json: a level collection"), std::string::npos) << r.err;
+
+  fs::create_directories(dir_ / "none");
+  std::ofstream(dir_ / "none" / "LevelCollection.json") << "[]";
+  ToolRun empty = Run("stats '" + (dir_ / "none").string() + "'");
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_NE(empty.err.find("error: no level files in"), std::string::npos) << empty.err;
 }
 
 TEST_F(SolverCommandsTest, StatsFailsOnAnUnsolvableLevel) {

@@ -90,3 +90,44 @@ TEST_F(VerifyCommandTest, RenderDrawsTheStartingBoardToAPicture) {
   raw = std::system(bad.c_str());
   EXPECT_EQ(WEXITSTATUS(raw), 1);
 }
+
+TEST_F(VerifyCommandTest, AFolderWithoutLevelsFailsAndACollectionBesideThemIsSkipped) {
+  fs::create_directories(dir_ / "empty");
+  std::string out;
+  EXPECT_EQ(Run("'" + (dir_ / "empty").string() + "'", out), 1);
+  EXPECT_NE(out.find("error: no level files in"), std::string::npos) << out;
+
+  WriteLevel("Level1", "[[1, 0], [1, 2]]");
+  std::ofstream(dir_ / "LevelCollection.json") << "[\"Level1\"]";
+  std::ofstream(dir_ / "CubeConfig.json") << "{\"cubeDataList\": []}";
+  EXPECT_EQ(Run("'" + dir_.string() + "'", out), 0) << out;
+  EXPECT_NE(out.find("verified 1 levels: 1 passed, 0 failed"), std::string::npos) << out;
+  EXPECT_NE(out.find("skipped LevelCollection.json: a level collection"), std::string::npos) << out;
+  EXPECT_NE(out.find("skipped CubeConfig.json: a JSON file that is no level"), std::string::npos) << out;
+
+  // Named on its own, a collection is no level to verify.
+  EXPECT_EQ(Run("'" + (dir_ / "LevelCollection.json").string() + "'", out), 1);
+  EXPECT_NE(out.find("FAIL LevelCollection: a level collection, not a level"), std::string::npos) << out;
+}
+
+TEST_F(VerifyCommandTest, LevelsTheGamePlaysDifferentlyAreWarnedAboutAndInvalidOnesFail) {
+  // Wins in one pour, but kind -2 is no cube kind.
+  std::ofstream(dir_ / "Negative.json") << R"({"tubes": [[0,-2,-2,-2],[0,0,0,-2],[0,0,0,0]], "steps": [[1,0]]})";
+  // Wins in one pour; kind 50 has no look, and the tubes list different numbers of entries.
+  std::ofstream(dir_ / "Odd.json") << R"({"tubes": [[0,50,50,50],[50],[0,0,0,0]], "steps": [[1,0]]})";
+  std::string out;
+  EXPECT_EQ(Run("'" + (dir_ / "Negative.json").string() + "'", out), 1);
+  EXPECT_NE(out.find("FAIL Negative: invalid: kind -2 is not a cube kind"), std::string::npos) << out;
+  EXPECT_EQ(Run("'" + (dir_ / "Odd.json").string() + "'", out), 0) << out;
+  EXPECT_NE(out.find("warning: Odd: kind 50 has no look of its own"), std::string::npos) << out;
+  EXPECT_NE(out.find("warning: Odd: tubes list different numbers of entries"), std::string::npos) << out;
+}
+
+TEST_F(VerifyCommandTest, RenderToAPathThatCannotBeMadeFailsPlainly) {
+  WriteLevel("Level1", "[[1, 0], [1, 2]]");
+  std::ofstream(dir_ / "blocker") << "a file, not a folder";
+  LevelTool::ToolRun r = LevelTool::LevelToolTest::Run("render '" + (dir_ / "Level1.json").string() + "' --out '" +
+                                                       (dir_ / "blocker" / "shots" / "a.png").string() + "'");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("error: cannot make"), std::string::npos) << r.err;
+}
