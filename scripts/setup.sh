@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   xvfb xauth xdotool
+  libwebkit2gtk-4.1-dev
 )
 
 missing=()

@@ -1,0 +1,230 @@
+#include "platform/webview/HelperWebView.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "engine/Debug.h"
+
+namespace Platform {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kPhoneWidth = 390;
+constexpr int kPhoneHeight = 780;
+
+std::string ExecutableDir() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : exe.parent_path().string();
+}
+
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* v = std::getenv(name); v && *v) return true;
+  return false;
+}
+
+std::string Line(const json& message) { return message.dump(-1, ' ', false, json::error_handler_t::replace) + "\n"; }
+
+}  // namespace
+
+std::string HelperWebView::DefaultHelperPath() {
+  return (std::filesystem::path(ExecutableDir()) / HelperName).string();
+}
+
+std::shared_ptr<HelperWebView> HelperWebView::Start(const std::string& helperPath, const WebViewOptions& options,
+                                                    std::string& whyNot, std::chrono::milliseconds startTimeout) {
+  if (!HasDisplay()) {
+    whyNot = "no display to show a web view on";
+    return nullptr;
+  }
+  if (access(helperPath.c_str(), X_OK) != 0) {
+    whyNot =
+        std::string(HelperName) + " not found at " + helperPath + " (it is built where libwebkit2gtk-4.1 is installed)";
+    return nullptr;
+  }
+
+  WebViewRect frame = options.frame;
+  if (frame.width <= 0 || frame.height <= 0) {
+    frame = {-1, -1, kPhoneWidth, kPhoneHeight};
+  } else {
+    frame = WebViewService::Place(frame);
+  }
+  std::vector<std::string> argv{
+      helperPath, "--width",    std::to_string(frame.width), "--height", std::to_string(frame.height),
+      "--title",  options.title};
+  if (frame.x >= 0 && frame.y >= 0) {
+    argv.insert(argv.end(), {"--x", std::to_string(frame.x), "--y", std::to_string(frame.y)});
+  }
+  if (!options.dataDir.empty()) argv.insert(argv.end(), {"--data-dir", options.dataDir});
+
+  auto view = std::make_shared<HelperWebView>();
+  std::string error;
+  if (!view->process_.Start(argv, error)) {
+    whyNot = "could not start " + std::string(HelperName) + ": " + error;
+    return nullptr;
+  }
+
+  // The helper says "ready" once its window is up, or "failed" and why before it leaves.
+  auto deadline = std::chrono::steady_clock::now() + startTimeout;
+  for (;;) {
+    std::string line;
+    while (view->NextLine(line)) {
+      json m = json::parse(line, nullptr, false);
+      if (!m.is_object()) continue;
+      std::string event = m.value("event", "");
+      if (event == "ready") {
+        view->alive_ = true;
+        view->process_.NoteDescendants();
+        return view;
+      }
+      if (event == "failed") {
+        whyNot = std::string(HelperName) + " could not start: " + m.value("reason", "no reason given");
+        view->process_.End(std::chrono::milliseconds(500));
+        return nullptr;
+      }
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      whyNot = std::string(HelperName) + " did not come up in time";
+      view->process_.End(std::chrono::milliseconds(500));
+      return nullptr;
+    }
+    view->process_.WaitReadable(left);
+    if (!view->process_.Read(view->input_) && view->input_.find('\n') == std::string::npos) {
+      whyNot = std::string(HelperName) + " ended before it was ready";
+      view->process_.End(std::chrono::milliseconds(500));
+      return nullptr;
+    }
+  }
+}
+
+HelperWebView::~HelperWebView() {
+  waiting_.clear();  // nobody is left to hear the answers
+  Close();
+}
+
+void HelperWebView::Send(const std::string& line) {
+  if (!alive_) return;
+  if (!process_.Write(line)) Engine::Debug::LogWarning("WebView: {0} no longer reads its input", HelperName);
+}
+
+void HelperWebView::Load(const std::string& url) { Send(Line({{"cmd", "load"}, {"url", url}})); }
+void HelperWebView::GoBack() { Send(Line({{"cmd", "back"}})); }
+void HelperWebView::Stop() { Send(Line({{"cmd", "stop"}})); }
+void HelperWebView::Show() { Send(Line({{"cmd", "show"}})); }
+void HelperWebView::Hide() { Send(Line({{"cmd", "hide"}})); }
+void HelperWebView::SetShowSpinnerWhileLoading(bool show) { Send(Line({{"cmd", "spinner"}, {"on", show}})); }
+void HelperWebView::SetBackgroundColor(float r, float g, float b, float a) {
+  Send(Line({{"cmd", "background"}, {"rgba", {r, g, b, a}}}));
+}
+
+void HelperWebView::CleanCache() { Request("clean_cache", "", nullptr); }
+
+void HelperWebView::AddJavaScript(const std::string& script, WebViewResultHandler done) {
+  Request("add_script", script, std::move(done));
+}
+
+void HelperWebView::EvaluateJavaScript(const std::string& script, WebViewResultHandler done) {
+  Request("eval", script, std::move(done));
+}
+
+void HelperWebView::Request(const std::string& cmd, const std::string& script, WebViewResultHandler done) {
+  long long id = nextId_++;
+  // A view that has gone answers from the next Poll, like every other answer.
+  if (done) waiting_[id] = std::move(done);
+  if (!alive_) return;
+  json m{{"cmd", cmd}, {"id", id}};
+  if (cmd != "clean_cache") m["script"] = script;
+  Send(Line(m));
+}
+
+bool HelperWebView::NextLine(std::string& line) {
+  size_t nl = input_.find('\n');
+  if (nl == std::string::npos) return false;
+  line.assign(input_, 0, nl);
+  input_.erase(0, nl + 1);
+  return true;
+}
+
+void HelperWebView::Poll() {
+  auto self = shared_from_this();  // a handler may let go of the last owner
+  if (alive_) {
+    process_.Flush();
+    bool open = process_.Read(input_);
+    auto now = std::chrono::steady_clock::now();
+    if (now - lastNoted_ > std::chrono::seconds(1)) {
+      process_.NoteDescendants();
+      lastNoted_ = now;
+    }
+    std::string line;
+    while (alive_ && NextLine(line)) Dispatch(line);
+    if (alive_ && (!open || process_.Exited())) Gone();
+  }
+  if (!alive_ && !waiting_.empty()) {
+    auto orphans = std::move(waiting_);
+    waiting_.clear();
+    for (auto& [id, done] : orphans) done({std::to_string(id), "-1", "the web view has gone"});
+  }
+}
+
+void HelperWebView::Dispatch(const std::string& line) {
+  json m = json::parse(line, nullptr, false);
+  if (!m.is_object()) {
+    Engine::Debug::LogWarning("WebView: {0} said something that is not a message: {1}", HelperName, line);
+    return;
+  }
+  std::string event = m.value("event", "");
+  if (event == "started") {
+    url_ = m.value("url", "");
+    OnPageStarted(url_);
+  } else if (event == "url") {
+    url_ = m.value("url", "");
+  } else if (event == "finished") {
+    url_ = m.value("url", "");
+    OnPageFinished(m.value("status", 0), url_);
+  } else if (event == "error") {
+    OnPageErrorReceived(m.value("code", 0), m.value("message", ""));
+  } else if (event == "result") {
+    long long id = m.value("id", 0LL);
+    auto it = waiting_.find(id);
+    if (it == waiting_.end()) return;
+    WebViewResultHandler done = std::move(it->second);
+    waiting_.erase(it);
+    done({std::to_string(id), m.value("code", "-1"), m.value("data", "")});
+  } else if (event == "close") {
+    bool allowed = OnShouldClose ? OnShouldClose() : true;
+    if (allowed) Close();
+  }
+}
+
+void HelperWebView::Gone() {
+  if (goneTold_) return;
+  goneTold_ = true;
+  Engine::Debug::Log("WebView: {0} has gone", HelperName);
+  if (OnShouldClose) OnShouldClose();
+  Close();
+}
+
+void HelperWebView::Close() {
+  if (process_.pid() > 0) {
+    if (alive_) process_.Write(Line({{"cmd", "quit"}}));
+    process_.End(std::chrono::milliseconds(1000));
+  }
+  alive_ = false;
+}
+
+std::vector<int> HelperWebView::Processes() const {
+  std::vector<int> out;
+  if (process_.pid() <= 0) return out;
+  out.push_back(process_.pid());
+  for (pid_t p : process_.Descendants()) out.push_back(p);
+  return out;
+}
+
+}  // namespace Platform

@@ -1,0 +1,73 @@
+#pragma once
+// The real web view on the desktop: WebKitGTK in our helper process (korvane-webview, see
+// tools/webview), so GTK's main loop never meets the game's. Commands go to its standard
+// input and events come back on its standard output, one JSON object a line; Poll() reads
+// what has arrived without blocking and raises the events on the caller's thread. The helper
+// going away (the player closed its window, it crashed, its output ended) reads as the view
+// asking to close. Destroying the object ends the helper and the browser processes it started.
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/webview/ChildProcess.h"
+#include "platform/webview/WebView.h"
+
+namespace Platform {
+
+class HelperWebView : public WebView {
+ public:
+  static constexpr const char* HelperName = "korvane-webview";
+
+  // korvane-webview next to the running executable.
+  static std::string DefaultHelperPath();
+  // Starts the helper and waits (up to `startTimeout`) for it to say it is ready; none, with
+  // `whyNot` set, when there is no display, no helper, or it did not come up.
+  static std::shared_ptr<HelperWebView> Start(const std::string& helperPath, const WebViewOptions& options,
+                                              std::string& whyNot,
+                                              std::chrono::milliseconds startTimeout = std::chrono::seconds(10));
+
+  HelperWebView() = default;
+  ~HelperWebView() override;
+
+  void Load(const std::string& url) override;
+  void GoBack() override;
+  void Stop() override;
+  void CleanCache() override;
+  std::string Url() const override { return url_; }
+  void AddJavaScript(const std::string& script, WebViewResultHandler done) override;
+  void EvaluateJavaScript(const std::string& script, WebViewResultHandler done) override;
+  void Show() override;
+  void Hide() override;
+  void SetBackgroundColor(float r, float g, float b, float a) override;
+  void SetShowSpinnerWhileLoading(bool show) override;
+  void Poll() override;
+  bool IsAlive() const override { return alive_; }
+
+  // Ends the helper and what it started; the view is gone afterwards.
+  void Close();
+  // The helper's process id, for whoever watches its resources (-1 when not running).
+  int pid() const { return process_.pid(); }
+  // The helper and every process below it.
+  std::vector<int> Processes() const;
+
+ private:
+  void Send(const std::string& line);
+  void Request(const std::string& cmd, const std::string& script, WebViewResultHandler done);
+  // Takes one line off the input; false when there is no whole line yet.
+  bool NextLine(std::string& line);
+  void Dispatch(const std::string& line);
+  void Gone();
+
+  ChildProcess process_;
+  std::string input_;
+  std::string url_;
+  bool alive_ = false;
+  bool goneTold_ = false;
+  long long nextId_ = 1;
+  std::map<long long, WebViewResultHandler> waiting_;
+  std::chrono::steady_clock::time_point lastNoted_{};
+};
+
+}  // namespace Platform

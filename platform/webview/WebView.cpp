@@ -1,0 +1,43 @@
+#include "platform/webview/WebView.h"
+
+#include <utility>
+
+#include "platform/webview/HelperWebView.h"
+
+namespace Platform {
+
+namespace {
+
+WebViewService::Factory& CurrentFactory() {
+  static WebViewService::Factory factory;
+  return factory;
+}
+
+WebViewService::Placement& CurrentPlacement() {
+  static WebViewService::Placement placement;
+  return placement;
+}
+
+}  // namespace
+
+std::shared_ptr<WebView> WebViewService::Create(const WebViewOptions& options, std::string& whyNot) {
+  if (const Factory& f = CurrentFactory()) return f(options, whyNot);
+  return HelperWebView::Start(HelperWebView::DefaultHelperPath(), options, whyNot);
+}
+
+WebViewService::Factory WebViewService::SetFactory(Factory factory) {
+  return std::exchange(CurrentFactory(), std::move(factory));
+}
+
+WebViewService::Placement WebViewService::SetPlacement(Placement placement) {
+  return std::exchange(CurrentPlacement(), std::move(placement));
+}
+
+// Without a placement nobody knows where the game window is: keep the size, let the window
+// manager choose the place.
+WebViewRect WebViewService::Place(const WebViewRect& inGameWindow) {
+  if (const Placement& p = CurrentPlacement()) return p(inGameWindow);
+  return {-1, -1, inGameWindow.width, inGameWindow.height};
+}
+
+}  // namespace Platform

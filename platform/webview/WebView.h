@@ -1,0 +1,92 @@
+#pragma once
+// The in-app web view the checkout shows its hosted pages in. Everything it reports (page
+// events, script results, the player closing it) is delivered from Poll(), which the owner
+// calls once per frame on the main thread, so no handler ever runs on another thread or in
+// the middle of a call made on the view. The real one is WebKitGTK in our helper process
+// (HelperWebView); FakeWebView is the test double.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/Event.h"
+
+namespace Platform {
+
+// The outcome of adding or evaluating a script: result code "0" is success; `data` carries
+// the script's value as text (strings as they are, other values as JSON), or the error.
+struct WebViewResult {
+  std::string identifier;
+  std::string resultCode;
+  std::string data;
+  bool Succeeded() const { return resultCode == "0"; }
+};
+using WebViewResultHandler = std::function<void(const WebViewResult&)>;
+
+// A rectangle in the game window's pixels (origin top left).
+struct WebViewRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+struct WebViewOptions {
+  // Where the view goes over the game window; an empty rectangle lets the service choose.
+  WebViewRect frame;
+  // Where cookies and caches are kept between checkouts; empty keeps nothing.
+  std::string dataDir;
+  std::string title = "Checkout";
+};
+
+class WebView : public std::enable_shared_from_this<WebView> {
+ public:
+  virtual ~WebView() = default;
+
+  virtual void Load(const std::string& url) = 0;
+  virtual void GoBack() = 0;
+  virtual void Stop() = 0;
+  // Drops the cached resources (memory and disk), so the next load fetches them again.
+  // Cookies and stored site data stay.
+  virtual void CleanCache() = 0;
+  // The address of the page shown (or being loaded); empty before the first load.
+  virtual std::string Url() const = 0;
+  // Adds a script to the pages loaded from now on and runs it in the page shown.
+  virtual void AddJavaScript(const std::string& script, WebViewResultHandler done) = 0;
+  virtual void EvaluateJavaScript(const std::string& script, WebViewResultHandler done) = 0;
+  virtual void Show() = 0;
+  virtual void Hide() = 0;
+  virtual void SetBackgroundColor(float r, float g, float b, float a) = 0;
+  virtual void SetShowSpinnerWhileLoading(bool show) = 0;
+
+  // Delivers what happened since the last call.
+  virtual void Poll() = 0;
+  // False once the view has gone: closed by its owner, or its process ended.
+  virtual bool IsAlive() const = 0;
+
+  Engine::Event<const std::string&> OnPageStarted;             // url
+  Engine::Event<int, const std::string&> OnPageFinished;       // HTTP status, url
+  Engine::Event<int, const std::string&> OnPageErrorReceived;  // error code, message
+  // The player asked to close the view (or it went away by itself). Answers whether it may
+  // close; without a handler it may.
+  std::function<bool()> OnShouldClose;
+};
+
+// How the game gets a web view. The default starts our helper, found next to the game's
+// executable; tests put their own factory here.
+class WebViewService {
+ public:
+  // None (with `whyNot` saying why) when no web view can be shown here, e.g. no display or
+  // the helper is missing.
+  using Factory = std::function<std::shared_ptr<WebView>(const WebViewOptions&, std::string& whyNot)>;
+  // Maps a rectangle in the game window to one on the desktop.
+  using Placement = std::function<WebViewRect(const WebViewRect&)>;
+
+  static std::shared_ptr<WebView> Create(const WebViewOptions& options, std::string& whyNot);
+  // Returns the factory it replaced; an empty one restores the default.
+  static Factory SetFactory(Factory factory);
+  static Placement SetPlacement(Placement placement);
+  static WebViewRect Place(const WebViewRect& inGameWindow);
+};
+
+}  // namespace Platform
