@@ -14,6 +14,7 @@
 #include "engine/Handheld.h"
 #include "app/Scenes.h"
 #include "app/ScriptRunner.h"
+#include "app/WebCheckout.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Prefs.h"
@@ -23,6 +24,7 @@
 #include "engine/World.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/sdl/SdlApp.h"
+#include "pay/WebViewCanvas.h"
 #include "platform/haptics/DesktopHaptics.h"
 
 namespace Korvane::App {
@@ -99,6 +101,10 @@ int RunGame(const Options& options, const std::string& executableDir) {
   Platform::Haptics::Haptics::SetCurrent(&haptics);
   auto previousVibrate = Engine::Handheld::SetVibrateHook([&haptics] { haptics.Vibrate(); });
 
+  // Checkout pages open in a web view over the game window (in the browser in developer mode).
+  NetWorkPayC::WebViewCanvas::developerMode = options.developer;
+  auto previousPlacement = PlaceWebViewsOver(app);
+
   SceneSetup setup;
   setup.developerMode = options.developer;
   RegisterScenes(world, setup);
@@ -142,6 +148,7 @@ int RunGame(const Options& options, const std::string& executableDir) {
   Engine::Handheld::SetVibrateHook(std::move(previousVibrate));
   Engine::ScreenCapture::SetCapturer(std::move(previousCapturer));
   Platform::Haptics::Haptics::SetCurrent(nullptr);
+  Platform::WebViewService::SetPlacement(std::move(previousPlacement));
   app.Detach();
   return status;
 }

@@ -9,6 +9,7 @@
 #include "app/SceneParts.h"
 #include "app/Scenes.h"
 #include "app/ScreenSkin.h"
+#include "app/WebCheckout.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Resources.h"
@@ -104,6 +105,8 @@ void BuildPlayScene(World& w, const SceneSetup& setup) {
   game.levelManager = &levels;
   game.boardManager = &board;
   game.boosterManager = &boosters;
+
+  BuildWebViewCanvas(w);
 }
 
 }  // namespace Korvane::App

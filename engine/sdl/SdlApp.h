@@ -71,6 +71,7 @@ class SdlApp {
   SdlRenderDevice& device() { return *device_; }
   SdlTextRasterizer* text() { return text_.get(); }
   SDL_Renderer* renderer() const { return renderer_; }
+  SDL_Window* window() const { return window_; }
   bool headless() const { return config_.headless; }
 
  private:

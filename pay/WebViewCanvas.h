@@ -1,0 +1,122 @@
+#pragma once
+// The web checkout: shows a hosted checkout page in the in-app web view, runs the order's
+// scripts on the pages they are meant for, watches the address about once a second until it
+// reaches one of the order's end fragments, and then confirms the order (a payment-centre
+// query, or the backend's web checkout commit). Closing the panel by hand confirms too, so a
+// payment finished on the page is never lost; only the first confirmation of a checkout counts.
+//
+// A player sees the web view. Without one (no display, no helper) the page opens in the
+// system browser and the order is queried when the player comes back to the game. In the
+// developer mode the desktop "Editor" view is shown instead, to commit an order by hand.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Event.h"
+#include "engine/Object.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "net/ChargeMallResponse.h"
+#include "pay/WebViewParams.h"
+#include "platform/webview/WebView.h"
+#include "ui/InstanceMonoBase.h"
+#include "ui/IntervalTime.h"
+#include "ui/UIPanel.h"
+
+namespace NetWorkPayC {
+
+class WebViewCanvas : public Korvane::Utils::InstanceMonoBase<WebViewCanvas> {
+ public:
+  using Commodity = NetWork::ChargeMallResponse::Commodity;
+
+  static constexpr const char* FailedNotice = "<color=#00FFDFFF>Failed</color>";
+  static constexpr const char* DelayedEntry = "setTimeout(all,1000);";
+  static constexpr const char* DirectEntry = "all();";
+  // Kinds of checkout page, for the timing report; the first that an address holds names it.
+  static inline const std::vector<std::string> urlKeywords{"paypal", "3ds", "arcot", "reddot", "glocash"};
+
+  // The desktop "Editor" view and the system browser instead of the web view (--dev).
+  static inline bool developerMode = false;
+  // How the panel that started a checkout is closed once its order is paid, by deposit type
+  // ("paypal", "cash_app": the deposit panel; "credit_card": the card form). Those panels put
+  // themselves here.
+  static inline std::map<std::string, std::function<void()>> starterClosers;
+
+  Commodity commodity;
+  WebViewParams webViewParams;
+  std::shared_ptr<Platform::WebView> webView;
+  int buyStatus = 0;  // 0 open, 1 confirmation sent, 2 answer received, 3 result handled
+  std::string currPageStartedUrl;
+  std::string currPageFinishedUrl;
+  // The page went to the system browser; the order is queried when the player comes back.
+  bool isBrowserMode = false;
+  // Why the last web view could not be made ("" when it could).
+  std::string webViewUnavailable;
+
+  struct PageTiming {
+    std::string url;
+    float startedAt = 0;
+    float seconds = -1;  // still loading
+  };
+  std::vector<PageTiming> pageTimings;
+
+  // Layout, found below the panel when it wakes.
+  Engine::Ref<Engine::GameObject> mobilePlatform;
+  Engine::Ref<Engine::RectTransform> webRect;
+  Engine::Ref<Engine::Text> noticeText;  // what the page area says while no page covers it
+  Engine::Ref<Engine::RectTransform> devpWebRect;
+  Engine::Ref<Engine::InputField> urlInput;
+  Engine::Ref<Engine::Text> descText;
+  Engine::Ref<Engine::GameObject> descScrollView;
+  Engine::Ref<Engine::Button> goButton, backButton, closeButton;
+  Engine::Ref<Engine::GameObject> editor;
+  Engine::Ref<Engine::InputField> orderIdInput, endUrlInput, urlParamsInput, jsInput;
+  Engine::Ref<Engine::Button> commitButton, editorCloseButton, copyButton;
+
+  void _Awake() override;
+  void Update() override;
+  void OnApplicationFocus(bool focused) override;
+  void OnApplicationPause(bool paused) override;
+
+  void Show(const Commodity& commodity, const WebViewParams& params);
+  void SetDevp();
+  void OnClose(bool destroyWebView);
+  void ConfirmCommit(const std::string& order_no, int pay_status, const std::string& end_url,
+                     const std::string& url_params);
+
+  // The once-a-second look at the address.
+  void CheckEndUrl();
+  static std::string UrlKind(const std::string& url);
+  bool IsShown() const;
+
+ private:
+  void ShowPanel();
+  void HidePanel();
+  void HideWebView();
+  bool AutoCreateWebView();
+  void OpenInBrowser();
+  void OnPageStarted(const std::string& url);
+  void OnPageFinished(int status, const std::string& url);
+  void InjectFor(const std::string& url);
+  void Describe(const std::string& what, const std::string& url);
+  void ReportTimings();
+  void ConfirmPayCenter(const std::string& order_no, int pay_status);
+  void ConfirmBackend(const std::string& end_url, const std::string& url_params);
+  // Whether an answer belongs to the checkout on show (a late one may come after a new Show).
+  bool Current(int checkout) const { return checkout == checkout_; }
+  void CloseStarter(const std::string& depositeType);
+  Platform::WebViewRect WebViewFrame() const;
+
+  Engine::Ref<Korvane::Utils::UIPanel> panel_;
+  Korvane::Utils::IntervalTime timer_{1.0f};
+  std::vector<Engine::Subscription> viewEvents_;
+  int checkout_ = 0;
+  bool leftForBrowser_ = false;
+};
+
+}  // namespace NetWorkPayC
