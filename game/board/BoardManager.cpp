@@ -348,6 +348,10 @@ void BoardManager::TransferCubes(Tube* source, Tube* target) {
   for (int i = 0; i < n; ++i) {
     Cube* c = moving[static_cast<size_t>(i)].get();
     if (!c) continue;
+    // From here the flight alone moves the cube, from where it was lifted: the tube's lowering
+    // of its group (now, and when it is deselected right after) leaves it be.
+    c->inFlight = true;
+    Engine::Tweens::Kill(&c->transform());
     c->SetHighlighted(false);
     c->SetElevated(false);
     if (TrailDuringTransfer()) c->ShowTrail(true);
@@ -422,12 +426,16 @@ Engine::Routine BoardManager::FollowPath(Ref<Cube> cube, Vector3 start, Vector3 
 Engine::Routine BoardManager::FlyCube(Ref<Cube> cube, Ref<Tube> source, Ref<Tube> target, Vector3 start, Vector3 out1,
                                       Vector3 out2, Vector3 end, float delay, int index, uint64_t moveId) {
   if (delay > 0) co_await Engine::WaitForSeconds(delay);
+  // Nothing else writes the cube's position while it flies (tweens run after routines): a bounce
+  // left from its last landing would pull it off its path.
+  if (cube) Engine::Tweens::Kill(&cube->transform());
   Engine::Routine flight = FollowPath(cube, start, out1, out2, end);
   co_await flight;
 
   // Landing, all in this frame.
   if (cube) {
     Cube* c = cube.get();
+    c->inFlight = false;
     c->transform().SetPosition(end);
     AddBounceEffect(c, end);
     if (TrailDuringTransfer()) c->ShowTrail(false);
@@ -504,6 +512,12 @@ void BoardManager::OnPendingTargetStateChanged(Tube& tube) {
   pendingSubscription_.Reset();
   Tube* source = pendingTransferRequest->sourceTube.get();
   Tube* target = &tube;
+  // The player has moved on since asking (deselected the source, or moved it elsewhere and
+  // picked another tube): the wait is over and the selection now is theirs, not this request's.
+  if (source != firstSelectedTube.get()) {
+    pendingTransferRequest.reset();
+    return;
+  }
   if (source && CanTransferCubes(source, target)) {
     int k = static_cast<int>(source->TopGroupCubes().size());
     int a = target->GetAvailablePlacementCount();
@@ -520,7 +534,8 @@ void BoardManager::CheckPendingTimeout() {
   if (!pendingTransferRequest) return;
   if (Engine::Time::time() - pendingTransferRequest->requestTime <= PENDING_REQUEST_TIMEOUT) return;
   pendingSubscription_.Reset();
-  if (Tube* source = pendingTransferRequest->sourceTube.get()) {
+  Tube* source = pendingTransferRequest->sourceTube.get();
+  if (source && source == firstSelectedTube.get()) {
     source->ForceDeselect();
     ClearSelection();
   }

@@ -217,6 +217,10 @@ void Cube::ShowQuestion(bool show) {
 bool Cube::IsQuestionActive() const { return question && question->gameObject().activeSelf(); }
 
 void Cube::SetElevated(bool elevated, std::function<void()> onComplete) {
+  if (inFlight) {
+    if (onComplete) onComplete();
+    return;
+  }
   float height = kDefaultElevationHeight;
   float duration = kDefaultSelectionDuration;
   if (auto config = GameLinks::GameConfig()) {
@@ -224,7 +228,12 @@ void Cube::SetElevated(bool elevated, std::function<void()> onComplete) {
     duration = config->SelectionAnimationDuration();
   }
   Vector3 target = transform().localPosition;
-  target.y += elevated ? height : -height;
+  if (restLocalPosition) {
+    target = *restLocalPosition;
+    if (elevated) target.y += height;
+  } else {
+    target.y += elevated ? height : -height;
+  }
   auto tween = Engine::DOLocalMove(transform(), target, duration)->SetEase(Engine::Ease::OutQuad);
   if (onComplete) tween->OnComplete(std::move(onComplete));
 }

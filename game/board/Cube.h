@@ -4,6 +4,7 @@
 // highlight, and offers the small motions the tubes and the board drive. It decides nothing.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,8 +83,16 @@ class Cube : public Engine::Component {
   bool IsQuestionActive() const;
 
   // --- motion --------------------------------------------------------------------------------
-  // Up (or down) by the configured elevation height from wherever the cube is now.
+  // Lifted by the configured elevation height above its resting place, or back down onto it.
+  // The resting place is the cell its tube last gave it (restLocalPosition); a cube with none
+  // (outside a tube) moves by the height from wherever it is. Targets are absolute, so a quick
+  // lift and lower, or two tweens at once, always end on the cell or the cell plus the height.
   void SetElevated(bool elevated, std::function<void()> onComplete = nullptr);
+  // Local position (in its parent, the tube's cube holder) of the cell the cube rests in.
+  std::optional<Engine::Vector3> restLocalPosition;
+  // Set by the board from the start of a move until the cube lands: its flight alone moves it,
+  // so lifting and lowering leave it be (they report done at once).
+  bool inFlight = false;
   // Straight line at moveSpeed; ignored while a move runs.
   void MoveTo(Engine::Vector3 targetPosition, std::function<void()> onComplete = nullptr);
   void RotateTo(Engine::Vector3 targetRotation, std::function<void()> onComplete = nullptr);

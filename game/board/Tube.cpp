@@ -373,11 +373,22 @@ void Tube::SetBodyAlphaFromSelection() {
   if (tubeRenderer) tubeRenderer->color = isSelected ? kSelectedTint : Color::white();
 }
 
+void Tube::RefreshRestPositions() {
+  for (size_t i = 0; i < spawnedCubes.size(); ++i) {
+    Cube* c = spawnedCubes[i].get();
+    if (!c) continue;
+    Engine::Transform* parent = c->transform().parent();
+    Vector3 cell = GetCubePlacementPointWorld(static_cast<int>(i));
+    c->restLocalPosition = parent ? parent->InverseTransformPoint(cell) : cell;
+  }
+}
+
 void Tube::Select() {
   if (isSelected || currentState == TubeState::Completed || isElevating) return;
   isSelected = true;
   SetBodyAlphaFromSelection();
   IdentifyTopGroup(false);
+  RefreshRestPositions();
   isElevating = true;
   for (auto& cube : topGroupCubes) {
     if (!cube) continue;
@@ -406,6 +417,7 @@ void Tube::Deselect() {
   isSelected = false;
   SetBodyAlphaFromSelection();
   IdentifyTopGroup(false);
+  RefreshRestPositions();
   isElevating = true;
   for (auto& cube : topGroupCubes) {
     if (!cube) continue;
@@ -426,6 +438,7 @@ void Tube::DeselectAdvanced(int keepTopCubesCount) {
   isSelected = false;
   SetBodyAlphaFromSelection();
   IdentifyTopGroup(false);
+  RefreshRestPositions();
   if (topGroupCubes.empty()) {
     isElevating = false;
     OnTubeDeselected.Invoke(*this);
@@ -452,6 +465,7 @@ void Tube::RemoveCube(Cube* cube) {
       std::find_if(spawnedCubes.begin(), spawnedCubes.end(), [cube](const Ref<Cube>& c) { return c.get() == cube; });
   if (it == spawnedCubes.end()) return;
   spawnedCubes.erase(it);
+  cube->restLocalPosition.reset();  // in flight: it rests nowhere until a tube takes it
   Unsubscribe(*cube);
   OnCubeRemoved.Invoke(*this, *cube);
   UpdateLayerOrder();

@@ -192,6 +192,8 @@ class Tube : public Engine::Component {
   void Unsubscribe(Cube& cube);
   void UpdateLayerOrder();
   void SetBodyAlphaFromSelection();
+  // Tells each cube the cell it rests in, so lifting and lowering end on it exactly.
+  void RefreshRestPositions();
   void StartElevationWatch();
   void ChangeState(TubeState newState);
   void OnStateEnter(TubeState state);

@@ -18,6 +18,16 @@ using namespace KorvaneTest;
 
 namespace {
 
+// Waits (up to a long bound: the machine may be busy) until `file` holds `text`.
+bool WaitForText(const fs::path& file, const std::string& text) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < until) {
+    if (ReadFile(file).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 class PlayerPathTest : public GameRunTest {
  protected:
   // The developer panel's "Add 50 Coins (No Effect)" button, in window coordinates.
@@ -101,6 +111,7 @@ TEST_P(PlayerPathTest, NothingOfAScreenIsLeftOnTheNext) {
 // end it cleanly, progress saved, at once.
 TEST_P(PlayerPathTest, ALongRunStaysSmallAndEndsCleanlyOnSignals) {
   for (int sig : {SIGTERM, SIGINT}) {
+    fs::remove(dir / "data" / "prefs.json");  // its appearance tells that this run is under way
     std::ofstream(dir / "long.script") << "frames 200000\nquit\n";
     std::string cmd = GameCommand("--scene Game --script " + (dir / "long.script").string());
     pid_t pid = fork();
@@ -110,7 +121,8 @@ TEST_P(PlayerPathTest, ALongRunStaysSmallAndEndsCleanlyOnSignals) {
       _exit(127);
     }
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // Once the game scene has saved its first state the run is well under way.
+    ASSERT_TRUE(WaitForText(dir / "data" / "prefs.json", "removeAds"));
     ASSERT_EQ(kill(pid, sig), 0);
     int status = 0;
     auto asked = std::chrono::steady_clock::now();
@@ -126,7 +138,8 @@ TEST_P(PlayerPathTest, ALongRunStaysSmallAndEndsCleanlyOnSignals) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     std::string err = ReadFile(dir / "err.txt");
     EXPECT_NE(err.find("long.script:1: frames failed: the run was interrupted"), std::string::npos) << Tail(err);
-    EXPECT_NE(ReadFile(dir / "data" / "prefs.json").find("removeAds"), std::string::npos) << "the saved state is written";
+    EXPECT_NE(ReadFile(dir / "data" / "prefs.json").find("removeAds"), std::string::npos)
+        << "the saved state is intact";
   }
 }
 
@@ -142,13 +155,13 @@ TEST_P(WindowedGameTest, EndsCleanlyOnSigterm) {
     _exit(127);
   }
   ASSERT_GT(pid, 0);
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  ASSERT_TRUE(WaitForText(dir / "data" / "prefs.json", "removeAds"));
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status)) << ReadFile(dir / "err.txt");
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_NE(ReadFile(dir / "data" / "prefs.json").find("removeAds"), std::string::npos);
+  EXPECT_NE(ReadFile(dir / "data" / "prefs.json").find("removeAds"), std::string::npos) << "the saved state is intact";
 }
 
 TEST_P(PlayerPathTest, TheConsoleShowsWarningsAndTheLogFileKeepsEverything) {
