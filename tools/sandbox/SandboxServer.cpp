@@ -452,6 +452,7 @@ void SandboxServer::Routes() {
   httplib::Server& s = *server_;
   s.new_task_queue = [n = options_.workerThreads] { return new httplib::ThreadPool(static_cast<size_t>(n)); };
   s.set_payload_max_length(options_.maxBodyBytes);
+  s.set_keep_alive_timeout(3);
   s.set_read_timeout(10, 0);
   s.set_write_timeout(10, 0);
 

@@ -39,7 +39,8 @@ struct SandboxOptions {
   std::string dbPath;  // orders and secrets; created when missing
   bool testControl = false;
   size_t maxBodyBytes = 64 * 1024;
-  int workerThreads = 4;
+  // Each open connection holds a worker while it is kept alive, and clients keep a few.
+  int workerThreads = 16;
   // One line per request (method, path, status). Never bodies, secrets or card data.
   std::function<void(const std::string&)> log;
 };
