@@ -829,6 +829,7 @@ void SandboxServer::Backend(const httplib::Request& req, httplib::Response& res)
   for (const char* header : {"UnityVer", "AppVer", "AppPlatform"})
     if (req.get_header_value(header).empty())
       return reply(BackendEnvelope(kCommonError, std::string("missing header: ") + header));
+  if (in.sealed) ++sealedOpened_;
 
   if (api == "charge/create/") {
     auto name = Param(in, "name");

@@ -78,6 +78,8 @@ class SandboxServer {
   // A bad signature can only be armed where the answer carries something the client checks.
   bool ArmFault(const std::string& path, FaultKind kind, int count, int delayMs, std::string& error);
   FaultPlan& faults() { return faults_; }
+  // Sealed backend bodies that opened and were signed correctly inside.
+  int SealedBodiesOpened() const { return sealedOpened_; }
   OrderStore& store() { return store_; }
 
   static const std::vector<Pack>& Packs();
@@ -100,6 +102,7 @@ class SandboxServer {
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
   std::atomic<bool> started_{false};
+  std::atomic<int> sealedOpened_{0};
   int port_ = 0;
   Secrets secrets_;
   OrderStore store_;
