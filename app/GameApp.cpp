@@ -12,6 +12,7 @@
 #include "engine/BoxCollider2D.h"
 #include "engine/Camera.h"
 #include "engine/Handheld.h"
+#include "app/PaymentSetup.h"
 #include "app/Scenes.h"
 #include "app/ScriptRunner.h"
 #include "app/WebCheckout.h"
@@ -79,6 +80,15 @@ int RunGame(const Options& options, const std::string& executableDir) {
   world.prefs().Open(fs::path(dataDir) / "prefs.json");
   Engine::Application::SetPersistentDataPath(dataDir);
   if (options.seed) world.random().InitState(*options.seed);
+
+  // A bad settings file stops the game before anything opens; without a file that names a
+  // server the built-in payment sandbox serves the payments.
+  PaymentSetup payments;
+  std::string paymentError;
+  if (!payments.Prepare(options.settingsFile, dataDir, paymentError)) {
+    std::fprintf(stderr, "korvane-cubes: %s\n", paymentError.c_str());
+    return 2;
+  }
   Engine::Resources::SetRoot(resources);
 
   Engine::Sdl::SdlApp app;
@@ -107,6 +117,7 @@ int RunGame(const Options& options, const std::string& executableDir) {
 
   SceneSetup setup;
   setup.developerMode = options.developer;
+  setup.payments = std::make_shared<const NetWorkPayC::DeploymentSettings>(payments.settings());
   RegisterScenes(world, setup);
   if (!Engine::SceneManager::LoadScene(options.firstScene)) {
     std::fprintf(stderr, "korvane-cubes: no scene named '%s'\n", options.firstScene.c_str());
@@ -150,6 +161,7 @@ int RunGame(const Options& options, const std::string& executableDir) {
   Platform::Haptics::Haptics::SetCurrent(nullptr);
   Platform::WebViewService::SetPlacement(std::move(previousPlacement));
   app.Detach();
+  payments.Stop();  // after the last frame: nothing is waiting on it any more
   return status;
 }
 

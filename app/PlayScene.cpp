@@ -5,6 +5,7 @@
 #include "ads/AdsControl.h"
 #include "app/GameArt.h"
 #include "app/GamePrefabs.h"
+#include "app/PaymentObjects.h"
 #include "app/GameSounds.h"
 #include "app/SceneParts.h"
 #include "app/Scenes.h"
@@ -90,6 +91,7 @@ void BuildPlayScene(World& w, const SceneSetup& setup) {
   GameObject& canvas = Managers::ScreenBuilders::BuildCanvas(w, "GameCanvas", 0);
   Managers::ScreenBuilders::Screens screens = Managers::ScreenBuilders::BuildScreens(w, canvas.transform());
 
+  BuildPaymentObjects(w, setup.payments.get());
   auto& game = w.CreateGameObject("gameManager").AddComponent<Managers::GameManager>();
   DressScreens(w);
   screens.uiManager->settingView = &BuildPlaceholderPanel(

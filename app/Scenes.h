@@ -3,8 +3,13 @@
 // game) and "Game" (the board, the managers and the screens; see PlayScene.h).
 
 
+#include <memory>
+
 namespace Engine {
 class World;
+}
+namespace NetWorkPayC {
+struct DeploymentSettings;
 }
 
 namespace Korvane::App {
@@ -13,6 +18,8 @@ namespace Korvane::App {
 struct SceneSetup {
   // Developer mode (--dev): the UI manager's test mode and developer panel are on.
   bool developerMode = false;
+  // The deployment settings for the game scene's payment objects; none leaves them empty.
+  std::shared_ptr<const NetWorkPayC::DeploymentSettings> payments;
 };
 
 void RegisterScenes(Engine::World& world, const SceneSetup& setup);

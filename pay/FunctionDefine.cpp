@@ -42,18 +42,57 @@ void FunctionDefine::RequestUserPermission(const std::string& permission) {
 }
 
 bool FunctionDefine::LoadSettings(const std::filesystem::path& path) {
+  DeploymentSettings settings = CurrentSettings();
+  std::string error;
+  if (!ReadSettingsFile(path, settings, error)) {
+    DebugLog::LogError("FunctionDefine: " + error);
+    return false;
+  }
+  ApplySettings(settings);
+  DebugLog::Log("FunctionDefine: settings read from " + path.string());
+  return true;
+}
+
+namespace {
+
+// Where a parser stopped, as "line L, column C" (the text itself may hold secrets).
+std::string PlaceIn(const std::string& text, size_t byte) {
+  size_t line = 1, column = 1;
+  for (size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+}  // namespace
+
+bool FunctionDefine::ReadSettingsFile(const std::filesystem::path& path, DeploymentSettings& out, std::string& error) {
+  const std::string where = "settings file " + path.string();
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    DebugLog::LogError("FunctionDefine: settings file cannot be read: " + path.string());
+    error = where + " cannot be read";
     return false;
   }
   std::stringstream ss;
   ss << in.rdbuf();
-  nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    DebugLog::LogError("FunctionDefine: settings file is not a JSON object: " + path.string());
+  const std::string text = ss.str();
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    error = where + " is not valid JSON (" + PlaceIn(text, e.byte) + ")";
     return false;
   }
+  if (!j.is_object()) {
+    error = where + " must hold one JSON object of settings";
+    return false;
+  }
+  DeploymentSettings s = out;
   struct TextKey {
     const char* name;
     std::string* field;
@@ -62,43 +101,84 @@ bool FunctionDefine::LoadSettings(const std::filesystem::path& path) {
     const char* name;
     bool* field;
   };
-  const TextKey texts[] = {{"payCenterUrl", &payCenterUrl},
-                           {"payCenterAppKey", &payCenterAppKey},
-                           {"payCenterAppSecret", &payCenterAppSecret},
-                           {"messageEncryptKey", &messageEncryptKey},
-                           {"authKey", &authKey},
-                           {"buildCode", &buildCode},
-                           {"serverEmail", &serverEmail}};
-  const FlagKey flags[] = {{"isOpenMessageEncrypt", &isOpenMessageEncrypt}, {"isPayCenter", &isPayCenter}};
-  // Check every key first, so a bad file changes nothing.
+  const TextKey texts[] = {{"payCenterUrl", &s.payCenterUrl},
+                           {"payCenterAppKey", &s.payCenterAppKey},
+                           {"payCenterAppSecret", &s.payCenterAppSecret},
+                           {"messageEncryptKey", &s.messageEncryptKey},
+                           {"authKey", &s.authKey},
+                           {"buildCode", &s.buildCode},
+                           {"serverEmail", &s.serverEmail}};
+  const FlagKey flags[] = {{"isOpenMessageEncrypt", &s.isOpenMessageEncrypt}, {"isPayCenter", &s.isPayCenter}};
   for (auto& [key, value] : j.items()) {
     bool known = false;
-    for (const auto& t : texts)
-      if (key == t.name) {
-        known = true;
-        if (!value.is_string()) {
-          DebugLog::LogError("FunctionDefine: setting " + key + " must be a text");
-          return false;
-        }
+    for (const auto& t : texts) {
+      if (key != t.name) continue;
+      known = true;
+      if (!value.is_string()) {
+        error = where + ": key '" + key + "' must be a text";
+        return false;
       }
-    for (const auto& f : flags)
-      if (key == f.name) {
-        known = true;
-        if (!value.is_boolean()) {
-          DebugLog::LogError("FunctionDefine: setting " + key + " must be true or false");
-          return false;
-        }
+      *t.field = value.get<std::string>();
+    }
+    for (const auto& f : flags) {
+      if (key != f.name) continue;
+      known = true;
+      if (!value.is_boolean()) {
+        error = where + ": key '" + key + "' must be true or false";
+        return false;
       }
+      *f.field = value.get<bool>();
+    }
     if (!known) DebugLog::LogWarning("FunctionDefine: unknown setting " + key + " ignored");
   }
-  for (const auto& t : texts)
-    if (j.contains(t.name)) *t.field = j[t.name].get<std::string>();
-  for (const auto& f : flags)
-    if (j.contains(f.name)) *f.field = j[f.name].get<bool>();
   // The root is joined with "/api" and "/api/v1".
-  while (!payCenterUrl.empty() && payCenterUrl.back() == '/') payCenterUrl.pop_back();
-  DebugLog::Log("FunctionDefine: settings read from " + path.string());
+  while (!s.payCenterUrl.empty() && s.payCenterUrl.back() == '/') s.payCenterUrl.pop_back();
+  auto isRoot = [](const std::string& url) {
+    for (const char* scheme : {"http://", "https://"}) {
+      const size_t n = std::char_traits<char>::length(scheme);
+      if (url.size() > n && url.compare(0, n, scheme) == 0) return true;
+    }
+    return false;
+  };
+  if (!s.payCenterUrl.empty() && !isRoot(s.payCenterUrl)) {
+    error = where + ": key 'payCenterUrl' must be an http:// or https:// address";
+    return false;
+  }
+  const size_t keyLength = s.messageEncryptKey.size();
+  if (s.isOpenMessageEncrypt && keyLength != 16 && keyLength != 24 && keyLength != 32) {
+    error = where + ": key 'messageEncryptKey' must be 16, 24 or 32 characters when isOpenMessageEncrypt is on";
+    return false;
+  }
+  out = s;
   return true;
+}
+
+void FunctionDefine::ApplySettings(const DeploymentSettings& s) {
+  payCenterUrl = s.payCenterUrl;
+  payCenterAppKey = s.payCenterAppKey;
+  payCenterAppSecret = s.payCenterAppSecret;
+  isOpenMessageEncrypt = s.isOpenMessageEncrypt;
+  messageEncryptKey = s.messageEncryptKey;
+  authKey = s.authKey;
+  buildCode = s.buildCode;
+  isPayCenter = s.isPayCenter;
+  serverEmail = s.serverEmail;
+  isTestMode = s.isTestMode;
+}
+
+DeploymentSettings FunctionDefine::CurrentSettings() const {
+  DeploymentSettings s;
+  s.payCenterUrl = payCenterUrl;
+  s.payCenterAppKey = payCenterAppKey;
+  s.payCenterAppSecret = payCenterAppSecret;
+  s.isOpenMessageEncrypt = isOpenMessageEncrypt;
+  s.messageEncryptKey = messageEncryptKey;
+  s.authKey = authKey;
+  s.buildCode = buildCode;
+  s.isPayCenter = isPayCenter;
+  s.serverEmail = serverEmail;
+  s.isTestMode = isTestMode;
+  return s;
 }
 
 std::optional<std::filesystem::path> FunctionDefine::FindSettingsFile(const std::string& commandLinePath) {

@@ -14,6 +14,21 @@
 
 namespace NetWorkPayC {
 
+// The deployment settings of both payment clients, as a settings file gives them.
+struct DeploymentSettings {
+  std::string payCenterUrl;
+  std::string payCenterAppKey;
+  std::string payCenterAppSecret;
+  bool isOpenMessageEncrypt = false;
+  std::string messageEncryptKey;
+  std::string authKey;
+  std::string buildCode;
+  bool isPayCenter = false;
+  std::string serverEmail;
+  // Payments go to the built-in sandbox: nothing is charged (the deposit panel says so).
+  bool isTestMode = false;
+};
+
 class FunctionDefine : public Korvane::Utils::InstanceMonoBase<FunctionDefine> {
  public:
   using Commodity = NetWork::ChargeMallResponse::Commodity;
@@ -32,6 +47,8 @@ class FunctionDefine : public Korvane::Utils::InstanceMonoBase<FunctionDefine> {
   std::string buildCode;
   bool isPayCenter = false;
   std::string serverEmail;
+  // True when the built-in payment sandbox serves the payments: test mode, nothing is charged.
+  bool isTestMode = false;
   // When set before the object wakes, the settings are read from this file then.
   std::string settingsPath;
 
@@ -44,6 +61,12 @@ class FunctionDefine : public Korvane::Utils::InstanceMonoBase<FunctionDefine> {
   // Reads the settings file; false (with a log line that names no value) when it cannot be
   // read or a key has the wrong type. Keys missing from the file keep their current value.
   bool LoadSettings(const std::filesystem::path& path);
+  // Reads a settings file over `out` (keys the file lacks keep their value in `out`). On a bad
+  // file returns false with `error` naming the file and the key, never a value, and leaves
+  // `out` as it was.
+  static bool ReadSettingsFile(const std::filesystem::path& path, DeploymentSettings& out, std::string& error);
+  void ApplySettings(const DeploymentSettings& settings);
+  DeploymentSettings CurrentSettings() const;
   // The file given on the command line, else $XDG_CONFIG_HOME/korvane-cubes/settings.json
   // (~/.config when unset) if it exists.
   static std::optional<std::filesystem::path> FindSettingsFile(const std::string& commandLinePath);

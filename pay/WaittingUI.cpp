@@ -1,6 +1,8 @@
 #include "pay/WaittingUI.h"
 
 #include "engine/World.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 
 namespace NetWorkPayC {
 
@@ -11,22 +13,41 @@ void WaittingUI::_Awake() {
   }
 }
 
+namespace {
+
+Engine::RectTransform& UiChild(Engine::World& w, Engine::Transform& parent, const std::string& name) {
+  return w.CreateGameObject(name, &parent).AddComponent<Engine::RectTransform>();
+}
+
+// The cell without a layout: still visible, so a request is never waited on unseen.
+Engine::GameObject& PlainCell(Engine::World& w, Engine::Transform& parent) {
+  auto& root = UiChild(w, parent, "Cell");
+  root.Stretch();
+  root.gameObject().AddComponent<Engine::Image>().color = Engine::Color(0, 0, 0, 0.45f);
+  auto& content = UiChild(w, root, "Content");
+  content.sizeDelta = {360, 120};
+  content.gameObject().AddComponent<Engine::Image>().color = Engine::Color(0.12f, 0.14f, 0.30f, 0.92f);
+  auto& label = UiChild(w, content, "Text");
+  label.Stretch();
+  auto& text = label.gameObject().AddComponent<Engine::Text>();
+  text.fontSize = 26;
+  text.bold = true;
+  return root.gameObject();
+}
+
+}  // namespace
+
 WaittingUI::Cell WaittingUI::MakeCell(Engine::Transform& parent) {
   Engine::GameObject* root = nullptr;
   if (cellPrefab) root = cellPrefab.Instantiate(&parent);
-  if (!root) {
-    Engine::World& w = world();
-    root = &w.CreateGameObject("Cell", &parent);
-    Engine::GameObject& content = w.CreateGameObject("Content", &root->transform());
-    w.CreateGameObject("Text", &content.transform()).AddComponent<WaittingText>();
-  }
+  if (!root) root = &PlainCell(world(), parent);
   root->name = "Waitting_" + parent.gameObject().name;
   Cell cell;
   cell.rect = Engine::Ref<Engine::Transform>(root->transform());
   cell.obj = Engine::Ref<Engine::GameObject>(*root);
   if (Engine::Transform* t = root->transform().Find("Content/Text")) {
-    auto* text = t->gameObject().GetComponent<WaittingText>();
-    cell.text = Engine::Ref<WaittingText>(text ? text : &t->gameObject().AddComponent<WaittingText>());
+    auto* text = t->gameObject().GetComponent<Engine::Text>();
+    cell.text = Engine::Ref<Engine::Text>(text ? text : &t->gameObject().AddComponent<Engine::Text>());
   }
   return cell;
 }

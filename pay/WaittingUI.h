@@ -1,6 +1,7 @@
 #pragma once
 // Named waiting indicators: one cell per name, made from the cell template on first use under
-// the given parent and reused afterwards.
+// the given parent and reused afterwards. A cell is a UI object (it needs a canvas above it);
+// its description is the Text at "Content/Text".
 
 #include <map>
 #include <string>
@@ -8,7 +9,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Prefab.h"
-#include "pay/WaittingText.h"
+#include "engine/ui/Text.h"
 #include "ui/InstanceMonoBase.h"
 
 namespace NetWorkPayC {
@@ -18,12 +19,12 @@ class WaittingUI : public Korvane::Utils::InstanceMonoBase<WaittingUI> {
   struct Cell {
     Engine::Ref<Engine::Transform> rect;
     Engine::Ref<Engine::GameObject> obj;
-    Engine::Ref<WaittingText> text;  // on the "Content/Text" child
+    Engine::Ref<Engine::Text> text;  // on the "Content/Text" child
     int status = 0;                  // 0 or less: may be shown
   };
 
-  // The cell template, set by the layout; without one a bare cell with a "Content/Text" child
-  // is built.
+  // The cell template, set by the layout; without one a plain cell is built: a dimmed
+  // backdrop that holds off taps, a panel and its "Content/Text" line.
   Engine::Prefab cellPrefab;
 
   std::vector<Cell> cells;

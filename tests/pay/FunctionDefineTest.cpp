@@ -125,6 +125,54 @@ TEST(FunctionDefine, BadSettingsFilesChangeNothing) {
   EXPECT_TRUE(log.ContainsAt(Engine::LogLevel::Warning, "unknown setting colour"));
 }
 
+TEST(FunctionDefine, ABadSettingsFileIsNamedWithItsKeyButNeverItsValues) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* says;
+  };
+  const std::vector<Case> cases{
+      {"text.json", R"({"authKey": 5})", "key 'authKey' must be a text"},
+      {"flag.json", R"({"authKey": "sekrit-1", "isPayCenter": "yes"})", "key 'isPayCenter' must be true or false"},
+      {"broken.json", "{\n  \"authKey\": \"sekrit-2\",\n  \"payCenterAppSecret\": sekrit-3\n}",
+       "is not valid JSON (line 3, column 25)"},
+      {"list.json", R"(["sekrit-4"])", "must hold one JSON object"},
+      {"scheme.json", R"({"payCenterUrl": "ftp://sekrit-5.example"})", "key 'payCenterUrl' must be an http://"},
+      {"short-key.json", R"({"isOpenMessageEncrypt": true, "messageEncryptKey": "sekrit-6"})",
+       "key 'messageEncryptKey' must be 16, 24 or 32 characters"},
+  };
+  for (const auto& c : cases) {
+    auto file = dir.Write(c.name, c.text);
+    NetWorkPayC::DeploymentSettings s;
+    s.authKey = "kept";
+    std::string error;
+    EXPECT_FALSE(FunctionDefine::ReadSettingsFile(file, s, error)) << c.name;
+    EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_EQ(error.find("sekrit"), std::string::npos) << "no value in the message: " << error;
+    EXPECT_EQ(s.authKey, "kept") << c.name;
+  }
+  NetWorkPayC::DeploymentSettings s;
+  std::string error;
+  EXPECT_FALSE(FunctionDefine::ReadSettingsFile(dir.path / "missing.json", s, error));
+  EXPECT_NE(error.find("missing.json cannot be read"), std::string::npos) << error;
+}
+
+TEST(FunctionDefine, SettingsCarryTheTestModeToTheScene) {
+  Engine::TestWorld world;
+  auto& fd = MakeDefine(world);
+  NetWorkPayC::DeploymentSettings s;
+  s.payCenterUrl = "http://127.0.0.1:9";
+  s.isPayCenter = true;
+  s.isTestMode = true;
+  fd.ApplySettings(s);
+  EXPECT_TRUE(fd.isTestMode);
+  EXPECT_TRUE(fd.isPayCenter);
+  EXPECT_EQ(fd.CurrentSettings().payCenterUrl, "http://127.0.0.1:9");
+  EXPECT_TRUE(fd.CurrentSettings().isTestMode);
+}
+
 TEST(FunctionDefine, SettingsFileIsFoundOnTheCommandLineOrInTheConfigFolder) {
   TempDir dir;
   const char* oldXdg = std::getenv("XDG_CONFIG_HOME");

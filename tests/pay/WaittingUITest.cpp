@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/FixedStep.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "pay/WaittingUI.h"
 
 namespace {
@@ -17,7 +19,7 @@ class WaittingUITest : public ::testing::Test {
     ui->cellPrefab = Engine::Prefab("Cell", [](Engine::GameObject& cell) {
       auto& w = cell.world();
       auto& content = w.CreateGameObject("Content", &cell.transform());
-      w.CreateGameObject("Text", &content.transform()).AddComponent<NetWorkPayC::WaittingText>();
+      w.CreateGameObject("Text", &content.transform()).AddComponent<Engine::Text>();
       w.CreateGameObject("Spinner", &cell.transform());
     });
     shop = &world.CreateGameObject("ShopView").transform();
@@ -70,6 +72,27 @@ TEST_F(WaittingUITest, CellIsMadeAgainWhenItsScreenWentAway) {
   ASSERT_TRUE(ui->Find("Popup")->obj);
   EXPECT_EQ(ui->Find("Popup")->rect->parent(), shop);
   EXPECT_EQ(ui->cells.size(), 1u);
+}
+
+TEST(WaittingUIPlainCell, WithoutATemplateTheCellStillShowsAndHoldsOffTaps) {
+  Engine::TestWorld world;
+  WaittingUI* ui = nullptr;
+  {
+    Engine::World::BuildScope scope(world);
+    ui = &world.CreateGameObject("WaittingUI").AddComponent<WaittingUI>();
+  }
+  ui->Show("PayC_DepositInfoUI", nullptr, "Connecting");
+  const auto* cell = ui->Find("PayC_DepositInfoUI");
+  ASSERT_TRUE(cell && cell->text);
+  EXPECT_EQ(cell->text->text, "Connecting");
+  EXPECT_TRUE(cell->text->gameObject().activeInHierarchy());
+  auto* backdrop = cell->obj->GetComponent<Engine::Image>();
+  ASSERT_NE(backdrop, nullptr) << "a visible backdrop";
+  EXPECT_GT(backdrop->color.a, 0.f);
+  EXPECT_TRUE(backdrop->raycastTarget) << "taps do not reach what is waiting";
+  auto* rect = dynamic_cast<Engine::RectTransform*>(&cell->obj->transform());
+  ASSERT_NE(rect, nullptr) << "a UI object, laid out by its canvas";
+  EXPECT_EQ(rect->anchorMin, (Engine::Vector2{0, 0}));
 }
 
 }  // namespace
