@@ -27,10 +27,12 @@ bool PaymentSetup::Prepare(const std::string& settingsFlag, const std::string& d
   Sandbox::SandboxOptions options;
   options.dbPath = SandboxDatabase(dataDir);
   sandbox_ = std::make_unique<Sandbox::SandboxServer>(options);
-  if (!sandbox_->Start(error)) {
-    error = "the payment sandbox cannot start: " + error;
+  std::string why;
+  if (!sandbox_->Start(why)) {
+    // Not the player's fault like a bad settings file: the game plays on, purchases fail as such.
+    Engine::Debug::LogWarning("Payments: the built-in payment sandbox cannot start ({0}); purchases are off", why);
     sandbox_.reset();
-    return false;
+    return true;
   }
   // The sandbox's root and keys; the payment mode and the rest stay as a settings file gave them
   // (the payment centre when there is none).

@@ -23,7 +23,8 @@ class PaymentSetup {
   PaymentSetup& operator=(const PaymentSetup&) = delete;
 
   // False with `error` (naming the file and the key, never a value) when the settings file is
-  // bad or missing though given, or the sandbox cannot start.
+  // bad or missing though given. A sandbox that cannot start (its data folder cannot be written)
+  // leaves the payments without a server and logs a warning.
   bool Prepare(const std::string& settingsFlag, const std::string& dataDir, std::string& error);
   // Stops the sandbox, if it runs; safe to call twice.
   void Stop();

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/PaymentSetup.h"
+#include "engine/Debug.h"
 #include "sandbox/SandboxFixture.h"
 
 namespace {
@@ -142,6 +143,18 @@ TEST_F(PaymentSetupTest, ABadOrMissingFileIsAnErrorAndStartsNothing) {
     EXPECT_NE(error.find(c.flag), std::string::npos) << "names the file: " << error;
     EXPECT_FALSE(setup.sandboxRunning());
   }
+}
+
+TEST_F(PaymentSetupTest, ASandboxThatCannotKeepItsDataLeavesPurchasesOffButTheGameOn) {
+  std::ofstream(dir.path / "blocker") << "a file, not a folder";
+  Engine::LogCapture log;
+  PaymentSetup setup;
+  std::string error;
+  EXPECT_TRUE(setup.Prepare("", (dir.path / "blocker" / "data").string(), error)) << error;
+  EXPECT_FALSE(setup.sandboxRunning());
+  EXPECT_TRUE(setup.settings().payCenterUrl.empty());
+  EXPECT_FALSE(setup.settings().isTestMode);
+  EXPECT_TRUE(log.ContainsAt(Engine::LogLevel::Warning, "the built-in payment sandbox cannot start")) << log.Joined();
 }
 
 }  // namespace
