@@ -18,7 +18,8 @@ using P = PixelCanvas;
 namespace {
 
 Color Hex(uint32_t rgb, float a = 1) {
-  return Color::FromBytes(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb), 255)
+  return Color::FromBytes(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb),
+                          255)
       .WithAlpha(a);
 }
 Color Lighten(Color c, float t) { return Color::Lerp(c, Color::white(), t).WithAlpha(c.a); }
@@ -29,11 +30,13 @@ P::Paint VGrad(Color top, Color bottom, float y0, float y1) {
   return [=](Vector2 p, float) { return Color::Lerp(top, bottom, (p.y - y0) / std::max(1.0f, y1 - y0)); };
 }
 
-SpritePtr MakeSprite(const PixelCanvas& c, const std::string& name, float ppu = 100, float border = 0) {
+// A sprite of a w x h texture that `paint` paints the first time it is drawn.
+SpritePtr MakeSprite(int w, int h, const std::string& name, float ppu, float border,
+                     std::function<void(PixelCanvas&)> paint) {
   auto s = std::make_shared<Sprite>();
   s->name = name;
-  s->texture = c.ToTexture(name);
-  s->rect = {0, 0, static_cast<float>(c.width()), static_cast<float>(c.height())};
+  s->texture = PixelCanvas::PaintLater(name, w, h, std::move(paint));
+  s->rect = {0, 0, static_cast<float>(w), static_cast<float>(h)};
   s->pixelsPerUnit = ppu;
   s->borderLeft = s->borderRight = s->borderTop = s->borderBottom = border;
   return s;
@@ -44,10 +47,9 @@ struct Kind {
   const char* symbol;
 };
 constexpr Kind kKinds[GameArt::kCubeKinds] = {
-    {0xF2545B, "circle"},  {0xFF9F1C, "triangle"}, {0xFFCF33, "star"},    {0x3BB273, "diamond"},
-    {0x3A86FF, "square"},  {0x9B5DE5, "heart"},    {0xFF5CA8, "plus"},    {0x22C3D6, "hexagon"},
-    {0xA0673C, "moon"},    {0x9CCC29, "cross"},    {0x3D4DB7, "ring"},    {0xC9CED9, "sparkle"},
-    {0x12A39A, "drop"},    {0x555B70, "pentagon"},
+    {0xF2545B, "circle"}, {0xFF9F1C, "triangle"}, {0xFFCF33, "star"},    {0x3BB273, "diamond"},  {0x3A86FF, "square"},
+    {0x9B5DE5, "heart"},  {0xFF5CA8, "plus"},     {0x22C3D6, "hexagon"}, {0xA0673C, "moon"},     {0x9CCC29, "cross"},
+    {0x3D4DB7, "ring"},   {0xC9CED9, "sparkle"},  {0x12A39A, "drop"},    {0x555B70, "pentagon"},
 };
 
 // The symbol of a kind as a distance function around centre `c` with size `s`.
@@ -91,9 +93,7 @@ P::Sdf Symbol(const std::string& name, Vector2 c, float s) {
 }
 
 // A glossy rounded cube face of colour `base` with a symbol.
-PixelCanvas PaintCube(Color base, const std::string& symbol, bool questionMark) {
-  const int n = 128;
-  PixelCanvas cv(n, n);
+void PaintCube(PixelCanvas& cv, Color base, const std::string& symbol, bool questionMark) {
   Vector2 c{64, 62};
   Vector2 half{57, 55};
   float rad = 24;
@@ -102,11 +102,17 @@ PixelCanvas PaintCube(Color base, const std::string& symbol, bool questionMark) 
   cv.Fill([&](Vector2 p) { return P::Box(p, {64, 67}, half, rad); }, Darken(base, 0.38f));
   cv.Fill([&](Vector2 p) { return P::Box(p, c, half, rad); }, VGrad(Lighten(base, 0.22f), Darken(base, 0.08f), 8, 118));
   // Inner bevel: a light rim on the top edge, fading out towards the bottom.
-  cv.Fill([&](Vector2 p) { return std::fabs(P::Box(p, c, {half.x - 3, half.y - 3}, rad - 3)) - 1.6f; },
-          [&](Vector2 p, float) { return Color(1, 1, 1, 0.45f * std::clamp(1.0f - (p.y - 8) / 60.0f, 0.0f, 1.0f)); });
+  cv.Fill(
+      [&](Vector2 p) {
+        return std::fabs(P::Box(p, c, {half.x - 3, half.y - 3}, rad - 3)) - 1.6f;
+      },
+      [&](Vector2 p, float) { return Color(1, 1, 1, 0.45f * std::clamp(1.0f - (p.y - 8) / 60.0f, 0.0f, 1.0f)); });
   // Gloss across the upper part.
-  cv.Fill([&](Vector2 p) { return P::Box(p, {64, 30}, {44, 16}, 15); },
-          [&](Vector2 p, float) { return Color(1, 1, 1, 0.30f * std::clamp(1.0f - (p.y - 14) / 32.0f, 0.0f, 1.0f)); });
+  cv.Fill(
+      [&](Vector2 p) {
+        return P::Box(p, {64, 30}, {44, 16}, 15);
+      },
+      [&](Vector2 p, float) { return Color(1, 1, 1, 0.30f * std::clamp(1.0f - (p.y - 14) / 32.0f, 0.0f, 1.0f)); });
   P::Sdf sym;
   if (questionMark) {
     sym = [](Vector2 p) {
@@ -124,18 +130,18 @@ PixelCanvas PaintCube(Color base, const std::string& symbol, bool questionMark) 
   }
   cv.Fill([&](Vector2 p) { return sym({p.x, p.y - 3}); }, Darken(base, 0.45f).WithAlpha(0.55f), 2.5f);
   cv.Fill(sym, Color(1, 1, 1, 0.96f));
-  return cv;
 }
 
-PixelCanvas PaintButton(Color base) {
-  PixelCanvas cv(120, 120);
+void PaintButton(PixelCanvas& cv, Color base) {
   float rad = 34;
   cv.Fill([&](Vector2 p) { return P::Box(p, {60, 64}, {56, 54}, rad); }, Color(0, 0, 0, 0.25f), 5);
   cv.Fill([&](Vector2 p) { return P::Box(p, {60, 62}, {55, 52}, rad); }, Darken(base, 0.35f));
   cv.Fill([&](Vector2 p) { return P::Box(p, {60, 56}, {55, 51}, rad); }, VGrad(Lighten(base, 0.25f), base, 6, 106));
-  cv.Fill([&](Vector2 p) { return P::Box(p, {60, 30}, {44, 18}, 18); },
-          [&](Vector2 p, float) { return Color(1, 1, 1, 0.28f * std::clamp(1.0f - (p.y - 10) / 34.0f, 0.0f, 1.0f)); });
-  return cv;
+  cv.Fill(
+      [&](Vector2 p) {
+        return P::Box(p, {60, 30}, {44, 18}, 18);
+      },
+      [&](Vector2 p, float) { return Color(1, 1, 1, 0.28f * std::clamp(1.0f - (p.y - 10) / 34.0f, 0.0f, 1.0f)); });
 }
 
 }  // namespace
@@ -161,12 +167,15 @@ SpritePtr GameArt::Cube(int id) const {
 }
 
 GameArt::GameArt() {
-  for (int i = 0; i < kCubeKinds; ++i)
+  for (int i = 0; i < kCubeKinds; ++i) {
+    Kind kind = kKinds[i];
     cubes[static_cast<size_t>(i)] =
-        MakeSprite(PaintCube(Hex(kKinds[i].rgb), kKinds[i].symbol, false), std::string("cube_") + kKinds[i].symbol, 128);
-  hiddenCube = MakeSprite(PaintCube(Hex(0x6B7089), "", true), "cube_hidden", 128);
-  {
-    PixelCanvas cv(128, 128);
+        MakeSprite(128, 128, std::string("cube_") + kind.symbol, 128, 0,
+                   [kind](PixelCanvas& cv) { PaintCube(cv, Hex(kind.rgb), kind.symbol, false); });
+  }
+  hiddenCube =
+      MakeSprite(128, 128, "cube_hidden", 128, 0, [](PixelCanvas& cv) { PaintCube(cv, Hex(0x6B7089), "", true); });
+  questionMark = MakeSprite(128, 128, "question", 128, 0, [](PixelCanvas& cv) {
     Vector2 k{64, 50};
     auto sym = [&](Vector2 p) {
       float arc = std::fabs(P::Circle(p, k, 24)) - 9;
@@ -176,58 +185,60 @@ GameArt::GameArt() {
     };
     cv.Fill([&](Vector2 p) { return sym({p.x, p.y - 3}); }, Color(0, 0, 0, 0.35f), 3);
     cv.Fill(sym, Color::white());
-    questionMark = MakeSprite(cv, "question", 128);
-  }
+  });
   {
     // Glass: faint body, bright rim, a long highlight on the left and a lip at the top.
-    const int w = 150, h = 520;
-    PixelCanvas cv(w, h);
-    auto body = [&](Vector2 p) { return P::Box(p, {75, 250}, {64, 262}, 56); };
-    auto topCut = [&](Vector2 p) { return std::max(body(p), 34 - p.y); };
-    cv.Fill(topCut, VGrad(Color(1, 1, 1, 0.06f), Color(0.8f, 0.9f, 1, 0.16f), 30, 510));
-    cv.Fill([&](Vector2 p) { return std::max(std::fabs(body(p)) - 3.0f, 34 - p.y); }, Color(0.92f, 0.97f, 1, 0.75f));
-    cv.Fill([&](Vector2 p) { return std::max(std::fabs(body(p) + 6) - 1.2f, 40 - p.y); }, Color(1, 1, 1, 0.18f));
-    cv.Fill([&](Vector2 p) { return P::Segment(p, {32, 70}, {32, 430}, 5.5f); },
-            [&](Vector2 p, float) { return Color(1, 1, 1, 0.42f * std::clamp(1.2f - std::fabs(p.y - 230) / 220.0f, 0.0f, 1.0f)); }, 2);
-    cv.Fill([&](Vector2 p) { return P::Segment(p, {118, 90}, {118, 300}, 3); }, Color(1, 1, 1, 0.16f), 2);
-    cv.Fill([&](Vector2 p) { return P::Box(p, {75, 30}, {73, 12}, 11); }, VGrad(Color(1, 1, 1, 0.85f), Color(0.75f, 0.85f, 0.95f, 0.8f), 18, 42));
-    cv.Fill([&](Vector2 p) { return P::Box(p, {75, 27}, {64, 4}, 4); }, Color(1, 1, 1, 0.6f));
-    tube = MakeSprite(cv, "tube", 100);
-    PixelCanvas back(w, h);
-    back.Fill(topCut, VGrad(Color(0.05f, 0.03f, 0.15f, 0.35f), Color(0.1f, 0.08f, 0.25f, 0.45f), 30, 510));
-    tubeBack = MakeSprite(back, "tube_back", 100);
+    auto body = [](Vector2 p) { return P::Box(p, {75, 250}, {64, 262}, 56); };
+    auto topCut = [body](Vector2 p) { return std::max(body(p), 34 - p.y); };
+    tube = MakeSprite(150, 520, "tube", 100, 0, [body, topCut](PixelCanvas& cv) {
+      cv.Fill(topCut, VGrad(Color(1, 1, 1, 0.06f), Color(0.8f, 0.9f, 1, 0.16f), 30, 510));
+      cv.Fill([&](Vector2 p) { return std::max(std::fabs(body(p)) - 3.0f, 34 - p.y); }, Color(0.92f, 0.97f, 1, 0.75f));
+      cv.Fill([&](Vector2 p) { return std::max(std::fabs(body(p) + 6) - 1.2f, 40 - p.y); }, Color(1, 1, 1, 0.18f));
+      cv.Fill(
+          [&](Vector2 p) {
+            return P::Segment(p, {32, 70}, {32, 430}, 5.5f);
+          },
+          [&](Vector2 p, float) {
+            return Color(1, 1, 1, 0.42f * std::clamp(1.2f - std::fabs(p.y - 230) / 220.0f, 0.0f, 1.0f));
+          },
+          2);
+      cv.Fill([&](Vector2 p) { return P::Segment(p, {118, 90}, {118, 300}, 3); }, Color(1, 1, 1, 0.16f), 2);
+      cv.Fill(
+          [&](Vector2 p) {
+            return P::Box(p, {75, 30}, {73, 12}, 11);
+          },
+          VGrad(Color(1, 1, 1, 0.85f), Color(0.75f, 0.85f, 0.95f, 0.8f), 18, 42));
+      cv.Fill([&](Vector2 p) { return P::Box(p, {75, 27}, {64, 4}, 4); }, Color(1, 1, 1, 0.6f));
+    });
+    tubeBack = MakeSprite(150, 520, "tube_back", 100, 0, [topCut](PixelCanvas& back) {
+      back.Fill(topCut, VGrad(Color(0.05f, 0.03f, 0.15f, 0.35f), Color(0.1f, 0.08f, 0.25f, 0.45f), 30, 510));
+    });
   }
-  {
-    PixelCanvas cv(160, 52);
+  cap = MakeSprite(160, 52, "cap", 100, 0, [](PixelCanvas& cv) {
     Color gold = Hex(0xF5B82E);
     cv.Fill([&](Vector2 p) { return P::Box(p, {80, 30}, {76, 20}, 14); }, Color(0, 0, 0, 0.3f), 4);
     cv.Fill([&](Vector2 p) { return P::Box(p, {80, 27}, {76, 19}, 14); }, Darken(gold, 0.35f));
     cv.Fill([&](Vector2 p) { return P::Box(p, {80, 23}, {76, 17}, 14); }, VGrad(Lighten(gold, 0.35f), gold, 6, 40));
     cv.Fill([&](Vector2 p) { return P::Box(p, {80, 14}, {62, 4}, 4); }, Color(1, 1, 1, 0.45f));
-    cap = MakeSprite(cv, "cap", 100);
-  }
-  {
-    PixelCanvas cv(256, 256);
-    cv.Fill([](Vector2 p) { return P::Circle(p, {128, 128}, 127); },
-            [](Vector2 p, float) {
-              float r = Vector2::Distance(p, {128, 128}) / 127.0f;
-              float a = std::pow(std::max(0.0f, 1 - r), 1.7f);
-              return Color(1, 1, 1, a);
-            });
-    glow = MakeSprite(cv, "glow", 100);
-  }
-  {
-    PixelCanvas cv(140, 140);
+  });
+  glow = MakeSprite(256, 256, "glow", 100, 0, [](PixelCanvas& cv) {
+    cv.Fill(
+        [](Vector2 p) {
+          return P::Circle(p, {128, 128}, 127);
+        },
+        [](Vector2 p, float) {
+          float r = Vector2::Distance(p, {128, 128}) / 127.0f;
+          float a = std::pow(std::max(0.0f, 1 - r), 1.7f);
+          return Color(1, 1, 1, a);
+        });
+  });
+  outline = MakeSprite(140, 140, "outline", 128, 0, [](PixelCanvas& cv) {
     cv.Fill([](Vector2 p) { return std::fabs(P::Box(p, {70, 70}, {62, 62}, 28)) - 4; }, Color::white());
-    outline = MakeSprite(cv, "outline", 128);
-  }
-  {
-    PixelCanvas cv(160, 60);
+  });
+  shadow = MakeSprite(160, 60, "shadow", 100, 0, [](PixelCanvas& cv) {
     cv.Fill([](Vector2 p) { return P::Ellipse(p, {80, 30}, {64, 16}); }, Color(0, 0, 0, 0.4f), 18);
-    shadow = MakeSprite(cv, "shadow", 100);
-  }
-  {
-    PixelCanvas cv(96, 96);
+  });
+  check = MakeSprite(96, 96, "check", 100, 0, [](PixelCanvas& cv) {
     Color g = Hex(0x34C759);
     cv.Fill([](Vector2 p) { return P::Circle(p, {48, 50}, 44); }, Color(0, 0, 0, 0.25f), 4);
     cv.Fill([](Vector2 p) { return P::Circle(p, {48, 47}, 44); }, VGrad(Lighten(g, 0.25f), Darken(g, 0.1f), 4, 90));
@@ -236,23 +247,27 @@ GameArt::GameArt() {
       return std::min(P::Segment(p, {28, 49}, {42, 63}, 6.5f), P::Segment(p, {42, 63}, {68, 33}, 6.5f));
     };
     cv.Fill(mark, Color::white());
-    check = MakeSprite(cv, "check", 100);
-  }
-  {
-    PixelCanvas cv(96, 96);
+  });
+  coin = MakeSprite(96, 96, "coin", 100, 0, [](PixelCanvas& cv) {
     Color gold = Hex(0xFFC93C);
     cv.Fill([](Vector2 p) { return P::Circle(p, {48, 51}, 44); }, Color(0, 0, 0, 0.25f), 4);
     cv.Fill([](Vector2 p) { return P::Circle(p, {48, 50}, 44); }, Darken(gold, 0.3f));
-    cv.Fill([](Vector2 p) { return P::Circle(p, {48, 46}, 43); }, VGrad(Lighten(gold, 0.35f), Darken(gold, 0.05f), 4, 90));
-    cv.Fill([](Vector2 p) { return std::fabs(P::Circle(p, {48, 46}, 32)) - 2.5f; }, Darken(gold, 0.25f).WithAlpha(0.7f));
+    cv.Fill(
+        [](Vector2 p) {
+          return P::Circle(p, {48, 46}, 43);
+        },
+        VGrad(Lighten(gold, 0.35f), Darken(gold, 0.05f), 4, 90));
+    cv.Fill(
+        [](Vector2 p) {
+          return std::fabs(P::Circle(p, {48, 46}, 32)) - 2.5f;
+        },
+        Darken(gold, 0.25f).WithAlpha(0.7f));
     cv.Fill([](Vector2 p) { return P::Star(p, {48, 48}, 22, 10, 5); }, Darken(gold, 0.3f).WithAlpha(0.6f));
     cv.Fill([](Vector2 p) { return P::Star(p, {48, 46}, 22, 10, 5); }, Lighten(gold, 0.55f));
     cv.Fill([](Vector2 p) { return P::Ellipse(p, {34, 24}, {14, 7}); }, Color(1, 1, 1, 0.5f), 3);
-    coin = MakeSprite(cv, "coin", 100);
-  }
-  {
-    // A pointing hand: finger up, knuckles, thumb, a blue cuff.
-    PixelCanvas cv(140, 180);
+  });
+  // A pointing hand: finger up, knuckles, thumb, a blue cuff.
+  hand = MakeSprite(140, 180, "hand", 100, 0, [](PixelCanvas& cv) {
     auto fingerUp = [](Vector2 p) { return P::Segment(p, {62, 22}, {62, 88}, 14); };
     auto palm = [](Vector2 p) { return P::Box(p, {74, 112}, {36, 30}, 20); };
     auto knuckles = [](Vector2 p) {
@@ -265,41 +280,33 @@ GameArt::GameArt() {
     cv.Fill(handShape, VGrad(Color::white(), Hex(0xE8EAF2), 10, 150));
     cv.Fill([](Vector2 p) { return P::Segment(p, {56, 30}, {56, 70}, 3); }, Color(1, 1, 1, 0.9f));
     cv.Fill([](Vector2 p) { return P::Box(p, {76, 156}, {34, 14}, 6); }, VGrad(Hex(0x5AA9FF), Hex(0x2F6FD6), 142, 170));
-    hand = MakeSprite(cv, "hand", 100);
-  }
-  buttonGreen = MakeSprite(PaintButton(Hex(0x43C463)), "button_green", 100, 42);
-  buttonBlue = MakeSprite(PaintButton(Hex(0x3D8BFF)), "button_blue", 100, 42);
-  buttonOrange = MakeSprite(PaintButton(Hex(0xFF9A2E)), "button_orange", 100, 42);
-  buttonRed = MakeSprite(PaintButton(Hex(0xF2545B)), "button_red", 100, 42);
-  buttonGrey = MakeSprite(PaintButton(Hex(0x9AA0B4)), "button_grey", 100, 42);
-  {
-    PixelCanvas cv(64, 64);
+  });
+  buttonGreen = MakeSprite(120, 120, "button_green", 100, 42, [](PixelCanvas& cv) { PaintButton(cv, Hex(0x43C463)); });
+  buttonBlue = MakeSprite(120, 120, "button_blue", 100, 42, [](PixelCanvas& cv) { PaintButton(cv, Hex(0x3D8BFF)); });
+  buttonOrange =
+      MakeSprite(120, 120, "button_orange", 100, 42, [](PixelCanvas& cv) { PaintButton(cv, Hex(0xFF9A2E)); });
+  buttonRed = MakeSprite(120, 120, "button_red", 100, 42, [](PixelCanvas& cv) { PaintButton(cv, Hex(0xF2545B)); });
+  buttonGrey = MakeSprite(120, 120, "button_grey", 100, 42, [](PixelCanvas& cv) { PaintButton(cv, Hex(0x9AA0B4)); });
+  badge = MakeSprite(64, 64, "badge", 100, 0, [](PixelCanvas& cv) {
     Color red = Hex(0xFF3B47);
     cv.Fill([](Vector2 p) { return P::Circle(p, {32, 32}, 30); }, Color::white());
     cv.Fill([](Vector2 p) { return P::Circle(p, {32, 32}, 26); }, VGrad(Lighten(red, 0.2f), Darken(red, 0.1f), 6, 58));
-    badge = MakeSprite(cv, "badge", 100);
-  }
-  {
-    PixelCanvas cv(160, 160);
+  });
+  panel = MakeSprite(160, 160, "panel", 100, 56, [](PixelCanvas& cv) {
     cv.Fill([](Vector2 p) { return P::Box(p, {80, 86}, {72, 70}, 44); }, Color(0, 0, 0, 0.3f), 10);
     cv.Fill([](Vector2 p) { return P::Box(p, {80, 80}, {72, 72}, 40); }, VGrad(Hex(0xFFFFFF), Hex(0xEEF0FA), 8, 152));
     cv.Fill([](Vector2 p) { return std::fabs(P::Box(p, {80, 80}, {69, 69}, 37)) - 1.5f; }, Color(1, 1, 1, 0.9f));
-    panel = MakeSprite(cv, "panel", 100, 56);
-  }
-  {
-    PixelCanvas cv(80, 40);
+  });
+  barBack = MakeSprite(80, 40, "bar_back", 100, 19, [](PixelCanvas& cv) {
     cv.Fill([](Vector2 p) { return P::Box(p, {40, 20}, {39, 19}, 19); }, Color(0.05f, 0.04f, 0.15f, 0.55f));
     cv.Fill([](Vector2 p) { return std::fabs(P::Box(p, {40, 20}, {38, 18}, 18)) - 1.2f; }, Color(1, 1, 1, 0.25f));
-    barBack = MakeSprite(cv, "bar_back", 100, 19);
-    PixelCanvas f(256, 32);
+  });
+  barFill = MakeSprite(256, 32, "bar_fill", 100, 0, [](PixelCanvas& f) {
     f.Fill([](Vector2 p) { return P::Box(p, {128, 16}, {127, 15}, 15); }, VGrad(Hex(0xB6F36A), Hex(0x3FBF5A), 1, 31));
     f.Fill([](Vector2 p) { return P::Box(p, {128, 9}, {118, 4}, 4); }, Color(1, 1, 1, 0.4f));
-    barFill = MakeSprite(f, "bar_fill", 100);
-  }
-  {
-    // Deep dusk gradient with soft floating lights; painted small and scaled up (it is all soft).
-    const int w = 270, h = 480;
-    PixelCanvas cv(w, h);
+  });
+  // Deep dusk gradient with soft floating lights; painted small and scaled up (it is all soft).
+  background = MakeSprite(270, 480, "background", 50, 0, [](PixelCanvas& cv) {
     cv.Fill([](Vector2) { return -1000.0f; },
             [](Vector2 p, float) {
               float t = p.y / 480.0f;
@@ -309,7 +316,7 @@ GameArt::GameArt() {
     struct Bokeh {
       float x, y, r, a;
     };
-    const Bokeh lights[] = {{40, 70, 46, 0.10f},  {230, 40, 30, 0.08f}, {210, 190, 60, 0.07f}, {30, 300, 36, 0.07f},
+    const Bokeh lights[] = {{40, 70, 46, 0.10f},   {230, 40, 30, 0.08f},  {210, 190, 60, 0.07f}, {30, 300, 36, 0.07f},
                             {150, 420, 70, 0.06f}, {250, 360, 24, 0.09f}, {110, 140, 18, 0.10f}, {70, 440, 28, 0.08f}};
     for (const Bokeh& b : lights)
       cv.Fill([b](Vector2 p) { return P::Circle(p, {b.x, b.y}, b.r); }, Color(1, 1, 1, b.a), 10);
@@ -320,10 +327,8 @@ GameArt::GameArt() {
               float v = std::clamp((dx * dx + dy * dy - 0.5f) * 0.5f, 0.0f, 0.35f);
               return Color(0.02f, 0.0f, 0.08f, v);
             });
-    background = MakeSprite(cv, "background", 50);
-  }
-  {
-    PixelCanvas cv(96, 96);
+  });
+  iconUndo = MakeSprite(96, 96, "icon_undo", 100, 0, [](PixelCanvas& cv) {
     auto arrow = [](Vector2 p) {
       float arc = std::fabs(P::Circle(p, {50, 54}, 26)) - 6;
       float keep = (p.y > 40 || p.x > 50) ? arc : 100.0f;
@@ -332,10 +337,8 @@ GameArt::GameArt() {
     };
     cv.Fill([&](Vector2 p) { return arrow({p.x, p.y - 3}); }, Color(0, 0, 0, 0.3f), 2);
     cv.Fill(arrow, Color::white());
-    iconUndo = MakeSprite(cv, "icon_undo", 100);
-  }
-  {
-    PixelCanvas cv(96, 96);
+  });
+  iconAddTube = MakeSprite(96, 96, "icon_addtube", 100, 0, [](PixelCanvas& cv) {
     auto shape = [](Vector2 p) {
       float tubeBody = std::fabs(P::Box(p, {36, 54}, {15, 32}, 14)) - 4;
       tubeBody = std::max(tubeBody, 24 - p.y);
@@ -344,17 +347,13 @@ GameArt::GameArt() {
     };
     cv.Fill([&](Vector2 p) { return shape({p.x, p.y - 3}); }, Color(0, 0, 0, 0.3f), 2);
     cv.Fill(shape, Color::white());
-    iconAddTube = MakeSprite(cv, "icon_addtube", 100);
-  }
-  {
-    PixelCanvas cv(96, 96);
+  });
+  iconPlay = MakeSprite(96, 96, "icon_play", 100, 0, [](PixelCanvas& cv) {
     auto tri = [](Vector2 p) { return P::Polygon(p, {52, 48}, 30, 3, 90); };
     cv.Fill([&](Vector2 p) { return tri({p.x, p.y - 3}); }, Color(0, 0, 0, 0.3f), 2);
     cv.Fill(tri, Color::white());
-    iconPlay = MakeSprite(cv, "icon_play", 100);
-  }
-  {
-    PixelCanvas cv(96, 96);
+  });
+  iconSettings = MakeSprite(96, 96, "icon_settings", 100, 0, [](PixelCanvas& cv) {
     auto gear = [](Vector2 p) {
       float ring = P::Circle(p, {48, 48}, 28);
       float teeth = 100;
@@ -367,23 +366,20 @@ GameArt::GameArt() {
     };
     cv.Fill([&](Vector2 p) { return gear({p.x, p.y - 3}); }, Color(0, 0, 0, 0.3f), 2);
     cv.Fill(gear, Color::white());
-    iconSettings = MakeSprite(cv, "icon_settings", 100);
-  }
-  {
-    PixelCanvas cv(96, 96);
-    cv.Fill([](Vector2 p) { return std::fabs(P::Circle(p, {48, 48}, 34)) - 7; },
-            [](Vector2 p, float) {
-              float a = std::atan2(p.x - 48, -(p.y - 48));  // 0 at the top, growing clockwise
-              float t = (a + Engine::Mathf::PI) / (2 * Engine::Mathf::PI);
-              return Color(1, 1, 1, t);
-            });
-    iconSpinner = MakeSprite(cv, "icon_spinner", 100);
-  }
-  {
-    PixelCanvas cv(8, 8);
-    cv.Fill([](Vector2) { return -100.0f; }, Color::white());
-    white = MakeSprite(cv, "white", 100);
-  }
+  });
+  iconSpinner = MakeSprite(96, 96, "icon_spinner", 100, 0, [](PixelCanvas& cv) {
+    cv.Fill(
+        [](Vector2 p) {
+          return std::fabs(P::Circle(p, {48, 48}, 34)) - 7;
+        },
+        [](Vector2 p, float) {
+          float a = std::atan2(p.x - 48, -(p.y - 48));  // 0 at the top, growing clockwise
+          float t = (a + Engine::Mathf::PI) / (2 * Engine::Mathf::PI);
+          return Color(1, 1, 1, t);
+        });
+  });
+  white = MakeSprite(8, 8, "white", 100, 0,
+                     [](PixelCanvas& cv) { cv.Fill([](Vector2) { return -100.0f; }, Color::white()); });
 }
 
 }  // namespace Korvane::App

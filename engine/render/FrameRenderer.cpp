@@ -17,17 +17,16 @@ namespace Engine {
 namespace {
 // A soft round spot, bright in the middle and fading to nothing at the rim, for light glows.
 std::shared_ptr<const Texture> GlowTexture() {
-  static std::shared_ptr<const Texture> glow = [] {
-    constexpr int kSize = 64;
-    PixelCanvas canvas(kSize, kSize);
-    const Vector2 c{kSize / 2.0f, kSize / 2.0f};
-    canvas.Fill([c](Vector2 p) { return PixelCanvas::Circle(p, c, kSize / 2.0f); },
-                [c](Vector2 p, float) {
-                  float t = Mathf::Clamp01(Vector2::Distance(p, c) / (kSize / 2.0f));
-                  return Color{1, 1, 1, (1 - t) * (1 - t)};
-                });
-    return std::shared_ptr<const Texture>(canvas.ToTexture("light-glow"));
-  }();
+  static std::shared_ptr<const Texture> glow =
+      PixelCanvas::PaintLater("light-glow", 64, 64, [](PixelCanvas& canvas) {
+        constexpr int kSize = 64;
+        const Vector2 c{kSize / 2.0f, kSize / 2.0f};
+        canvas.Fill([c](Vector2 p) { return PixelCanvas::Circle(p, c, kSize / 2.0f); },
+                    [c](Vector2 p, float) {
+                      float t = Mathf::Clamp01(Vector2::Distance(p, c) / (kSize / 2.0f));
+                      return Color{1, 1, 1, (1 - t) * (1 - t)};
+                    });
+      });
   return glow;
 }
 }  // namespace

@@ -45,12 +45,27 @@ void PixelCanvas::Cut(const Sdf& sdf, float softness) {
 
 std::shared_ptr<Texture> PixelCanvas::ToTexture(const std::string& name) const {
   auto t = std::make_shared<Texture>(name, w_, h_);
-  auto byte = [](float v) { return static_cast<uint32_t>(std::lround(Mathf::Clamp01(v) * 255.0f)); };
+  CopyTo(t->pixels);
+  return t;
+}
+
+void PixelCanvas::CopyTo(std::vector<uint32_t>& out) const {
+  out.resize(px_.size());
+  auto byte = [](float v) { return static_cast<uint32_t>(Mathf::Clamp01(v) * 255.0f + 0.5f); };
   for (size_t i = 0; i < px_.size(); ++i) {
     const Color& c = px_[i];
-    t->pixels[i] = byte(c.r) | (byte(c.g) << 8) | (byte(c.b) << 16) | (byte(c.a) << 24);
+    out[i] = byte(c.r) | (byte(c.g) << 8) | (byte(c.b) << 16) | (byte(c.a) << 24);
   }
-  return t;
+}
+
+std::shared_ptr<Texture> PixelCanvas::PaintLater(const std::string& name, int width, int height,
+                                                 std::function<void(PixelCanvas&)> paint) {
+  int w = std::max(1, width), h = std::max(1, height);
+  return std::make_shared<Texture>(name, w, h, [w, h, paint = std::move(paint)](std::vector<uint32_t>& pixels) {
+    PixelCanvas canvas(w, h);
+    paint(canvas);
+    canvas.CopyTo(pixels);
+  });
 }
 
 float PixelCanvas::Circle(Vector2 p, Vector2 c, float r) { return Vector2::Distance(p, c) - r; }

@@ -31,6 +31,11 @@ class PixelCanvas {
 
   Color At(int x, int y) const { return px_[static_cast<size_t>(y) * w_ + x]; }
   std::shared_ptr<Texture> ToTexture(const std::string& name) const;
+  // The canvas as texture pixels (RGBA8, see Texture).
+  void CopyTo(std::vector<uint32_t>& pixels) const;
+  // A texture of that size that `paint` paints on a fresh canvas when it is first drawn.
+  static std::shared_ptr<Texture> PaintLater(const std::string& name, int width, int height,
+                                             std::function<void(PixelCanvas&)> paint);
 
   // Distance functions, all in pixels.
   static float Circle(Vector2 p, Vector2 c, float r);

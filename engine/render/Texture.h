@@ -1,8 +1,13 @@
 #pragma once
 // Pixels that sprites cut regions from. Made by our own art code or loaded from PNG; the
 // render backend uploads them on first use and keys its copy by `id`.
+//
+// A texture may come with a painter that makes its pixels: then they are painted only when first
+// needed, and a backend that keeps its own copy may let ours go (ReleasePixels), to be painted
+// again should it ever need them back. So each picture is held once, where it is drawn from.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,13 +16,33 @@ namespace Engine {
 
 class Texture {
  public:
+  // Fills `pixels` (width * height of them, laid out as below).
+  using Painter = std::function<void(std::vector<uint32_t>& pixels)>;
+
   Texture(std::string name, int width, int height);
+  // Painted by `paint` when its pixels are first needed.
+  Texture(std::string name, int width, int height, Painter paint);
+
   const std::string name;
   const int width;
   const int height;
   const uint64_t id;                 // unique per texture in this process
-  std::vector<uint32_t> pixels;      // RGBA8, row-major from the top, 0xAABBGGRR in memory order R,G,B,A
+  // RGBA8, row-major from the top, 0xAABBGGRR in memory order R,G,B,A. Empty while a painted
+  // texture is not painted (or was let go); read them through Pixels() where that can be.
+  mutable std::vector<uint32_t> pixels;
   uint32_t version = 0;              // bump after changing pixels so backends re-upload
+
+  // The pixels, painted first when they are not there.
+  const std::vector<uint32_t>& Pixels() const;
+  bool hasPixels() const { return pixels.size() == static_cast<size_t>(width) * static_cast<size_t>(height); }
+  // How to make the pixels again, for a texture made with them.
+  void SetPainter(Painter paint) { painter_ = std::move(paint); }
+  bool canRepaint() const { return static_cast<bool>(painter_); }
+  // Lets the pixels go when they can be painted again; nothing otherwise.
+  void ReleasePixels() const;
+
+ private:
+  Painter painter_;
 };
 
 }  // namespace Engine

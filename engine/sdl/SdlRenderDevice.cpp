@@ -48,13 +48,15 @@ SDL_Texture* SdlRenderDevice::Prescaled(const Texture& t, SDL_Rect src, int w, i
   e.lastFrame = frame_;
   if (e.tex) return e.tex;
   if (src.x < 0 || src.y < 0 || src.x + src.w > t.width || src.y + src.h > t.height) return nullptr;
+  const std::vector<uint32_t>& px = t.Pixels();
+  if (!t.hasPixels()) return nullptr;
   std::vector<uint32_t> out(static_cast<size_t>(w) * h);
   float fx = static_cast<float>(src.w) / static_cast<float>(w), fy = static_cast<float>(src.h) / static_cast<float>(h);
   int nx = std::clamp(static_cast<int>(std::ceil(fx)), 1, 4), ny = std::clamp(static_cast<int>(std::ceil(fy)), 1, 4);
   auto texel = [&](int x, int y) {
     x = std::clamp(x, src.x, src.x + src.w - 1);
     y = std::clamp(y, src.y, src.y + src.h - 1);
-    return t.pixels[static_cast<size_t>(y) * t.width + x];
+    return px[static_cast<size_t>(y) * t.width + x];
   };
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
@@ -140,17 +142,18 @@ SDL_Texture* SdlRenderDevice::Upload(const Texture& t) {
     SDL_DestroyTexture(e.tex);
     e.tex = nullptr;
   }
-  if (t.width <= 0 || t.height <= 0 || t.pixels.size() < static_cast<size_t>(t.width) * t.height) return nullptr;
+  const std::vector<uint32_t>& px = t.Pixels();
+  if (t.width <= 0 || t.height <= 0 || !t.hasPixels()) return nullptr;
   // ARGB is what the window surface uses, so the software blitters take their fast paths.
   e.tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.width, t.height);
   if (!e.tex) {
     Debug::LogError("Render: cannot make texture {0}: {1}", t.name, SDL_GetError());
     return nullptr;
   }
-  std::vector<uint32_t> argb(t.pixels.size());
-  std::transform(t.pixels.begin(), t.pixels.end(), argb.begin(), ToArgb);
+  std::vector<uint32_t> argb(px.size());
+  std::transform(px.begin(), px.end(), argb.begin(), ToArgb);
   SDL_UpdateTexture(e.tex, nullptr, argb.data(), t.width * 4);
-  e.opaque = std::all_of(t.pixels.begin(), t.pixels.end(), [](uint32_t p) { return (p >> 24) == 0xFF; });
+  e.opaque = std::all_of(px.begin(), px.end(), [](uint32_t p) { return (p >> 24) == 0xFF; });
   SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(e.tex, SDL_ScaleModeLinear);
   e.version = t.version;
