@@ -26,11 +26,11 @@ class Texture {
   const std::string name;
   const int width;
   const int height;
-  const uint64_t id;                 // unique per texture in this process
+  const uint64_t id;  // unique per texture in this process
   // RGBA8, row-major from the top, 0xAABBGGRR in memory order R,G,B,A. Empty while a painted
   // texture is not painted (or was let go); read them through Pixels() where that can be.
   mutable std::vector<uint32_t> pixels;
-  uint32_t version = 0;              // bump after changing pixels so backends re-upload
+  uint32_t version = 0;  // bump after changing pixels so backends re-upload
 
   // The pixels, painted first when they are not there.
   const std::vector<uint32_t>& Pixels() const;

@@ -123,6 +123,8 @@ void SdlApp::Attach(World& world) {
   world.onGuiEnd = [this] {
     if (imgui_) imgui_->EndFrame();
     if (!config_.drawEveryFrame) return;
+    // Panels go over the frame, so an unchanged frame is shown again under them.
+    if (imgui_ && imgui_->HasDrawing()) device_->ShowAgain();
     if (imgui_) imgui_->Draw();
     device_->Present();
   };
@@ -238,6 +240,7 @@ bool SdlApp::SaveScreenshot(const std::string& path) {
   // Draw the world as it stands with the panels of the last GUI pass, read it back, and present
   // it: the file holds what the window shows, overlays included, whichever renderer runs.
   if (world_) frame_.Render(*world_, *device_, text_.get());
+  device_->ShowAgain();
   if (imgui_) imgui_->Draw();
   bool ok = device_->SaveScreenshot(path);
   device_->Present();

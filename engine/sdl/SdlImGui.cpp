@@ -127,6 +127,12 @@ void SdlImGui::EndFrame() {
   RememberPanels();
 }
 
+bool SdlImGui::HasDrawing() const {
+  if (!ready_) return false;
+  ImDrawData* dd = ImGui::GetDrawData();
+  return dd && dd->Valid && dd->TotalVtxCount > 0;
+}
+
 void SdlImGui::Draw() {
   if (!ready_) return;
   ImDrawData* dd = ImGui::GetDrawData();

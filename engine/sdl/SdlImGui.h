@@ -34,6 +34,8 @@ class SdlImGui {
   // Draws the last ended frame's panels into the renderer's frame. Only into a frame that will be
   // presented or read back: the renderer queues what it is given until then.
   void Draw();
+  // Whether the last ended frame has anything to draw.
+  bool HasDrawing() const;
   // Whether a window point (top-left origin) lies on a panel of the last frame.
   bool OverPanel(float x, float y) const;
 

@@ -19,6 +19,9 @@ uint32_t ToArgb(uint32_t p) { return (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | (
 SdlRenderDevice::SdlRenderDevice(SDL_Renderer* r) : renderer_(r) {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(r, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  // Opaque pictures in the window's own format are copied row by row, without conversion.
+  SDL_Window* window = SDL_RenderGetWindow(r);
+  if (window && SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888) opaqueFormat_ = SDL_PIXELFORMAT_RGB888;
 }
 
 namespace {
@@ -42,59 +45,109 @@ SdlRenderDevice::~SdlRenderDevice() {
     if (e.tex) SDL_DestroyTexture(e.tex);
 }
 
-SDL_Texture* SdlRenderDevice::Prescaled(const Texture& t, SDL_Rect src, int w, int h) {
-  ScaledKey key{t.id, t.version, src.x, src.y, src.w, src.h, w, h};
-  Entry& e = scaled_[key];
-  e.lastFrame = frame_;
-  if (e.tex) return e.tex;
-  if (src.x < 0 || src.y < 0 || src.x + src.w > t.width || src.y + src.h > t.height) return nullptr;
-  const std::vector<uint32_t>& px = t.Pixels();
-  if (!t.hasPixels()) return nullptr;
+const std::vector<uint32_t>* SdlRenderDevice::ReadPixels(const std::shared_ptr<const Texture>& t) {
+  Source& src = sources_[t->id];
+  src.texture = t;
+  src.lastRead = frame_;
+  const std::vector<uint32_t>& px = t->Pixels();
+  if (!t->hasPixels()) return nullptr;
+  if (src.opaque < 0 || src.version != t->version) {
+    src.version = t->version;
+    src.opaque = std::all_of(px.begin(), px.end(), [](uint32_t p) { return (p >> 24) == 0xFF; }) ? 1 : 0;
+  }
+  return &px;
+}
+
+SDL_Texture* SdlRenderDevice::MakeTexture(const std::vector<uint32_t>& rgba, int w, int h, bool opaque) {
+  SDL_Texture* tex =
+      SDL_CreateTexture(renderer_, opaque ? opaqueFormat_ : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888),
+                        SDL_TEXTUREACCESS_STATIC, w, h);
+  if (!tex) return nullptr;
+  // Engine pixels are R, G, B, A in memory; ARGB8888 (and XRGB8888) want them as 0xAARRGGBB.
+  std::vector<uint32_t> argb(rgba.size());
+  std::transform(rgba.begin(), rgba.end(), argb.begin(), ToArgb);
+  SDL_UpdateTexture(tex, nullptr, argb.data(), w * 4);
+  SDL_SetTextureBlendMode(tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+  return tex;
+}
+
+const SdlRenderDevice::Entry* SdlRenderDevice::Prescaled(const std::shared_ptr<const Texture>& t,
+                                                         const ScaledKey& key) {
+  if (auto it = scaled_.find(key); it != scaled_.end()) {
+    it->second.lastFrame = frame_;
+    return it->second.tex ? &it->second : nullptr;
+  }
+  const Texture& tx = *t;
+  int w = key.w, h = key.h;
+  SDL_Rect src{key.sx, key.sy, key.sw, key.sh};
+  if (src.x < 0 || src.y < 0 || src.x + src.w > tx.width || src.y + src.h > tx.height) return nullptr;
+  const std::vector<uint32_t>* pixels = ReadPixels(t);
+  if (!pixels) return nullptr;
+  const std::vector<uint32_t>& px = *pixels;
   std::vector<uint32_t> out(static_cast<size_t>(w) * h);
   float fx = static_cast<float>(src.w) / static_cast<float>(w), fy = static_cast<float>(src.h) / static_cast<float>(h);
   int nx = std::clamp(static_cast<int>(std::ceil(fx)), 1, 4), ny = std::clamp(static_cast<int>(std::ceil(fy)), 1, 4);
-  auto texel = [&](int x, int y) {
-    x = std::clamp(x, src.x, src.x + src.w - 1);
-    y = std::clamp(y, src.y, src.y + src.h - 1);
-    return px[static_cast<size_t>(y) * t.width + x];
+  // Where each output column and row takes its taps from: the left (top) texel and the weight
+  // of the next one, for every tap.
+  struct Tap {
+    int i0, i1;
+    float a;
   };
+  auto taps = [](int n, int taps, float f, int origin, int size) {
+    std::vector<Tap> out(static_cast<size_t>(n) * taps);
+    for (int x = 0; x < n; ++x)
+      for (int i = 0; i < taps; ++i) {
+        float s = origin + (static_cast<float>(x) + (static_cast<float>(i) + 0.5f) / taps) * f - 0.5f;
+        int x0 = static_cast<int>(std::floor(s));
+        float a = s - static_cast<float>(x0);
+        out[static_cast<size_t>(x) * taps + i] = {std::clamp(x0, origin, origin + size - 1),
+                                                  std::clamp(x0 + 1, origin, origin + size - 1), a};
+      }
+    return out;
+  };
+  std::vector<Tap> tx_ = taps(w, nx, fx, src.x, src.w), ty_ = taps(h, ny, fy, src.y, src.h);
+  const float tint[4] = {
+      static_cast<float>(key.tint & 0xFF) / 255.0f, static_cast<float>((key.tint >> 8) & 0xFF) / 255.0f,
+      static_cast<float>((key.tint >> 16) & 0xFF) / 255.0f, static_cast<float>(key.tint >> 24) / 255.0f};
+  const float taps2 = static_cast<float>(nx * ny);
+  const int tw = tx.width;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       // Bilinear taps spread over the source footprint, averaged with premultiplied alpha.
       float acc[4] = {0, 0, 0, 0};
-      for (int j = 0; j < ny; ++j)
+      for (int j = 0; j < ny; ++j) {
+        const Tap& ry = ty_[static_cast<size_t>(y) * ny + j];
+        const uint32_t* row0 = &px[static_cast<size_t>(ry.i0) * tw];
+        const uint32_t* row1 = &px[static_cast<size_t>(ry.i1) * tw];
         for (int i = 0; i < nx; ++i) {
-          float sx = src.x + (static_cast<float>(x) + (static_cast<float>(i) + 0.5f) / nx) * fx - 0.5f;
-          float sy = src.y + (static_cast<float>(y) + (static_cast<float>(j) + 0.5f) / ny) * fy - 0.5f;
-          int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
-          float ax = sx - static_cast<float>(x0), ay = sy - static_cast<float>(y0);
-          const uint32_t p[4] = {texel(x0, y0), texel(x0 + 1, y0), texel(x0, y0 + 1), texel(x0 + 1, y0 + 1)};
-          const float wt[4] = {(1 - ax) * (1 - ay), ax * (1 - ay), (1 - ax) * ay, ax * ay};
+          const Tap& rx = tx_[static_cast<size_t>(x) * nx + i];
+          const uint32_t p[4] = {row0[rx.i0], row0[rx.i1], row1[rx.i0], row1[rx.i1]};
+          const float wt[4] = {(1 - rx.a) * (1 - ry.a), rx.a * (1 - ry.a), (1 - rx.a) * ry.a, rx.a * ry.a};
           for (int k = 0; k < 4; ++k) {
-            float a = static_cast<float>(p[k] >> 24) / 255.0f * wt[k];
+            float a = static_cast<float>(p[k] >> 24) * wt[k];
             acc[0] += static_cast<float>(p[k] & 0xFF) * a;
             acc[1] += static_cast<float>((p[k] >> 8) & 0xFF) * a;
             acc[2] += static_cast<float>((p[k] >> 16) & 0xFF) * a;
             acc[3] += a;
           }
         }
-      float taps = static_cast<float>(nx * ny);
+      }
       uint32_t r = 0, g = 0, b = 0, a = 0;
       if (acc[3] > 1e-6f) {
-        r = static_cast<uint32_t>(std::min(255.0f, acc[0] / acc[3] + 0.5f));
-        g = static_cast<uint32_t>(std::min(255.0f, acc[1] / acc[3] + 0.5f));
-        b = static_cast<uint32_t>(std::min(255.0f, acc[2] / acc[3] + 0.5f));
-        a = static_cast<uint32_t>(std::min(255.0f, acc[3] / taps * 255.0f + 0.5f));
+        float inv = 1.0f / acc[3];
+        r = static_cast<uint32_t>(std::min(255.0f, acc[0] * inv * tint[0] + 0.5f));
+        g = static_cast<uint32_t>(std::min(255.0f, acc[1] * inv * tint[1] + 0.5f));
+        b = static_cast<uint32_t>(std::min(255.0f, acc[2] * inv * tint[2] + 0.5f));
+        a = static_cast<uint32_t>(std::min(255.0f, acc[3] / taps2 * tint[3] + 0.5f));
       }
       out[static_cast<size_t>(y) * w + x] = r | (g << 8) | (b << 16) | (a << 24);
     }
-  e.tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-  if (!e.tex) return nullptr;
-  std::vector<uint32_t> argb(out.size());
-  std::transform(out.begin(), out.end(), argb.begin(), ToArgb);
-  SDL_UpdateTexture(e.tex, nullptr, argb.data(), w * 4);
+  Entry& e = scaled_[key];
+  e.lastFrame = frame_;
   e.opaque = std::all_of(out.begin(), out.end(), [](uint32_t p) { return (p >> 24) == 0xFF; });
-  return e.tex;
+  e.tex = MakeTexture(out, w, h, e.opaque);
+  return e.tex ? &e : nullptr;
 }
 
 int SdlRenderDevice::width() const {
@@ -122,7 +175,8 @@ bool SdlRenderDevice::EnsureTarget() {
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   if (target_ && w == targetW_ && h == targetH_) return true;
   if (target_) SDL_DestroyTexture(target_);
-  target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  // The frame is opaque: in the window's format it is copied to the window without conversion.
+  target_ = SDL_CreateTexture(renderer_, opaqueFormat_, SDL_TEXTUREACCESS_TARGET, w, h);
   haveLast_ = false;
   if (!target_) {
     targetFailed_ = true;  // draw straight to the screen from now on
@@ -134,33 +188,29 @@ bool SdlRenderDevice::EnsureTarget() {
   return true;
 }
 
-SDL_Texture* SdlRenderDevice::Upload(const Texture& t) {
+SDL_Texture* SdlRenderDevice::Upload(const std::shared_ptr<const Texture>& texture) {
+  const Texture& t = *texture;
   Entry& e = cache_[t.id];
   e.lastFrame = frame_;
   if (e.tex && e.version == t.version) return e.tex;
-  if (e.tex && (e.version != t.version)) {
+  if (e.tex) {
     SDL_DestroyTexture(e.tex);
     e.tex = nullptr;
   }
-  const std::vector<uint32_t>& px = t.Pixels();
-  if (t.width <= 0 || t.height <= 0 || !t.hasPixels()) return nullptr;
-  // ARGB is what the window surface uses, so the software blitters take their fast paths.
-  e.tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.width, t.height);
+  if (t.width <= 0 || t.height <= 0 || !ReadPixels(texture)) return nullptr;
+  const std::vector<uint32_t>& px = t.pixels;
+  e.opaque = std::all_of(px.begin(), px.end(), [](uint32_t p) { return (p >> 24) == 0xFF; });
+  e.tex = MakeTexture(px, t.width, t.height, e.opaque);
+
   if (!e.tex) {
     Debug::LogError("Render: cannot make texture {0}: {1}", t.name, SDL_GetError());
     return nullptr;
   }
-  std::vector<uint32_t> argb(px.size());
-  std::transform(px.begin(), px.end(), argb.begin(), ToArgb);
-  SDL_UpdateTexture(e.tex, nullptr, argb.data(), t.width * 4);
-  e.opaque = std::all_of(px.begin(), px.end(), [](uint32_t p) { return (p >> 24) == 0xFF; });
-  SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(e.tex, SDL_ScaleModeLinear);
   e.version = t.version;
   return e.tex;
 }
 
-bool SdlRenderDevice::DrawQuadFast(const DrawCommand& cmd, size_t i, SDL_Texture* tex, bool opaque) {
+bool SdlRenderDevice::DrawQuadFast(const DrawCommand& cmd, size_t i) {
   const Vertex* v = &cmd.vertices[i];
   // Corners come as bottom left, top left, top right, bottom right (as the engine builds quads).
   for (int k = 1; k < 4; ++k)
@@ -175,7 +225,8 @@ bool SdlRenderDevice::DrawQuadFast(const DrawCommand& cmd, size_t i, SDL_Texture
       std::fabs(v[2].position.y - (v[1].position.y + right.y)) > 0.05f)
     return false;
   // The texture rectangle must line up with the quad's edges too.
-  if (v[0].uv.x != v[1].uv.x || v[2].uv.x != v[3].uv.x || v[1].uv.y != v[2].uv.y || v[0].uv.y != v[3].uv.y) return false;
+  if (v[0].uv.x != v[1].uv.x || v[2].uv.x != v[3].uv.x || v[1].uv.y != v[2].uv.y || v[0].uv.y != v[3].uv.y)
+    return false;
   // Screen y grows downwards; "up" points to smaller y for an unturned quad.
   float angle = std::atan2(right.y, right.x) * 57.29578f;
   if (up.x * right.y - up.y * right.x < 0) return false;  // mirrored: leave it to the triangles
@@ -187,32 +238,52 @@ bool SdlRenderDevice::DrawQuadFast(const DrawCommand& cmd, size_t i, SDL_Texture
   if (u0 > u1) std::swap(u0, u1), flip |= SDL_FLIP_HORIZONTAL;
   if (t0 > t1) std::swap(t0, t1), flip |= SDL_FLIP_VERTICAL;
   SDL_BlendMode mode = cmd.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-  if (!tex) {
+  bool turned = std::fabs(angle) > 0.01f;
+  if (!cmd.texture) {
+    if (turned) return false;
     SDL_SetRenderDrawBlendMode(renderer_, c.a >= 1 && !cmd.additive ? SDL_BLENDMODE_NONE : mode);
     SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
-    if (std::fabs(angle) > 0.01f) return false;
     SDL_RenderFillRectF(renderer_, &dst);
     return true;
   }
-  int tw = 0, th = 0;
-  SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-  SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(t0 * th)),
-               static_cast<int>(std::lround((u1 - u0) * tw)), static_cast<int>(std::lround((t1 - t0) * th))};
+  const Texture& t = *cmd.texture;
+  SDL_Rect src{static_cast<int>(std::lround(u0 * t.width)), static_cast<int>(std::lround(t0 * t.height)),
+               static_cast<int>(std::lround((u1 - u0) * t.width)), static_cast<int>(std::lround((t1 - t0) * t.height))};
   if (src.w <= 0 || src.h <= 0) return true;
+  Uint8 mod[4] = {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+  uint32_t tint = mod[0] | (mod[1] << 8) | (mod[2] << 16) | (static_cast<uint32_t>(mod[3]) << 24);
+  SDL_Texture* tex = nullptr;
+  bool opaque = false;
   int iw = static_cast<int>(std::lround(w)), ih = static_cast<int>(std::lround(h));
-  bool turned = std::fabs(angle) > 0.01f;
-  if (software_ && !turned && cmd.texture && iw > 0 && ih > 0 && (iw != src.w || ih != src.h) && iw <= 2048 && ih <= 2048) {
-    if (SDL_Texture* pre = Prescaled(*cmd.texture, src, iw, ih)) {
-      tex = pre;
-      opaque = scaled_[ScaledKey{cmd.texture->id, cmd.texture->version, src.x, src.y, src.w, src.h, iw, ih}].opaque;
-      src = {0, 0, iw, ih};
-      // Whole pixels, so the blit is a straight copy.
-      dst = {std::round(dst.x), std::round(dst.y), static_cast<float>(iw), static_cast<float>(ih)};
+  if (software_ && !turned && iw > 0 && ih > 0 && iw <= 2048 && ih <= 2048) {
+    ScaledKey key{t.id, t.version, src.x, src.y, src.w, src.h, iw, ih, 0xFFFFFFFFu};
+    if (tint != 0xFFFFFFFFu) {
+      // A tint that held since the last frame drawn is baked in; one that changes (a fade) is not.
+      ScaledKey tinted = key;
+      tinted.tint = tint;
+      auto [seen, fresh] = tintSeen_.try_emplace(tinted, frame_);
+      if (!fresh || scaled_.count(tinted)) key.tint = tint;
+      seen->second = frame_;
+    }
+    if (iw != src.w || ih != src.h || key.tint != 0xFFFFFFFFu) {
+      if (const Entry* pre = Prescaled(cmd.texture, key)) {
+        tex = pre->tex;
+        opaque = pre->opaque;
+        if (key.tint != 0xFFFFFFFFu) mod[0] = mod[1] = mod[2] = mod[3] = 255;
+        src = {0, 0, iw, ih};
+        // Whole pixels, so the blit is a straight copy.
+        dst = {std::round(dst.x), std::round(dst.y), static_cast<float>(iw), static_cast<float>(ih)};
+      }
     }
   }
-  SDL_SetTextureColorMod(tex, Byte(c.r), Byte(c.g), Byte(c.b));
-  SDL_SetTextureAlphaMod(tex, Byte(c.a));
-  SDL_SetTextureBlendMode(tex, opaque && c.a >= 1 && !cmd.additive ? SDL_BLENDMODE_NONE : mode);
+  if (!tex) {
+    tex = Upload(cmd.texture);
+    if (!tex) return true;
+    opaque = cache_[t.id].opaque;
+  }
+  SDL_SetTextureColorMod(tex, mod[0], mod[1], mod[2]);
+  SDL_SetTextureAlphaMod(tex, mod[3]);
+  SDL_SetTextureBlendMode(tex, opaque && mod[3] == 255 && !cmd.additive ? SDL_BLENDMODE_NONE : mode);
   if (turned || flip != SDL_FLIP_NONE)
     SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
   else
@@ -234,9 +305,6 @@ void SdlRenderDevice::Draw(const DrawCommand& cmd) {
 }
 
 void SdlRenderDevice::DrawNow(const DrawCommand& cmd) {
-  SDL_Texture* tex = cmd.texture ? Upload(*cmd.texture) : nullptr;
-  if (cmd.texture && !tex) return;
-  bool opaque = cmd.texture && cache_[cmd.texture->id].opaque;
   if (cmd.clip) {
     SDL_Rect r{static_cast<int>(cmd.clip->x), static_cast<int>(cmd.clip->y), static_cast<int>(cmd.clip->width + 0.5f),
                static_cast<int>(cmd.clip->height + 0.5f)};
@@ -249,24 +317,25 @@ void SdlRenderDevice::DrawNow(const DrawCommand& cmd) {
     int b = static_cast<int>(q * 4);
     quads = ix[0] == b && ix[1] == b + 1 && ix[2] == b + 2 && ix[3] == b && ix[4] == b + 2 && ix[5] == b + 3;
   }
-  bool drawn = false;
-  if (quads) {
-    // Try each quad; stop at the first that needs triangles (nothing of it is drawn yet then).
-    size_t n = cmd.vertices.size() / 4, done = 0;
-    while (done < n && DrawQuadFast(cmd, done * 4, tex, opaque)) ++done;
-    if (done == n) drawn = true;
-    else if (done > 0) {
-      DrawCommand rest;
-      rest.texture = cmd.texture;
-      rest.additive = cmd.additive;
-      rest.vertices.assign(cmd.vertices.begin() + static_cast<std::ptrdiff_t>(done * 4), cmd.vertices.end());
-      for (size_t q = 0; q < n - done; ++q)
-        for (int k : {0, 1, 2, 0, 2, 3}) rest.indices.push_back(static_cast<int>(q * 4) + k);
-      DrawTriangles(rest, tex);
-      drawn = true;
+  size_t n = quads ? cmd.vertices.size() / 4 : 0, done = 0;
+  // Try each quad; stop at the first that needs triangles (nothing of it is drawn yet then).
+  while (done < n && DrawQuadFast(cmd, done * 4)) ++done;
+  if (!quads || done < n) {
+    SDL_Texture* tex = cmd.texture ? Upload(cmd.texture) : nullptr;
+    if (!cmd.texture || tex) {
+      if (done == 0) {
+        DrawTriangles(cmd, tex);
+      } else {
+        DrawCommand rest;
+        rest.texture = cmd.texture;
+        rest.additive = cmd.additive;
+        rest.vertices.assign(cmd.vertices.begin() + static_cast<std::ptrdiff_t>(done * 4), cmd.vertices.end());
+        for (size_t q = 0; q < n - done; ++q)
+          for (int k : {0, 1, 2, 0, 2, 3}) rest.indices.push_back(static_cast<int>(q * 4) + k);
+        DrawTriangles(rest, tex);
+      }
     }
   }
-  if (!drawn) DrawTriangles(cmd, tex);
   if (cmd.clip) SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
@@ -289,12 +358,36 @@ void SdlRenderDevice::DrawTriangles(const DrawCommand& cmd, SDL_Texture* tex) {
                      static_cast<int>(cmd.indices.size()));
 }
 
+bool SdlRenderDevice::CoversFrame(const DrawCommand& cmd) const {
+  // One opaque, untinted, unclipped, unturned picture over the whole frame hides the clear.
+  if (!cmd.texture || cmd.additive || cmd.clip || cmd.vertices.size() != 4) return false;
+  auto src = sources_.find(cmd.texture->id);
+  auto up = cache_.find(cmd.texture->id);
+  bool opaque = (src != sources_.end() && src->second.opaque == 1 && src->second.version == cmd.texture->version) ||
+                (up != cache_.end() && up->second.opaque && up->second.version == cmd.texture->version);
+  if (!opaque) return false;
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  for (const Vertex& v : cmd.vertices) {
+    if (v.color.a < 1) return false;
+    x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+    y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+  }
+  // An axis-aligned rectangle: its corners sit on the bounding box.
+  for (const Vertex& v : cmd.vertices)
+    if ((std::fabs(v.position.x - x0) > 0.01f && std::fabs(v.position.x - x1) > 0.01f) ||
+        (std::fabs(v.position.y - y0) > 0.01f && std::fabs(v.position.y - y1) > 0.01f))
+      return false;
+  return x0 <= 0.5f && y0 <= 0.5f && x1 >= static_cast<float>(targetW_) - 0.5f &&
+         y1 >= static_cast<float>(targetH_) - 0.5f;
+}
+
 void SdlRenderDevice::EndFrame() {
   bool useTarget = EnsureTarget();
   bool same = useTarget && reuseUnchangedFrames && haveLast_ && hash_ == lastHash_;
+  lastChanged_ = !same;
   if (same) {
+    // The window shows this frame already: nothing to draw, nothing to present.
     ++reused_;
-    // Keep the textures of a frame shown again from counting as unused.
     for (const DrawCommand& cmd : pending_)
       if (cmd.texture)
         if (auto it = cache_.find(cmd.texture->id); it != cache_.end()) it->second.lastFrame = frame_;
@@ -304,42 +397,73 @@ void SdlRenderDevice::EndFrame() {
     ++drawn_;
     if (useTarget) SDL_SetRenderTarget(renderer_, target_);
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, Byte(clear_.r), Byte(clear_.g), Byte(clear_.b), 255);
-    SDL_RenderClear(renderer_);
+    if (pending_.empty() || !CoversFrame(pending_.front())) {
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(renderer_, Byte(clear_.r), Byte(clear_.g), Byte(clear_.b), 255);
+      SDL_RenderClear(renderer_);
+    }
     for (const DrawCommand& cmd : pending_) DrawNow(cmd);
-    if (useTarget) SDL_SetRenderTarget(renderer_, nullptr);
+    if (useTarget) {
+      SDL_SetRenderTarget(renderer_, nullptr);
+      SDL_RenderSetClipRect(renderer_, nullptr);
+      SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+    }
     lastHash_ = hash_;
     haveLast_ = useTarget;
-  }
-  if (useTarget) {
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+    presentPending_ = true;
+    // Tints not asked for in this frame are no longer steady.
+    std::erase_if(tintSeen_, [this](const auto& kv) { return kv.second != frame_; });
   }
   pending_.clear();
+  if (frame_ % 120 == 0) Sweep();
+}
+
+void SdlRenderDevice::Sweep() {
   // Drop textures nobody drew for ten seconds; they are re-uploaded if they come back.
-  if (frame_ % 120 == 0) {
-    for (auto it = cache_.begin(); it != cache_.end();) {
-      if (frame_ - it->second.lastFrame > 600) {
-        if (it->second.tex) SDL_DestroyTexture(it->second.tex);
-        it = cache_.erase(it);
-      } else {
-        ++it;
-      }
+  for (auto it = cache_.begin(); it != cache_.end();) {
+    if (frame_ - it->second.lastFrame > 600) {
+      if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+      it = cache_.erase(it);
+    } else {
+      ++it;
     }
-    // Sizes come and go with animations; keep only the recent ones.
-    for (auto it = scaled_.begin(); it != scaled_.end();) {
-      if (frame_ - it->second.lastFrame > 120) {
-        if (it->second.tex) SDL_DestroyTexture(it->second.tex);
-        it = scaled_.erase(it);
-      } else {
-        ++it;
-      }
+  }
+  // Sizes and tints come and go with animations; keep only the recent ones.
+  for (auto it = scaled_.begin(); it != scaled_.end();) {
+    if (frame_ - it->second.lastFrame > 120) {
+      if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+      it = scaled_.erase(it);
+    } else {
+      ++it;
     }
+  }
+  // Our copy of a picture that can paint itself again goes once nothing has read it for a while:
+  // what is drawn from it now lives on the renderer.
+  for (auto it = sources_.begin(); it != sources_.end();) {
+    auto t = it->second.texture.lock();
+    if (!t) {
+      it = sources_.erase(it);
+      continue;
+    }
+    if (frame_ - it->second.lastRead > 120 && t->canRepaint() && t->hasPixels()) t->ReleasePixels();
+    ++it;
   }
 }
 
-void SdlRenderDevice::Present() { SDL_RenderPresent(renderer_); }
+void SdlRenderDevice::ShowAgain() {
+  if (presentPending_ || !target_ || !haveLast_) return;
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+  presentPending_ = true;
+}
+
+void SdlRenderDevice::Present() {
+  if (!presentPending_) return;
+  presentPending_ = false;
+  ++presented_;
+  SDL_RenderPresent(renderer_);
+}
 
 bool SdlRenderDevice::SaveScreenshot(const std::string& path) {
   int w = width(), h = height();

@@ -2,12 +2,20 @@
 // RenderDevice over an SDL_Renderer. Rectangles become blits and everything else
 // SDL_RenderGeometry; textures are uploaded on first use (and again when their version changes)
 // and dropped when unused for a while. A frame is drawn into an off-screen target, so a frame
-// whose commands are the same as the previous one's (a board waiting for a tap) is shown again
-// without drawing it again.
+// whose commands are the same as the previous one's (a board waiting for a tap) is neither drawn
+// nor presented again: the window keeps showing it.
+//
+// On the software renderer the same picture is drawn from cheaper blits: sprites drawn at
+// another size come from a copy resampled once to that size, a steady tint or fade is baked into
+// that copy instead of modulating every pixel, opaque pictures are kept in the window's pixel
+// format and copied without blending, and the clear is skipped when an opaque picture covers the
+// frame. Each picture is held once where it is drawn from: the engine's pixels of a texture that
+// can paint itself again are let go once the backend has what it needs.
 
 #include <SDL.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -28,16 +36,27 @@ class SdlRenderDevice : public RenderDevice {
   int width() const override;
   int height() const override;
 
-  // Shows the back buffer.
+  // Shows the frame, unless it is the one already showing (then it does nothing).
   void Present();
+  // Puts the last frame drawn back into the window's buffer, to be drawn over, read back or
+  // presented again, when this frame did not draw it.
+  void ShowAgain();
+  // The next frame is drawn and presented even when it is unchanged (after something else drew
+  // into the window, or to read it back).
+  void ForceRedraw() { haveLast_ = false; }
   // Off: every frame is drawn in full, changed or not.
   bool reuseUnchangedFrames = true;
+  // The last EndFrame drew something new (false: the frame was the same as the one showing).
+  bool lastFrameChanged() const { return lastChanged_; }
   int framesDrawn() const { return drawn_; }
   int framesReused() const { return reused_; }
+  int framesPresented() const { return presented_; }
   // Reads the back buffer into a PNG file; false (with an error line) when that failed.
   bool SaveScreenshot(const std::string& path);
-  SDL_Texture* Upload(const Texture& t);
+  SDL_Texture* Upload(const std::shared_ptr<const Texture>& t);
   size_t cachedTextures() const { return cache_.size(); }
+  // Copies resampled or tinted for the software renderer.
+  size_t bakedTextures() const { return scaled_.size(); }
 
  private:
   struct Entry {
@@ -46,28 +65,46 @@ class SdlRenderDevice : public RenderDevice {
     uint64_t lastFrame = 0;
     bool opaque = false;  // every pixel fully opaque: may be copied without blending
   };
+  // What we know of a texture's own pixels: when they were last read, and whether they are all
+  // opaque (known after the first read).
+  struct Source {
+    std::weak_ptr<const Texture> texture;
+    uint64_t lastRead = 0;
+    uint32_t version = 0;
+    int opaque = -1;
+  };
   // Axis-aligned (or evenly turned) quads of one colour go through SDL_RenderCopyEx, which the
   // software renderer does as blits, far faster than its triangle filler.
   void DrawTriangles(const DrawCommand& cmd, SDL_Texture* tex);
-  bool DrawQuadFast(const DrawCommand& cmd, size_t firstVertex, SDL_Texture* tex, bool opaque);
-  // The software renderer scales slowly on every blit; a copy resampled once to the size it is
-  // drawn at turns that into a plain blit (and a better-looking one: it averages when shrinking).
-  SDL_Texture* Prescaled(const Texture& t, SDL_Rect src, int w, int h);
+  bool DrawQuadFast(const DrawCommand& cmd, size_t firstVertex);
+  // The software renderer scales and modulates slowly on every blit; a copy resampled once to the
+  // size it is drawn at (with a steady tint baked in) turns that into a plain blit, and a better
+  // looking one: it averages when shrinking.
   struct ScaledKey {
     uint64_t id;
     uint32_t version;
     int sx, sy, sw, sh, w, h;
+    uint32_t tint;  // RGBA8 baked into the copy; white for none
     bool operator==(const ScaledKey&) const = default;
   };
   struct ScaledHash {
     size_t operator()(const ScaledKey& k) const {
       size_t x = std::hash<uint64_t>()(k.id) ^ (static_cast<size_t>(k.version) << 1);
       for (int v : {k.sx, k.sy, k.sw, k.sh, k.w, k.h}) x = x * 1000003u ^ static_cast<size_t>(v);
-      return x;
+      return x * 1000003u ^ k.tint;
     }
   };
+  const Entry* Prescaled(const std::shared_ptr<const Texture>& t, const ScaledKey& key);
+  const std::vector<uint32_t>* ReadPixels(const std::shared_ptr<const Texture>& t);
+  SDL_Texture* MakeTexture(const std::vector<uint32_t>& rgba, int w, int h, bool opaque);
+  bool CoversFrame(const DrawCommand& cmd) const;
+  void Sweep();
   std::unordered_map<ScaledKey, Entry, ScaledHash> scaled_;
+  // Tinted copies wanted this frame and the last one: a tint is baked once it held for a frame.
+  std::unordered_map<ScaledKey, uint64_t, ScaledHash> tintSeen_;
+  std::unordered_map<uint64_t, Source> sources_;
   bool software_ = false;
+  Uint32 opaqueFormat_ = SDL_PIXELFORMAT_ARGB8888;
   void DrawNow(const DrawCommand& cmd);
   bool EnsureTarget();
   SDL_Renderer* renderer_;
@@ -78,7 +115,9 @@ class SdlRenderDevice : public RenderDevice {
   std::vector<DrawCommand> pending_;
   uint64_t hash_ = 0, lastHash_ = 0;
   bool haveLast_ = false;
-  int drawn_ = 0, reused_ = 0;
+  bool lastChanged_ = false;
+  bool presentPending_ = false;
+  int drawn_ = 0, reused_ = 0, presented_ = 0;
   std::unordered_map<uint64_t, Entry> cache_;
   std::vector<SDL_Vertex> verts_;
   uint64_t frame_ = 0;

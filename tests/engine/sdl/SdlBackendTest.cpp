@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 
 #include "engine/FixedStep.h"
@@ -122,6 +123,98 @@ TEST_F(SdlBackendTest, AnUnchangedFrameIsReusedAndAChangedOneRedrawn) {
   w.Frames(1);
   ASSERT_TRUE(app.SaveScreenshot(path));
   EXPECT_NEAR(ReadBack(path).red, 96 * 96, 400);
+  std::filesystem::remove(path);
+}
+
+// The colour at a point of a saved frame (R, G, B).
+std::array<int, 3> PixelAt(const std::string& path, int x, int y) {
+  SDL_Surface* raw = IMG_Load(path.c_str());
+  if (!raw) return {-1, -1, -1};
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
+  SDL_FreeSurface(raw);
+  auto* p = static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4;
+  std::array<int, 3> out{p[0], p[1], p[2]};
+  SDL_FreeSurface(s);
+  return out;
+}
+
+SpriteRenderer& Square(TestWorld& w, std::shared_ptr<const Texture> tex) {
+  auto sp = std::make_shared<Sprite>();
+  sp->texture = std::move(tex);
+  sp->rect = {0, 0, static_cast<float>(sp->texture->width), static_cast<float>(sp->texture->height)};
+  auto& sr = w.CreateGameObject("square").AddComponent<SpriteRenderer>();
+  sr.sprite = sp;
+  sr.size = {1, 1};
+  return sr;
+}
+
+TEST_F(SdlBackendTest, AnUnchangedFrameIsNotPresentedAgain) {
+  auto tex = std::make_shared<Texture>("white", 2, 2);
+  std::fill(tex->pixels.begin(), tex->pixels.end(), 0xFFFFFFFFu);
+  SpriteRenderer& sr = Square(w, tex);
+  w.Frames(1);
+  auto& dev = app.device();
+  int presented = dev.framesPresented();
+  w.Frames(3);
+  EXPECT_FALSE(dev.lastFrameChanged());
+  EXPECT_EQ(dev.framesPresented(), presented) << "the window already shows it";
+  sr.transform().localPosition = {0.5f, 0, 0};
+  w.Frames(1);
+  EXPECT_TRUE(dev.lastFrameChanged());
+  EXPECT_EQ(dev.framesPresented(), presented + 1);
+  // A screenshot of an unchanged frame still holds it.
+  w.Frames(2);
+  auto path = (std::filesystem::temp_directory_path() / ("korvane_sdl_same_" + std::to_string(getpid()) + ".png")).string();
+  ASSERT_TRUE(app.SaveScreenshot(path));
+  EXPECT_NEAR(ReadBack(path).white, 96 * 96, 400);
+  std::filesystem::remove(path);
+}
+
+// A tint (here a half-transparent red) is drawn by modulation the first time and from a copy
+// with the tint baked in once it held: the picture is the same either way.
+TEST_F(SdlBackendTest, ASteadyTintIsBakedAndLooksTheSame) {
+  auto tex = std::make_shared<Texture>("white", 4, 4);
+  std::fill(tex->pixels.begin(), tex->pixels.end(), 0xFFFFFFFFu);
+  SpriteRenderer& sr = Square(w, tex);
+  sr.color = Color(1, 0, 0, 0.5f);
+  auto& dev = app.device();
+  auto path = (std::filesystem::temp_directory_path() / ("korvane_sdl_tint_" + std::to_string(getpid()) + ".png")).string();
+  w.Frames(1);
+  size_t before = dev.bakedTextures();
+  ASSERT_TRUE(app.SaveScreenshot(path));
+  auto modulated = PixelAt(path, 270, 480);
+  dev.ForceRedraw();
+  w.Frames(1);
+  EXPECT_GT(dev.bakedTextures(), before) << "the tint held, so it was baked";
+  ASSERT_TRUE(app.SaveScreenshot(path));
+  auto baked = PixelAt(path, 270, 480);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(baked[static_cast<size_t>(k)], modulated[static_cast<size_t>(k)], 3) << k;
+  EXPECT_GT(baked[0], baked[1] + 60) << "red over the background";
+  std::filesystem::remove(path);
+}
+
+// A texture that can paint itself again gives its pixels up once the renderer holds what it
+// draws from, and is painted anew when it changes.
+TEST_F(SdlBackendTest, APictureThatCanPaintItselfIsHeldOnce) {
+  int paints = 0;
+  auto tex = std::make_shared<Texture>("painted", 4, 4, [&paints](std::vector<uint32_t>& px) {
+    ++paints;
+    std::fill(px.begin(), px.end(), 0xFF0000FFu);
+  });
+  SpriteRenderer& sr = Square(w, tex);
+  w.Frames(1);
+  EXPECT_EQ(paints, 1) << "painted when first drawn";
+  EXPECT_TRUE(tex->hasPixels());
+  sr.transform().localPosition = {0.2f, 0, 0};  // moved: drawn again, from the renderer's copy
+  w.Frames(250);
+  EXPECT_FALSE(tex->hasPixels()) << "our copy went";
+  EXPECT_EQ(paints, 1);
+  auto path = (std::filesystem::temp_directory_path() / ("korvane_sdl_once_" + std::to_string(getpid()) + ".png")).string();
+  ASSERT_TRUE(app.SaveScreenshot(path));
+  EXPECT_NEAR(ReadBack(path).red, 96 * 96, 400);
+  ++tex->version;
+  w.Frames(1);
+  EXPECT_EQ(paints, 2) << "a changed picture is painted again";
   std::filesystem::remove(path);
 }
 
