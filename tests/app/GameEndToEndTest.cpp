@@ -166,6 +166,16 @@ TEST_P(GameEndToEndTest, SettingsAndShopOpenAndCloseBack) {
   ASSERT_EQ(rc, 0) << Tail(err);
 }
 
+// The demo the README shows runs as it says.
+TEST_P(GameEndToEndTest, TheShippedDemoScriptRuns) {
+  std::string err;
+  fs::copy_file(fs::path(KORVANE_SOURCE_DIR) / "scripts" / "demo.txt", dir / "demo.txt");
+  std::string cmd = GameCommand("--script " + (dir / "demo.txt").string()) + " 2> " + (dir / "err.txt").string();
+  int rc = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << Tail(ReadFile(dir / "err.txt"));
+  EXPECT_GT(ColourCount(dir / "shots" / "demo-win.png"), 40);
+}
+
 TEST_P(GameEndToEndTest, FailedExpectationExitsOneNamingTheLine) {
   std::string err;
   EXPECT_EQ(RunScript("frames 2\nexpect-text SplashCanvas/progressText 99%\nquit\n", &err), 1);
