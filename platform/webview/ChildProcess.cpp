@@ -66,7 +66,7 @@ void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK
 
 ChildProcess::~ChildProcess() { End(std::chrono::milliseconds(1000)); }
 
-bool ChildProcess::Start(const std::vector<std::string>& argv, std::string& error) {
+bool ChildProcess::Start(const std::vector<std::string>& argv, std::string& error, bool quiet) {
   if (pid_ > 0 || argv.empty()) {
     error = argv.empty() ? "nothing to start" : "already started";
     return false;
@@ -87,6 +87,7 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, std::string& erro
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+  if (quiet) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   // Nothing else of ours (sockets, the window system's descriptors) leaks into the helper.
   posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 

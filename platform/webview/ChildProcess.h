@@ -22,7 +22,8 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   // Starts argv[0] (a path) with the given arguments; false with `error` set when it could not.
-  bool Start(const std::vector<std::string>& argv, std::string& error);
+  // Its standard error is ours, unless `quiet` sends it nowhere.
+  bool Start(const std::vector<std::string>& argv, std::string& error, bool quiet = false);
   bool Running() const { return pid_ > 0 && !exited_; }
   pid_t pid() const { return pid_; }
 

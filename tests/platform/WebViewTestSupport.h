@@ -53,7 +53,7 @@ class XvfbDisplay {
     }
     // -displayfd 1: it picks a free display and writes its number on standard output when ready.
     if (!server_.Start({xvfb, "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
-                       error_))
+                       error_, /*quiet=*/true))  // it reports every display it finds taken
       return;
     std::string out;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
