@@ -157,7 +157,9 @@ TEST_P(SandboxCheckout, ThePlayersPressOnTheHostedPageDecidesTheOrder) {
   EXPECT_EQ(paid, c.paid ? 1 : 0);
   EXPECT_EQ(failed, c.paid ? 0 : 1);
   EXPECT_EQ(game->GetCurrentCoins(), coinsBefore + (c.paid ? pack.posision : 0));
-  if (c.paid) EXPECT_EQ(SavedInt("CurrentCoins"), coinsBefore + pack.posision) << "saved at once";
+  if (c.paid) {
+    EXPECT_EQ(SavedInt("CurrentCoins"), coinsBefore + pack.posision) << "saved at once";
+  }
   EXPECT_EQ(depositClosed, c.paid && c.isPayCenter ? 1 : 0);
   EXPECT_FALSE(panel->IsShown());
   EXPECT_EQ(panel->webView, nullptr);
