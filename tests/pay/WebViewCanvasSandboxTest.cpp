@@ -15,10 +15,9 @@
 #include "pay/LaunchPaypalRequest.h"
 #include "pay/LaunchPaypalResponse.h"
 #include "pay/PayCenterManager.h"
-#include "pay/WaittingUI.h"
 #include "pay/WebViewCanvas.h"
+#include "pay/WebViewCanvasScene.h"
 #include "platform/WebViewTestSupport.h"
-#include "platform/http/CurlHttpClient.h"
 #include "platform/webview/HelperWebView.h"
 #include "sandbox/SandboxFixture.h"
 
@@ -57,19 +56,9 @@ class SandboxCheckout : public GameFixture::Game, public ::testing::WithParamInt
 
   void BuildScene(bool isPayCenter) {
     Build([&] {
-      auto& fd = world.CreateGameObject("FunctionDefine").AddComponent<NetWorkPayC::FunctionDefine>();
-      auto settings = sandbox.server->DeploymentSettings(isPayCenter, false);
-      fd.payCenterUrl = settings["payCenterUrl"];
-      fd.payCenterAppKey = settings["payCenterAppKey"];
-      fd.payCenterAppSecret = settings["payCenterAppSecret"];
-      fd.authKey = settings["authKey"];
-      fd.messageEncryptKey = settings["messageEncryptKey"];
-      fd.isPayCenter = isPayCenter;
-      world.CreateGameObject("WaittingUI").AddComponent<NetWorkPayC::WaittingUI>();
-      world.CreateGameObject("PayCenterManager").AddComponent<NetWorkPayC::PayCenterManager>().client =
-          std::make_shared<Platform::CurlHttpClient>();
-      world.CreateGameObject("HttpManager").AddComponent<NetWork::HttpManager>().client =
-          std::make_shared<Platform::CurlHttpClient>();
+      const Korvane::Sandbox::Secrets& keys = sandbox.server->secrets();
+      KorvaneTest::MakePaymentSenders(
+          world, {sandbox.root(), isPayCenter, keys.appKey, keys.appSecret, keys.authKey, keys.messageEncryptKey});
     });
     panel = &Korvane::App::BuildWebViewCanvas(world);
     world.Frames(2);

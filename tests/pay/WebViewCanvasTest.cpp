@@ -13,13 +13,10 @@
 #include "engine/Debug.h"
 #include "engine/FixedStep.h"
 #include "net/Base64.h"
-#include "net/HttpManager.h"
 #include "net/LoopbackServer.h"
 #include "pay/FunctionDefine.h"
-#include "pay/PayCenterManager.h"
-#include "pay/WaittingUI.h"
 #include "pay/WebViewCanvas.h"
-#include "platform/http/CurlHttpClient.h"
+#include "pay/WebViewCanvasScene.h"
 #include "platform/webview/FakeWebView.h"
 
 namespace {
@@ -133,17 +130,10 @@ class WebViewCanvasTest : public ::testing::Test {
     server.Set(200, mode.paidAnswer);
     {
       Engine::World::BuildScope scope(world);
-      auto& fd = world.CreateGameObject("FunctionDefine").AddComponent<NetWorkPayC::FunctionDefine>();
-      fd.payCenterUrl = server.root();
-      fd.payCenterAppKey = "key";
-      fd.payCenterAppSecret = "secret";
-      fd.authKey = "auth";
-      fd.isPayCenter = mode.isPayCenter;
-      world.CreateGameObject("WaittingUI").AddComponent<NetWorkPayC::WaittingUI>();
-      world.CreateGameObject("PayCenterManager").AddComponent<NetWorkPayC::PayCenterManager>().client =
-          std::make_shared<Platform::CurlHttpClient>();
-      world.CreateGameObject("HttpManager").AddComponent<NetWork::HttpManager>().client =
-          std::make_shared<Platform::CurlHttpClient>();
+      KorvaneTest::PaymentSettings settings;
+      settings.root = server.root();
+      settings.isPayCenter = mode.isPayCenter;
+      KorvaneTest::MakePaymentSenders(world, settings);
     }
     panel = &Korvane::App::BuildWebViewCanvas(world);
     world.Frames(2);  // the senders have started: their roots are set
