@@ -208,7 +208,7 @@ void WebViewCanvas::OpenInBrowser() {
   if (auto* t = noticeText.get()) t->text = "Finish the payment in your browser, then come back to the game.";
   if (!Engine::Application::OpenURL(webViewParams.url)) {
     // Nowhere to pay: the player can only close, which asks the server about the order.
-    Debug::LogError("WebViewCanvas: the browser could not be opened for {0}", webViewParams.url);
+    Debug::LogError("WebViewCanvas: the browser could not be opened for the checkout page");
     HelperFuncs::ShowNotification(FailedNotice);
     isBrowserMode = false;
   }

@@ -217,6 +217,10 @@ TEST_F(RealWebView, BackStopAFailedLoadAndCleanCacheDoWhatTheySay) {
   EXPECT_EQ(errors_.size(), 1u);
   ASSERT_TRUE(LoadAndWait(site_.Url("/other")));
   EXPECT_EQ(finished_.back(), site_.Url("/other"));
+  // Only web pages: a local file is refused with an error and the page stays.
+  ASSERT_TRUE(LoadAndWait("file:///etc/hostname"));
+  EXPECT_EQ(errors_.size(), 2u);
+  EXPECT_EQ(view_->Url(), site_.Url("/other"));
 
   // Clean cache drops the cached script, and only the cache: the cookie stays.
   EXPECT_TRUE(Evaluate("document.cookie = 'kept=1; path=/'; document.cookie").Succeeded());

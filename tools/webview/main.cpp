@@ -157,12 +157,22 @@ void CleanCache(long long id) {
                                     reinterpret_cast<gpointer>(static_cast<intptr_t>(id)));
 }
 
+bool IsWebAddress(const std::string& url) {
+  auto starts = [&](const char* scheme) { return g_ascii_strncasecmp(url.c_str(), scheme, std::strlen(scheme)) == 0; };
+  return starts("https://") || starts("http://");
+}
+
 void Handle(const json& m) {
   std::string cmd = m.value("cmd", "");
   long long id = m.value("id", 0LL);
   if (cmd == "load") {
+    // Pages come from the payment server; nothing else (local files, other schemes) is opened.
     std::string url = m.value("url", "");
-    if (!url.empty()) webkit_web_view_load_uri(helper.view, url.c_str());
+    if (IsWebAddress(url)) {
+      webkit_web_view_load_uri(helper.view, url.c_str());
+    } else {
+      Send({{"event", "error"}, {"url", url}, {"code", -1}, {"message", "only http and https pages are loaded"}});
+    }
   } else if (cmd == "back") {
     if (webkit_web_view_can_go_back(helper.view)) webkit_web_view_go_back(helper.view);
   } else if (cmd == "stop") {
