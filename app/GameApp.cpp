@@ -13,6 +13,7 @@
 #include "engine/Camera.h"
 #include "engine/Handheld.h"
 #include "app/PaymentSetup.h"
+#include "app/MainLoop.h"
 #include "app/Scenes.h"
 #include "app/ScriptRunner.h"
 #include "app/WebCheckout.h"
@@ -148,11 +149,8 @@ int RunGame(const Options& options, const std::string& executableDir) {
   } else {
     world.SetRealClock(!options.fixedDt.has_value());
     Engine::Application::SetTargetFrameRate(60);
-    while (app.PumpEvents() && !Engine::Application::quitRequested()) {
-      int fps = Engine::Application::targetFrameRate();
-      float dt = app.PaceFrame(fps > 0 ? fps : 60);
-      world.Tick(options.fixedDt.value_or(dt));
-    }
+    MainLoop loop(app, world);
+    loop.RunUntil(nullptr, options.fixedDt);
   }
   world.prefs().SaveIfDirty();
   Engine::Debug::Flush();

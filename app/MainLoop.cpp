@@ -1,15 +1,31 @@
 #include "app/MainLoop.h"
 
+#include <algorithm>
+
 #include "engine/Application.h"
 #include "engine/World.h"
 #include "engine/sdl/SdlApp.h"
+#include "engine/sdl/SdlRenderDevice.h"
 
 namespace Korvane::App {
 
+void MainLoop::WaitWhileIdle(int fps) {
+  // Something moved last frame: keep the frame rate.
+  if (frames_ == 0 || app_.device().lastFrameChanged()) return;
+  double frame = 1.0 / fps;
+  double due = world_.SecondsUntilNextDue();
+  if (due <= frame) return;
+  double wait = std::min(due, heartbeat) - app_.SecondsSinceLastFrame();
+  if (wait <= frame) return;
+  if (app_.WaitForEvents(wait)) ++waits_;
+}
+
 bool MainLoop::RunOneFrame(std::optional<float> fixedDt) {
-  if (!app_.PumpEvents() || Engine::Application::quitRequested()) return false;
   int fps = Engine::Application::targetFrameRate();
-  float dt = app_.PaceFrame(fps > 0 ? fps : 60);
+  if (fps <= 0) fps = 60;
+  if (!fixedDt) WaitWhileIdle(fps);
+  if (!app_.PumpEvents() || Engine::Application::quitRequested()) return false;
+  float dt = app_.PaceFrame(fps);
   world_.Tick(fixedDt.value_or(dt));
   ++frames_;
   return true;

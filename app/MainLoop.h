@@ -1,6 +1,12 @@
 #pragma once
 // The player's frame loop: take the window's events, keep to the target frame rate, advance the
 // world one frame. korvane-cubes runs it until the window closes; the benchmarks drive it too.
+//
+// While anything moves the loop runs at the target frame rate. When the last frame showed
+// nothing new and the world has nothing due (no tween playing, no routine about to resume), it
+// sleeps until the next input, the next timed wait's end, or a heartbeat a few times a second
+// for behaviours that act in Update on their own; an unchanged frame is never presented again.
+// A run on a fixed time step never sleeps like that (its time would stop matching the clock).
 
 #include <functional>
 #include <optional>
@@ -18,8 +24,12 @@ class MainLoop {
  public:
   MainLoop(Engine::Sdl::SdlApp& app, Engine::World& world) : app_(app), world_(world) {}
 
+  // The longest the loop sleeps with nothing due.
+  double heartbeat = 0.25;
+
   // One frame at the target frame rate, the world advanced by the time since the last one (or
-  // by `fixedDt`). False once the window was closed or the game asked to quit.
+  // by `fixedDt`); first a sleep while nothing is due. False once the window was closed or the
+  // game asked to quit.
   bool RunOneFrame(std::optional<float> fixedDt = std::nullopt);
   // Frames until the window closes, the game quits or `keepGoing` (asked before each frame) says no.
   void RunUntil(const std::function<bool()>& keepGoing, std::optional<float> fixedDt = std::nullopt);
@@ -27,11 +37,15 @@ class MainLoop {
   bool StepFixed(float dt);
 
   long framesRun() const { return frames_; }
+  // Frames after which the loop slept, waiting for something to happen.
+  long idleWaits() const { return waits_; }
 
  private:
+  void WaitWhileIdle(int fps);
   Engine::Sdl::SdlApp& app_;
   Engine::World& world_;
   long frames_ = 0;
+  long waits_ = 0;
 };
 
 }  // namespace Korvane::App

@@ -1,5 +1,8 @@
 #include "engine/RoutineScheduler.h"
 
+#include <algorithm>
+#include <limits>
+
 #include <exception>
 
 #include "engine/Debug.h"
@@ -58,6 +61,16 @@ void SetWait(Routine::Handle h, int minFrameOffset, std::function<bool()> ready)
   t->leaf = h;
   t->resumeFrame = frame + minFrameOffset;
   t->ready = std::move(ready);
+  t->dueAt = -1;
+}
+
+// A wait that ends at a time on one of the clocks.
+void SetWaitUntil(Routine::Handle h, double target, bool realtime, std::function<bool()> ready) {
+  SetWait(h, 1, std::move(ready));
+  if (RoutineTask* t = h.promise().task) {
+    t->dueAt = target;
+    t->dueRealtime = realtime;
+  }
 }
 }  // namespace detail
 
@@ -66,12 +79,13 @@ static constexpr double kTimeSlack = 1e-5;
 
 void WaitForSeconds::await_suspend(Routine::Handle h) const {
   double target = Time::timeAsDouble() + seconds;
-  detail::SetWait(h, 1, [target] { return Time::timeAsDouble() + kTimeSlack >= target; });
+  detail::SetWaitUntil(h, target, false, [target] { return Time::timeAsDouble() + kTimeSlack >= target; });
 }
 
 void WaitForSecondsRealtime::await_suspend(Routine::Handle h) const {
   double target = static_cast<double>(Time::realtimeSinceStartup()) + seconds;
-  detail::SetWait(h, 1, [target] { return static_cast<double>(Time::realtimeSinceStartup()) + kTimeSlack >= target; });
+  detail::SetWaitUntil(h, target, true,
+                       [target] { return static_cast<double>(Time::realtimeSinceStartup()) + kTimeSlack >= target; });
 }
 
 RoutineScheduler::~RoutineScheduler() { Clear(); }
@@ -156,6 +170,19 @@ void RoutineScheduler::Clear() {
   tasks_.clear();
   all.clear();
   --ticking_;
+}
+
+double RoutineScheduler::SecondsUntilDue(double gameTime, double realtime, float timeScale) const {
+  double soonest = std::numeric_limits<double>::infinity();
+  for (const auto& t : tasks_) {
+    if (t->stopped) continue;
+    if (t->dueAt < 0) return 0;  // the next frame, or a condition checked every frame
+    double left = t->dueRealtime ? t->dueAt - realtime
+                  : timeScale > 0 ? (t->dueAt - gameTime) / timeScale
+                                  : std::numeric_limits<double>::infinity();
+    soonest = std::min(soonest, std::max(0.0, left));
+  }
+  return soonest;
 }
 
 size_t RoutineScheduler::activeCount() const {

@@ -26,6 +26,10 @@ struct RoutineTask {
   uint32_t epoch = 0;
   int resumeFrame = 0;               // not before this frame
   std::function<bool()> ready;       // and not before this holds
+  // For a wait on the clock: when it is over (scaled game time, or real time), so an idle loop
+  // knows how long it may sleep. Negative: the wait is checked every frame.
+  double dueAt = -1;
+  bool dueRealtime = false;
   bool stopped = false;
   bool running = false;
 };
@@ -42,6 +46,10 @@ class RoutineScheduler {
   void Tick();
   void Clear();
   size_t activeCount() const;
+  // Seconds from the last frame until a routine may resume: 0 when one waits for the next frame
+  // or on a condition, infinity when none waits at all. Scaled waits count in game time divided
+  // by `timeScale` (frozen at 0).
+  double SecondsUntilDue(double gameTime, double realtime, float timeScale) const;
 
  private:
   bool OwnerValid(const detail::RoutineTask& t) const;

@@ -243,6 +243,15 @@ void World::Tick(float unscaledDelta) {
   g_current = saved;
 }
 
+double World::SecondsUntilNextDue() const {
+  if (!pendingDestroyObjects_.empty() || !pendingDestroyComponents_.empty() || tweens_->AnyPlaying()) return 0;
+  // Components of inactive objects wait for their Awake and Start until those objects wake.
+  for (const auto* list : {&pendingAwake_, &pendingStart_})
+    for (Component* c : *list)
+      if (!c->destroyed_ && c->gameObject().activeInHierarchy()) return 0;
+  return routines_->SecondsUntilDue(time_.time, time_.realtime, time_.timeScale);
+}
+
 void World::SetRealClock(bool on) {
   realClock_ = on;
   realClockStart_ = WallSeconds() - time_.realtime;

@@ -68,6 +68,11 @@ class World {
 
   // One frame, `unscaledDelta` seconds after the previous one.
   void Tick(float unscaledDelta);
+  // Seconds after the last frame until the world has something to do on its own: 0 when a
+  // tween plays, a routine waits for the next frame or a condition, or objects wait to start;
+  // the end of the nearest timed wait; infinity when nothing waits. Behaviours that act in
+  // Update on their own are not seen here: an idle loop still ticks now and then.
+  double SecondsUntilNextDue() const;
   bool inFrame() const { return inFrame_; }
 
   // While a build scope is open (prefab and scene builders), Awake waits until the outermost

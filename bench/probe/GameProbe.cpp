@@ -42,7 +42,10 @@
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/World.h"
+#include "engine/RoutineScheduler.h"
+#include "engine/tween/TweenManager.h"
 #include "engine/sdl/SdlApp.h"
+#include "engine/sdl/SdlRenderDevice.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "game/board/BoardManager.h"
@@ -109,42 +112,19 @@ class Tapper {
 
   void BeforeFrame() {
     if (releaseNext_) {
-      Push(SDL_MOUSEBUTTONUP, at_);
+      app_.PushPointerButton(at_, false);
       releaseNext_ = false;
       return;
     }
     if (pending_.empty()) return;
     at_ = pending_.front();
     pending_.erase(pending_.begin());
-    Push(SDL_MOUSEMOTION, at_);
-    Push(SDL_MOUSEBUTTONDOWN, at_);
+    app_.PushPointerMove(at_);
+    app_.PushPointerButton(at_, true);
     releaseNext_ = true;
   }
 
  private:
-  void Push(Uint32 type, Vector2 screen) {
-    SDL_Window* win = SDL_RenderGetWindow(app_.renderer());
-    int ww = 1, wh = 1, rw = 1, rh = 1;
-    SDL_GetWindowSize(win, &ww, &wh);
-    SDL_GetRendererOutputSize(app_.renderer(), &rw, &rh);
-    int x = static_cast<int>(screen.x * static_cast<float>(ww) / static_cast<float>(rw));
-    int y = static_cast<int>((static_cast<float>(rh) - screen.y) * static_cast<float>(wh) / static_cast<float>(rh));
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-      e.motion.windowID = SDL_GetWindowID(win);
-      e.motion.x = x;
-      e.motion.y = y;
-    } else {
-      e.button.windowID = SDL_GetWindowID(win);
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      e.button.clicks = 1;
-      e.button.x = x;
-      e.button.y = y;
-    }
-    SDL_PushEvent(&e);
-  }
   Sdl::SdlApp& app_;
   std::vector<Vector2> pending_;
   bool releaseNext_ = false;
@@ -324,6 +304,13 @@ int Run(const Args& args) {
     });
     std::printf("cpu_percent %.3f\n", 100.0 * (CpuSeconds() - cpu0) / (WallNow() - wall0));
     std::printf("frames %ld\n", loop.framesRun());
+    std::printf("idle_waits %ld\n", loop.idleWaits());
+    std::printf("frames_drawn %d\n", app.device().framesDrawn());
+    std::printf("frames_presented %d\n", app.device().framesPresented());
+    std::printf("next_due_s %.3f\n", world.SecondsUntilNextDue());
+    std::printf("debug tweens %d routines %.3f active routines %zu\n", world.tweens().AnyPlaying(),
+                world.routines().SecondsUntilDue(world.time().time, world.time().realtime, world.time().timeScale),
+                world.routines().activeCount());
   } else if (args.mode == "frame") {
     // A level on screen, nothing moving: each frame the loop's work without its sleep.
     world.SetRealClock(false);

@@ -4,9 +4,11 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "engine/Application.h"
 #include "engine/AudioDevice.h"
@@ -225,15 +227,30 @@ float SdlApp::PaceFrame(int targetFps) {
   if (targetFps > 0) {
     double frame = 1.0 / targetFps;
     double spent = static_cast<double>(SDL_GetPerformanceCounter() - lastTick_) / static_cast<double>(freq);
-    if (spent < frame) SDL_Delay(static_cast<Uint32>((frame - spent) * 1000.0));
-    // Spin the last sliver: SDL_Delay is coarse.
-    while (static_cast<double>(SDL_GetPerformanceCounter() - lastTick_) / static_cast<double>(freq) < frame) {
-    }
+    // A fine-grained sleep for the rest of the frame; waking a little late costs less than
+    // spinning a core for the last sliver.
+    if (spent < frame) std::this_thread::sleep_for(std::chrono::duration<double>(frame - spent));
   }
   Uint64 now = SDL_GetPerformanceCounter();
   float dt = static_cast<float>(static_cast<double>(now - lastTick_) / static_cast<double>(freq));
   lastTick_ = now;
   return dt;
+}
+
+double SdlApp::SecondsSinceLastFrame() const {
+  return static_cast<double>(SDL_GetPerformanceCounter() - lastTick_) /
+         static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+bool SdlApp::WaitForEvents(double seconds) {
+  if (seconds <= 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return false;
+  int ms = static_cast<int>(seconds * 1000.0);
+  if (ms <= 0) return false;
+  // Without a display nothing can arrive from outside, and SDL would poll every millisecond
+  // waiting for it; a plain sleep does.
+  if (config_.headless) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  else SDL_WaitEventTimeout(nullptr, ms);
+  return true;
 }
 
 bool SdlApp::SaveScreenshot(const std::string& path) {

@@ -62,6 +62,10 @@ class SdlApp {
   Vector2 WindowToScreen(float x, float y) const;
   // Sleeps what is left of a frame of `targetFps` since the previous call; the seconds since then.
   float PaceFrame(int targetFps);
+  double SecondsSinceLastFrame() const;
+  // Sleeps until an event is queued or `seconds` have passed; false when it did not sleep (an
+  // event was already waiting).
+  bool WaitForEvents(double seconds);
 
   // Writes the frame as presented: the world as it stands and the panels of the last GUI pass.
   bool SaveScreenshot(const std::string& path);

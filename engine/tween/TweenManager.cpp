@@ -96,6 +96,14 @@ int TweenManager::Kill(const void* target, bool complete) {
   return n;
 }
 
+bool TweenManager::AnyPlaying() const {
+  for (auto& t : pending_)
+    if (t && !t->killed_) return true;
+  for (auto& t : tweens_)
+    if (t && t->IsPlaying()) return true;
+  return false;
+}
+
 size_t TweenManager::activeCount() const {
   size_t n = 0;
   for (auto& t : tweens_)

@@ -32,6 +32,8 @@ class TweenManager {
   int Kill(const void* target, bool complete);
   // Tweens not yet killed, waiting to start ones included (not counting those inside sequences).
   size_t activeCount() const;
+  // Whether a tween plays (or is about to start): the next frame is then due at once.
+  bool AnyPlaying() const;
 
  private:
   void Compact();
