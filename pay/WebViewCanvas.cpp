@@ -336,8 +336,14 @@ void WebViewCanvas::ReportTimings() {
              UrlKind(pageTimings.front().url));
 }
 
+// Once the order is being confirmed the page has nothing more to do: the view goes, and with
+// it the browser's processes, even if the answer never comes.
 void WebViewCanvas::HideWebView() {
-  if (webView) webView->Hide();
+  if (auto view = std::exchange(webView, nullptr)) {
+    view->Hide();
+    view->Stop();
+  }
+  viewEvents_.clear();
 }
 
 void WebViewCanvas::ConfirmCommit(const std::string& order_no, int pay_status, const std::string& end_url,

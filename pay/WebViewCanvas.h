@@ -97,7 +97,7 @@ class WebViewCanvas : public Korvane::Utils::InstanceMonoBase<WebViewCanvas> {
  private:
   void ShowPanel();
   void HidePanel();
-  void HideWebView();
+  void HideWebView();  // and lets it go
   bool AutoCreateWebView();
   void OpenInBrowser();
   void OnPageStarted(const std::string& url);

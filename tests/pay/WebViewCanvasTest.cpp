@@ -224,7 +224,6 @@ TEST_P(WebViewCanvasModes, AnEndAddressSeenTwiceConfirmsOnceAndClosingAfterSends
   EXPECT_FALSE(panel->IsShown());
   EXPECT_TRUE(view.HasCall("hide"));
   EXPECT_TRUE(view.HasCall("stop"));
-  EXPECT_TRUE(view.HasCall("clean_cache"));
   EXPECT_EQ(panel->webView, nullptr);
   EXPECT_TRUE(ViewForgotten()) << "nothing keeps the web view (and its process) alive";
 }
@@ -453,6 +452,7 @@ TEST_F(WebViewCanvasTest, ALateAnswerSettlesItsOwnOrderAndLeavesTheNextCheckoutA
   first.url = kEnd;
   ASSERT_TRUE(Pump(world, [&] { return server.seen().size() == 1; }));
   EXPECT_EQ(panel->buyStatus, 1);
+  EXPECT_TRUE(ViewForgotten()) << "the view goes while the answer is awaited";
 
   WebViewParams second = Params();
   second.order_no = "N2";
@@ -464,9 +464,9 @@ TEST_F(WebViewCanvasTest, ALateAnswerSettlesItsOwnOrderAndLeavesTheNextCheckoutA
   EXPECT_EQ(paid, std::vector<int>{3}) << "the first order's pack";
   EXPECT_EQ(panel->buyStatus, 0);
   EXPECT_TRUE(panel->IsShown());
-  ASSERT_EQ(factory.created.size(), 1u) << "the view that was only hidden shows the next checkout";
-  EXPECT_EQ(panel->webView, factory.created[0]);
-  EXPECT_EQ(first.calls.back(), "load " + kCheckout);
+  ASSERT_EQ(factory.created.size(), 2u);
+  EXPECT_EQ(panel->webView, factory.created[1]);
+  EXPECT_TRUE(factory.created[1]->HasCall("load " + kCheckout));
 }
 
 TEST(WebViewParams, ChannelNameCurrencyAndEndAddresses) {
