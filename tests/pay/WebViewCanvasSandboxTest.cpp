@@ -12,6 +12,8 @@
 #include "net/HttpManager.h"
 #include "net/LoopbackServer.h"
 #include "pay/FunctionDefine.h"
+#include "pay/LaunchCreditCardRequest.h"
+#include "pay/LaunchCreditCardResponse.h"
 #include "pay/LaunchPaypalRequest.h"
 #include "pay/LaunchPaypalResponse.h"
 #include "pay/PayCenterManager.h"
@@ -37,7 +39,7 @@ struct CheckoutCase {
 
 void PrintTo(const CheckoutCase& c, std::ostream* os) { *os << c.name; }
 
-class SandboxCheckout : public GameFixture::Game, public ::testing::WithParamInterface<CheckoutCase> {
+class SandboxCheckoutBase : public GameFixture::Game {
  protected:
   void SetUp() override {
     Game::SetUp();
@@ -107,12 +109,41 @@ class SandboxCheckout : public GameFixture::Game, public ::testing::WithParamInt
            !out.url.empty();
   }
 
+  // Runs a script in the checkout's page and waits for its value.
+  std::string Evaluate(const std::string& script) {
+    std::string value;
+    bool answered = false;
+    if (!panel->webView) return "(no web view)";
+    panel->webView->EvaluateJavaScript(script, [&](const Platform::WebViewResult& r) {
+      value = r.Succeeded() ? r.data : "(failed: " + r.data + ")";
+      answered = true;
+    });
+    Pump(
+        world, [&] { return answered; }, 3000);
+    return value;
+  }
+
+  // Waits for the helper and WebKit's processes to be gone.
+  static bool AllGone(const std::vector<int>& processes) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    auto anyAlive = [&] {
+      for (int p : processes)
+        if (KorvaneTest::ProcessAlive(p)) return true;
+      return false;
+    };
+    while (anyAlive() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return !anyAlive();
+  }
+
   KorvaneTest::XvfbDisplay display;
   KorvaneTest::RunningSandbox sandbox;
   WebViewCanvas* panel = nullptr;
   std::vector<Engine::Subscription> subs;
   int paid = 0, failed = 0;
 };
+
+class SandboxCheckout : public SandboxCheckoutBase, public ::testing::WithParamInterface<CheckoutCase> {};
 
 TEST_P(SandboxCheckout, ThePlayersPressOnTheHostedPageDecidesTheOrder) {
   const CheckoutCase& c = GetParam();
@@ -153,15 +184,7 @@ TEST_P(SandboxCheckout, ThePlayersPressOnTheHostedPageDecidesTheOrder) {
   EXPECT_FALSE(panel->IsShown());
   EXPECT_EQ(panel->webView, nullptr);
   helper.reset();
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  auto anyAlive = [&] {
-    for (int p : processes)
-      if (KorvaneTest::ProcessAlive(p)) return true;
-    return false;
-  };
-  while (anyAlive() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_FALSE(anyAlive()) << "the browser's processes end with the checkout";
+  EXPECT_TRUE(AllGone(processes)) << "the browser's processes end with the checkout";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -170,5 +193,76 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckoutCase{"PayCenterCancel", true, "cancel", "/api/v1/client/orders/query", false},
                       CheckoutCase{"BackendPay", false, "pay", "/api/charge/webview/commit", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The card flow's verification step: the page gets the sealed helper script the launch answer
+// carried, which runs a moment after the page has loaded; Approve then pays the order.
+TEST_F(SandboxCheckoutBase, TheCardVerificationPageRunsItsHelperAndApprovePays) {
+  BuildScene(true);
+  game->BuyProdcut(2);
+  ASSERT_EQ(opened.size(), 1u);
+  const auto pack = opened[0];
+  const int coinsBefore = game->GetCurrentCoins();
+  int cardFormClosed = 0;
+  WebViewCanvas::starterClosers["credit_card"] = [&] { ++cardFormClosed; };
+
+  // What the card form sends for a card the sandbox verifies on a page in the game.
+  WebViewParams params;
+  bool answered = false;
+  auto launch = std::make_shared<NetWorkPayC::LaunchCreditCardRequest>([&](const std::string& text) {
+    answered = true;
+    auto r = NetWorkPayC::PayCenterResponse::ToObject<NetWorkPayC::LaunchCreditCardResponse>(text);
+    if (r->IsFailed() || r->data.step != "webview") return;
+    params.order_no = r->data.order_no;
+    params.url = r->data.url;
+    params.sub_string = r->data.monitor.sub_string;
+    params.javascripts = r->data.HelperToJavaScript();
+  });
+  params.deposite_type = "credit_card";
+  params.charge_id = pack.id;
+  params.order_id = NetWork::HelperFuncs::GenerateOrderId(NetWork::HelperFuncs::GetUserId());
+  params.currency = "USD";
+  for (auto [key, value] : std::vector<std::pair<const char*, std::string>>{{"app_order_id", params.order_id},
+                                                                            {"callback_url", "http://"},
+                                                                            {"currency", "USD"},
+                                                                            {"country", "US"},
+                                                                            {"card_number", "4000000000003220"},
+                                                                            {"cvc", "123"},
+                                                                            {"year", "2031"},
+                                                                            {"month", "03"},
+                                                                            {"first_name", "Ada"},
+                                                                            {"last_name", "Lovelace"},
+                                                                            {"email", "ada@example.com"},
+                                                                            {"white_list", ""}}) {
+    launch->AddParam(key, value);
+    if (std::string(key) == "app_order_id") launch->AddParam("amount", pack.amount);
+  }
+  launch->SetWaitName("CreditCardUI");
+  launch->Post();
+  ASSERT_TRUE(Pump(
+      world, [&] { return answered; }, 3000));
+  ASSERT_FALSE(params.url.empty()) << "the sandbox answers this card with a verification page";
+  ASSERT_EQ(params.javascripts.size(), 1u) << "its helper script, opened with the app secret";
+
+  panel->Show(pack, params);
+  ASSERT_TRUE(panel->webView) << panel->webViewUnavailable;
+  ASSERT_TRUE(Pump(
+      world, [&] { return panel->currPageFinishedUrl == params.url; }, 5000));
+  // The helper's `all` runs about a second after the page loaded.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::string helperRan;
+  while ((helperRan = Evaluate("document.body.getAttribute('data-helper') || ''")) != "ran" &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(helperRan, "ran");
+  EXPECT_EQ(Evaluate("document.getElementById('helper').textContent"), "Device checked by Korvane Cubes");
+
+  EXPECT_EQ(Evaluate("document.getElementById('pay').click(); 'approved'"), "approved");
+  ASSERT_TRUE(Pump(
+      world, [&] { return paid + failed > 0; }, 5000));
+  EXPECT_EQ(paid, 1);
+  EXPECT_EQ(game->GetCurrentCoins(), coinsBefore + pack.posision);
+  EXPECT_EQ(cardFormClosed, 1);
+  EXPECT_EQ(sandbox.Count("/api/v1/client/orders/query"), 1);
+}
 
 }  // namespace
