@@ -270,7 +270,19 @@ bool WebViewCanvas::AutoCreateWebView() {
   };
   view->SetShowSpinnerWhileLoading(true);
   view->SetBackgroundColor(1, 1, 1, 1);
+  if (!listening_) StartCoroutine(KeepListening());
   return true;
+}
+
+// The game loop sleeps while nothing is due; while a page is shown this keeps it coming round
+// often enough to hear the web view promptly.
+Engine::Routine WebViewCanvas::KeepListening() {
+  listening_ = true;
+  while (webView) {
+    Engine::WaitForSecondsRealtime tick(0.05f);  // named: see the splash screen's fade
+    co_await tick;
+  }
+  listening_ = false;
 }
 
 void WebViewCanvas::Describe(const std::string& what, const std::string& url) {

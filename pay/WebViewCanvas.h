@@ -17,6 +17,7 @@
 
 #include "engine/Event.h"
 #include "engine/Object.h"
+#include "engine/Routine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
@@ -111,12 +112,14 @@ class WebViewCanvas : public Korvane::Utils::InstanceMonoBase<WebViewCanvas> {
   bool Current(int checkout) const { return checkout == checkout_; }
   void CloseStarter(const std::string& depositeType);
   Platform::WebViewRect WebViewFrame() const;
+  Engine::Routine KeepListening();
 
   Engine::Ref<Korvane::Utils::UIPanel> panel_;
   Korvane::Utils::IntervalTime timer_{1.0f};
   std::vector<Engine::Subscription> viewEvents_;
   int checkout_ = 0;
   bool leftForBrowser_ = false;
+  bool listening_ = false;
 };
 
 }  // namespace NetWorkPayC

@@ -431,6 +431,20 @@ TEST_F(WebViewCanvasTest, DeveloperModeShowsTheEditorAndCommitsByHand) {
   EXPECT_FALSE(panel->IsShown());
 }
 
+// The game loop sleeps while nothing is due; an open web view keeps something due.
+TEST_F(WebViewCanvasTest, WhileAPageIsShownTheLoopKeepsComingRound) {
+  Build(kPayCenter);
+  world.Frames(2);
+  EXPECT_GT(world.SecondsUntilNextDue(), 0.2);
+  Open();
+  world.Frames(2);
+  EXPECT_LE(world.SecondsUntilNextDue(), 0.05);
+  panel->OnClose(true);
+  world.Step(0.2f);
+  EXPECT_GT(world.SecondsUntilNextDue(), 0.2);
+  ASSERT_TRUE(Settle());
+}
+
 TEST_F(WebViewCanvasTest, APlayersToolbarHasOnlyClose) {
   Build(kPayCenter);
   EXPECT_FALSE(panel->urlInput->gameObject().activeSelf());
