@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include "ui/JsonHelper.h"
 
@@ -37,7 +38,12 @@ void Read(const nlohmann::json& j, const char* name, std::optional<T>& out) {
   if constexpr (kIsInteger<T>) {
     out = Korvane::Utils::JsonHelper::ToInteger<T>(*it, name);
   } else {
-    out = it->template get<T>();
+    // Read into a local rather than through get<T>(): clang settles whether a record nested in
+    // a class is default-constructible while that class is still being defined (as "no"), and
+    // get<T>() asks exactly that.
+    T value{};
+    it->get_to(value);
+    out = std::move(value);
   }
 }
 template <class T>

@@ -112,6 +112,11 @@ TEST(JsonHelperTest, OutsideTextIsReadSafely) {
       EXPECT_TRUE(log.ContainsAt(Engine::LogLevel::Error, "JsonHelper")) << c.what;
     }
   }
+  auto back = JsonHelper::ToObject<OrderRecord>(JsonHelper::ToJson(OrderRecord{"x", 3, -4, 1}));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->status, 3);
+  EXPECT_EQ(back->user_id, -4);
+  EXPECT_EQ(back->first_buy, 1);
   EXPECT_EQ(JsonHelper::ToObject<int>("4444444441.4"), std::nullopt);
   EXPECT_EQ(JsonHelper::ToObject<int>("-7"), -7);
   EXPECT_EQ(JsonHelper::ToObject<std::vector<int>>(deep), std::nullopt);
