@@ -9,10 +9,12 @@
 //                               steps, every frame drawn): peak memory and the worst frame of logic
 // Options: --window (a real window instead of the offscreen driver), --resources DIR,
 // --seconds S (idle modes), --levels N (play), --frames N (frame), --level N (the saved level the
-// frame and idle-level modes open; 3 by default).
+// frame and idle-level modes open; 3 by default), --data-dir DIR (where the fresh saved-state
+// folder is made: /dev/shm by default, so flushing it costs no disk time).
 //
 // Input reaches the game as SDL events pushed into SDL's queue, the way a player's taps arrive.
-// Output: "key value" lines on stdout.
+// Output: "key value" lines on stdout. Frame costs are the main thread's CPU time, so a busy
+// machine that takes the processor away now and then does not count against the game.
 
 #include <SDL.h>
 #include <sys/resource.h>
@@ -42,8 +44,6 @@
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/World.h"
-#include "engine/RoutineScheduler.h"
-#include "engine/tween/TweenManager.h"
 #include "engine/sdl/SdlApp.h"
 #include "engine/sdl/SdlRenderDevice.h"
 #include "engine/ui/Button.h"
@@ -67,6 +67,13 @@ double CpuSeconds() {
   timespec ts{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// This thread's CPU time: a frame's cost without the time the machine gave to others.
+double ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
 }
 
 long PeakRssKb() {
@@ -97,7 +104,8 @@ struct Args {
   double seconds = 5;
   int levels = 20;
   int frames = 600;
-  int level = 3;  // the level a waiting level is measured on (1 has the tutorial's moving hand)
+  int level = 3;           // the level a waiting level is measured on (1 has the tutorial's moving hand)
+  std::string dataParent;  // where the fresh data folder goes; memory-backed by default
 };
 
 // Taps through SDL's event queue: the pointer moves there and presses in one frame, and lets go
@@ -234,15 +242,16 @@ class AutoPlayer {
   size_t step_ = 0;
 };
 
-// Time spent drawing, presenting and in the immediate-mode GUI, so the rest of a frame is logic.
+// CPU time spent drawing, presenting and in the immediate-mode GUI, so the rest of a frame is
+// logic.
 struct DrawTimer {
-  Clock::duration spent{};
+  double spentMs = 0;
   void Wrap(std::function<void()>& hook) {
     if (!hook) return;
     hook = [this, inner = hook] {
-      auto t0 = Clock::now();
+      double t0 = ThreadCpuMs();
       inner();
-      spent += Clock::now() - t0;
+      spentMs += ThreadCpuMs() - t0;
     };
   }
 };
@@ -251,7 +260,13 @@ int Run(const Args& args) {
   Debug::SetConsole(false);
   World world;
   world.MakeCurrent();
-  fs::path data = fs::temp_directory_path() / ("korvane_probe_" + std::to_string(getpid()));
+  // The saved state is flushed to disk on every change; on a memory-backed folder that costs
+  // nothing, so the figures are the game's own work (pass --data-dir to include a disk's).
+  std::error_code shm;
+  fs::path parent = !args.dataParent.empty()            ? fs::path(args.dataParent)
+                    : fs::is_directory("/dev/shm", shm) ? fs::path("/dev/shm")
+                                                        : fs::temp_directory_path();
+  fs::path data = parent / ("korvane_probe_" + std::to_string(getpid()));
   fs::remove_all(data);
   fs::create_directories(data);
   world.prefs().Open(data / "prefs.json");
@@ -308,9 +323,6 @@ int Run(const Args& args) {
     std::printf("frames_drawn %d\n", app.device().framesDrawn());
     std::printf("frames_presented %d\n", app.device().framesPresented());
     std::printf("next_due_s %.3f\n", world.SecondsUntilNextDue());
-    std::printf("debug tweens %d routines %.3f active routines %zu\n", world.tweens().AnyPlaying(),
-                world.routines().SecondsUntilDue(world.time().time, world.time().realtime, world.time().timeScale),
-                world.routines().activeCount());
   } else if (args.mode == "frame") {
     // A level on screen, nothing moving: each frame the loop's work without its sleep.
     world.SetRealClock(false);
@@ -335,17 +347,24 @@ int Run(const Args& args) {
     long frame = 0;
     int reported = 0;
     std::vector<long> rss;
+    std::vector<double> loads;  // logic of each frame that loaded the next level
+    auto* board = world.FindObjectOfType<Korvane::Managers::BoardManager>();
     while (player.levelsFinished < args.levels && !player.stuck && frame < 60L * 60 * 30) {
       player.BeforeFrame();
       tapper.BeforeFrame();
-      draw.spent = {};
-      auto t0 = Clock::now();
+      draw.spentMs = 0;
+      auto levelBefore = board ? board->LevelData() : nullptr;
+      double t0 = ThreadCpuMs();
       if (!loop.StepFixed(1.0f / 60)) break;
-      double logic = Ms(Clock::now() - t0 - draw.spent);
+      double logic = ThreadCpuMs() - t0 - draw.spentMs;
       ++frame;
+      if (!board) board = world.FindObjectOfType<Korvane::Managers::BoardManager>();
+      bool loaded = board && levelBefore && board->LevelData() != levelBefore;
+      if (loaded) loads.push_back(logic);
       if (frame > 120 && logic > worst) worst = logic, worstFrame = frame;
       if (std::getenv("KORVANE_PROBE_TRACE") && logic > 2)
-        std::fprintf(stderr, "frame %ld: %.2f ms of logic (%d levels done)\n", frame, logic, player.levelsFinished);
+        std::fprintf(stderr, "frame %ld: %.2f ms of logic%s (%d levels done)\n", frame, logic,
+                     loaded ? ", loads the next level" : "", player.levelsFinished);
       if (player.levelsFinished > reported) {
         reported = player.levelsFinished;
         rss.push_back(RssKb());
@@ -358,6 +377,8 @@ int Run(const Args& args) {
     std::printf("levels %d\n", player.levelsFinished);
     std::printf("worst_logic_ms %.3f\n", worst);
     std::printf("worst_logic_frame %ld\n", worstFrame);
+    std::printf("load_frame_logic_ms %.3f\n", Median(loads));
+    std::printf("load_frame_logic_max_ms %.3f\n", loads.empty() ? 0.0 : *std::max_element(loads.begin(), loads.end()));
     std::printf("rss_after_levels_kb");
     for (long r : rss) std::printf(" %ld", r);
     std::printf("\n");
@@ -378,18 +399,26 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-    if (a == "--window") args.window = true;
-    else if (a == "--resources") args.resources = next();
-    else if (a == "--seconds") args.seconds = std::max(0.5, std::atof(next().c_str()));
-    else if (a == "--levels") args.levels = std::max(1, std::atoi(next().c_str()));
-    else if (a == "--frames") args.frames = std::max(1, std::atoi(next().c_str()));
-    else if (a == "--level") args.level = std::max(1, std::atoi(next().c_str()));
+    if (a == "--window")
+      args.window = true;
+    else if (a == "--resources")
+      args.resources = next();
+    else if (a == "--seconds")
+      args.seconds = std::max(0.5, std::atof(next().c_str()));
+    else if (a == "--levels")
+      args.levels = std::max(1, std::atoi(next().c_str()));
+    else if (a == "--frames")
+      args.frames = std::max(1, std::atoi(next().c_str()));
+    else if (a == "--level")
+      args.level = std::max(1, std::atoi(next().c_str()));
+    else if (a == "--data-dir")
+      args.dataParent = next();
   }
   const std::vector<std::string> modes{"first-frame", "frame", "idle-home", "idle-level", "play"};
   if (std::find(modes.begin(), modes.end(), args.mode) == modes.end()) {
     std::fprintf(stderr,
                  "usage: korvane-probe first-frame|frame|idle-home|idle-level|play [--window] [--resources DIR]\n"
-                 "       [--seconds S] [--levels N] [--frames N] [--level N]\n");
+                 "       [--seconds S] [--levels N] [--frames N] [--level N] [--data-dir DIR]\n");
     return 2;
   }
   return Run(args);

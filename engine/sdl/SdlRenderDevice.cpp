@@ -58,18 +58,23 @@ const std::vector<uint32_t>* SdlRenderDevice::ReadPixels(const std::shared_ptr<c
   return &px;
 }
 
-SDL_Texture* SdlRenderDevice::MakeTexture(const std::vector<uint32_t>& rgba, int w, int h, bool opaque) {
+SDL_Texture* SdlRenderDevice::MakeTexture(std::vector<uint32_t> pixels, int w, int h, bool opaque) {
   SDL_Texture* tex =
       SDL_CreateTexture(renderer_, opaque ? opaqueFormat_ : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888),
                         SDL_TEXTUREACCESS_STATIC, w, h);
   if (!tex) return nullptr;
   // Engine pixels are R, G, B, A in memory; ARGB8888 (and XRGB8888) want them as 0xAARRGGBB.
-  std::vector<uint32_t> argb(rgba.size());
-  std::transform(rgba.begin(), rgba.end(), argb.begin(), ToArgb);
-  SDL_UpdateTexture(tex, nullptr, argb.data(), w * 4);
+  std::transform(pixels.begin(), pixels.end(), pixels.begin(), ToArgb);
+  SDL_UpdateTexture(tex, nullptr, pixels.data(), w * 4);
   SDL_SetTextureBlendMode(tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
   return tex;
+}
+
+bool SdlRenderDevice::Steady(const ScaledKey& key) {
+  auto [it, fresh] = wanted_.try_emplace(key, frame_);
+  it->second = frame_;
+  return !fresh || scaled_.count(key) > 0;
 }
 
 const SdlRenderDevice::Entry* SdlRenderDevice::Prescaled(const std::shared_ptr<const Texture>& t,
@@ -143,10 +148,19 @@ const SdlRenderDevice::Entry* SdlRenderDevice::Prescaled(const std::shared_ptr<c
       }
       out[static_cast<size_t>(y) * w + x] = r | (g << 8) | (b << 16) | (a << 24);
     }
+  // Within a budget: the copies drawn longest ago make room.
+  scaledBytes_ += out.size() * 4;
+  while (scaledBytes_ > kScaledBudget && !scaled_.empty()) {
+    auto oldest = std::min_element(scaled_.begin(), scaled_.end(), [](const auto& a, const auto& b) {
+      return a.second.lastFrame < b.second.lastFrame;
+    });
+    DropScaled(oldest);
+  }
   Entry& e = scaled_[key];
   e.lastFrame = frame_;
+  e.bytes = out.size() * 4;
   e.opaque = std::all_of(out.begin(), out.end(), [](uint32_t p) { return (p >> 24) == 0xFF; });
-  e.tex = MakeTexture(out, w, h, e.opaque);
+  e.tex = MakeTexture(std::move(out), w, h, e.opaque);
   return e.tex ? &e : nullptr;
 }
 
@@ -257,15 +271,14 @@ bool SdlRenderDevice::DrawQuadFast(const DrawCommand& cmd, size_t i) {
   int iw = static_cast<int>(std::lround(w)), ih = static_cast<int>(std::lround(h));
   if (software_ && !turned && iw > 0 && ih > 0 && iw <= 2048 && ih <= 2048) {
     ScaledKey key{t.id, t.version, src.x, src.y, src.w, src.h, iw, ih, 0xFFFFFFFFu};
+    // A size or tint that held since the last frame drawn gets its own copy; one that changes
+    // every frame (a scale or fade animation) is drawn by SDL as it comes.
     if (tint != 0xFFFFFFFFu) {
-      // A tint that held since the last frame drawn is baked in; one that changes (a fade) is not.
       ScaledKey tinted = key;
       tinted.tint = tint;
-      auto [seen, fresh] = tintSeen_.try_emplace(tinted, frame_);
-      if (!fresh || scaled_.count(tinted)) key.tint = tint;
-      seen->second = frame_;
+      if (Steady(tinted)) key.tint = tint;
     }
-    if (iw != src.w || ih != src.h || key.tint != 0xFFFFFFFFu) {
+    if ((iw != src.w || ih != src.h || key.tint != 0xFFFFFFFFu) && Steady(key)) {
       if (const Entry* pre = Prescaled(cmd.texture, key)) {
         tex = pre->tex;
         opaque = pre->opaque;
@@ -358,6 +371,12 @@ void SdlRenderDevice::DrawTriangles(const DrawCommand& cmd, SDL_Texture* tex) {
                      static_cast<int>(cmd.indices.size()));
 }
 
+SdlRenderDevice::ScaledMap::iterator SdlRenderDevice::DropScaled(ScaledMap::iterator it) {
+  if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+  scaledBytes_ -= std::min(scaledBytes_, it->second.bytes);
+  return scaled_.erase(it);
+}
+
 bool SdlRenderDevice::CoversFrame(const DrawCommand& cmd) const {
   // One opaque, untinted, unclipped, unturned picture over the whole frame hides the clear.
   if (!cmd.texture || cmd.additive || cmd.clip || cmd.vertices.size() != 4) return false;
@@ -388,9 +407,9 @@ void SdlRenderDevice::EndFrame() {
   if (same) {
     // The window shows this frame already: nothing to draw, nothing to present.
     ++reused_;
-    for (const DrawCommand& cmd : pending_)
-      if (cmd.texture)
-        if (auto it = cache_.find(cmd.texture->id); it != cache_.end()) it->second.lastFrame = frame_;
+    // What the shown frame was drawn from stays in use; what it was not drawn from ages.
+    for (auto& [k, e] : cache_)
+      if (frame_ - e.lastFrame <= 1) e.lastFrame = frame_;
     for (auto& [k, e] : scaled_)
       if (frame_ - e.lastFrame <= 1) e.lastFrame = frame_;
   } else {
@@ -411,31 +430,29 @@ void SdlRenderDevice::EndFrame() {
     lastHash_ = hash_;
     haveLast_ = useTarget;
     presentPending_ = true;
-    // Tints not asked for in this frame are no longer steady.
-    std::erase_if(tintSeen_, [this](const auto& kv) { return kv.second != frame_; });
+    // Sizes and tints not asked for in this frame are no longer steady.
+    std::erase_if(wanted_, [this](const auto& kv) { return kv.second != frame_; });
   }
   pending_.clear();
   if (frame_ % 120 == 0) Sweep();
 }
 
 void SdlRenderDevice::Sweep() {
-  // Drop textures nobody drew for ten seconds; they are re-uploaded if they come back.
+  // Drop textures nobody drew for five seconds; they are re-uploaded if they come back.
   for (auto it = cache_.begin(); it != cache_.end();) {
-    if (frame_ - it->second.lastFrame > 600) {
+    if (frame_ - it->second.lastFrame > 300) {
       if (it->second.tex) SDL_DestroyTexture(it->second.tex);
       it = cache_.erase(it);
     } else {
       ++it;
     }
   }
-  // Sizes and tints come and go with animations; keep only the recent ones.
+  // Sizes and tints come and go; keep only the recent ones.
   for (auto it = scaled_.begin(); it != scaled_.end();) {
-    if (frame_ - it->second.lastFrame > 120) {
-      if (it->second.tex) SDL_DestroyTexture(it->second.tex);
-      it = scaled_.erase(it);
-    } else {
+    if (frame_ - it->second.lastFrame > 120)
+      it = DropScaled(it);
+    else
       ++it;
-    }
   }
   // Our copy of a picture that can paint itself again goes once nothing has read it for a while:
   // what is drawn from it now lives on the renderer.

@@ -64,6 +64,7 @@ class SdlRenderDevice : public RenderDevice {
     uint32_t version = 0;
     uint64_t lastFrame = 0;
     bool opaque = false;  // every pixel fully opaque: may be copied without blending
+    size_t bytes = 0;
   };
   // What we know of a texture's own pixels: when they were last read, and whether they are all
   // opaque (known after the first read).
@@ -96,12 +97,17 @@ class SdlRenderDevice : public RenderDevice {
   };
   const Entry* Prescaled(const std::shared_ptr<const Texture>& t, const ScaledKey& key);
   const std::vector<uint32_t>* ReadPixels(const std::shared_ptr<const Texture>& t);
-  SDL_Texture* MakeTexture(const std::vector<uint32_t>& rgba, int w, int h, bool opaque);
+  SDL_Texture* MakeTexture(std::vector<uint32_t> rgba, int w, int h, bool opaque);
   bool CoversFrame(const DrawCommand& cmd) const;
   void Sweep();
-  std::unordered_map<ScaledKey, Entry, ScaledHash> scaled_;
-  // Tinted copies wanted this frame and the last one: a tint is baked once it held for a frame.
-  std::unordered_map<ScaledKey, uint64_t, ScaledHash> tintSeen_;
+  using ScaledMap = std::unordered_map<ScaledKey, Entry, ScaledHash>;
+  ScaledMap scaled_;
+  size_t scaledBytes_ = 0;
+  static constexpr size_t kScaledBudget = 6u << 20;
+  ScaledMap::iterator DropScaled(ScaledMap::iterator it);
+  // Copies wanted in the last frame drawn: a size or tint gets its copy once it held for a frame.
+  std::unordered_map<ScaledKey, uint64_t, ScaledHash> wanted_;
+  bool Steady(const ScaledKey& key);
   std::unordered_map<uint64_t, Source> sources_;
   bool software_ = false;
   Uint32 opaqueFormat_ = SDL_PIXELFORMAT_ARGB8888;

@@ -40,8 +40,10 @@ TTF_Font* SdlTextRasterizer::Font(int px, bool bold) {
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
   const std::string& file = bold && !bold_.empty() ? bold_ : regular_;
   TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), px);
-  if (!f) Debug::LogError("Text: cannot open font {0}: {1}", file, TTF_GetError());
-  else TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+  if (!f)
+    Debug::LogError("Text: cannot open font {0}: {1}", file, TTF_GetError());
+  else
+    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
   fonts_[key] = f;
   return f;
 }
@@ -71,8 +73,9 @@ std::shared_ptr<const Texture> SdlTextRasterizer::Render(const std::string& utf8
   TTF_SizeUTF8(f, utf8.c_str(), &w, &h);
   bool wrapped = style.wrapWidth > 0 && (w > style.wrapWidth || utf8.find('\n') != std::string::npos);
   if (wrapped) {
-    TTF_SetFontWrappedAlign(f, style.align == 1 ? TTF_WRAPPED_ALIGN_CENTER
-                               : style.align == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_LEFT);
+    TTF_SetFontWrappedAlign(f, style.align == 1   ? TTF_WRAPPED_ALIGN_CENTER
+                               : style.align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                                  : TTF_WRAPPED_ALIGN_LEFT);
     s = TTF_RenderUTF8_Blended_Wrapped(f, utf8.c_str(), white, static_cast<Uint32>(style.wrapWidth));
   } else {
     s = TTF_RenderUTF8_Blended(f, utf8.c_str(), white);
@@ -87,13 +90,19 @@ std::shared_ptr<const Texture> SdlTextRasterizer::Render(const std::string& utf8
                 static_cast<const Uint8*>(conv->pixels) + static_cast<size_t>(y) * conv->pitch,
                 static_cast<size_t>(conv->w) * 4);
   SDL_FreeSurface(conv);
-  // Keep the cache bounded: drop the least recently used half when it grows large.
-  if (cache_.size() > 600) {
+  // Keep the cache small: a counting number makes a new string every frame, and the strings of
+  // a screen fit in far less. The least recently used half goes when it grows past its budget.
+  cacheBytes_ += tex->pixels.size() * 4;
+  if (cacheBytes_ > kCacheBudget || cache_.size() >= kCacheEntries) {
     std::vector<uint64_t> ages;
     for (auto& [k, c] : cache_) ages.push_back(c.lastUse);
     std::nth_element(ages.begin(), ages.begin() + ages.size() / 2, ages.end());
     uint64_t cut = ages[ages.size() / 2];
-    std::erase_if(cache_, [cut](const auto& kv) { return kv.second.lastUse < cut; });
+    std::erase_if(cache_, [this, cut](const auto& kv) {
+      if (kv.second.lastUse >= cut) return false;
+      cacheBytes_ -= std::min(cacheBytes_, kv.second.tex->pixels.size() * 4);
+      return true;
+    });
   }
   cache_[key] = {tex, uses_};
   return tex;

@@ -37,6 +37,9 @@ class SdlTextRasterizer : public TextRasterizer {
     uint64_t lastUse;
   };
   std::map<std::tuple<std::string, int, bool, int, int>, Cached> cache_;
+  size_t cacheBytes_ = 0;
+  static constexpr size_t kCacheBudget = 1u << 20;
+  static constexpr size_t kCacheEntries = 160;
   uint64_t uses_ = 0;
 };
 
