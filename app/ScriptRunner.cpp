@@ -2,11 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <cmath>
-#include <limits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 #include "app/ObjectDump.h"
 #include "engine/Debug.h"
@@ -14,12 +19,13 @@
 #include "engine/Input.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
-#include "engine/sdl/SdlApp.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/sdl/SdlApp.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "pay/WebViewCanvas.h"
 
 namespace Korvane::App {
 
@@ -92,6 +98,20 @@ bool IsShown(Engine::GameObject& obj) {
   return true;
 }
 
+// The longest a step waits for something outside the game (a server, the web view), in real time.
+constexpr double kOutsideWaitSeconds = 30;
+
+// Runs frames until `done` holds, sleeping a little between them so that answers from other
+// threads and processes can come; false when it did not hold in time or a frame was refused.
+bool FramesUntil(const std::function<bool()>& frame, const std::function<bool()>& done) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kOutsideWaitSeconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until || !frame()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 }  // namespace
 
 ParsedScript ParseScript(const std::string& text, const std::string& fileName) {
@@ -133,7 +153,8 @@ ParsedScript ParseScript(const std::string& text, const std::string& fileName) {
     } else if (verb == "tap-tube") {
       if (!rest.empty() || !ParseCount(arg, s.number)) return bad("tap-tube needs a tube index");
     } else if (verb == "key") {
-      if (!rest.empty() || Engine::KeyFromName(arg) == Engine::Key::None) return bad("key needs a key name, not '" + arg + "'");
+      if (!rest.empty() || Engine::KeyFromName(arg) == Engine::Key::None)
+        return bad("key needs a key name, not '" + arg + "'");
     } else if (verb == "type") {
       if (arg.empty() || rest.empty()) return bad("type needs an input field path and the text");
     } else if (verb == "screenshot" || verb == "dump") {
@@ -149,6 +170,11 @@ ParsedScript ParseScript(const std::string& text, const std::string& fileName) {
       if (arg.empty()) return bad("expect-text needs a path and the text");
     } else if (verb == "expect-pref") {
       if (arg.empty() || rest.empty()) return bad("expect-pref needs a key and a value");
+    } else if (verb == "webview" || verb == "wait-log") {
+      s.rest = tail;
+      if (tail.empty())
+        return bad(verb == "webview" ? "webview needs the script to run in the checkout's page"
+                                     : "wait-log needs the text to wait for");
     } else if (verb == "quit") {
       if (!tail.empty()) return bad("quit takes nothing");
     } else {
@@ -315,6 +341,24 @@ bool ScriptRunner::Execute(const ScriptStep& s) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f << DumpObjects(world_);
     if (!f) return Fail(s, "could not write " + path);
+  } else if (v == "wait-log") {
+    if (!FramesUntil([this] { return Frame(); }, [&] { return Engine::Debug::HistoryContains(s.rest); }))
+      return interrupted_ ? Fail(s, "the run was interrupted") : Fail(s, "no log line came with '" + s.rest + "'");
+  } else if (v == "webview") {
+    // The checkout's page, once it has loaded, runs the script as if typed into its console.
+    auto shown = [] {
+      auto c = NetWorkPayC::WebViewCanvas::Instance;
+      return c && c->webView && !c->currPageFinishedUrl.empty();
+    };
+    if (!FramesUntil([this] { return Frame(); }, shown))
+      return Fail(s, interrupted_ ? "the run was interrupted" : "no checkout page was shown in the web view");
+    // Shared: an answer that comes after this step gave up must still have somewhere to go.
+    auto result = std::make_shared<std::optional<Platform::WebViewResult>>();
+    NetWorkPayC::WebViewCanvas::Instance->webView->EvaluateJavaScript(
+        s.rest, [result](const Platform::WebViewResult& r) { *result = r; });
+    if (!FramesUntil([this] { return Frame(); }, [&] { return result->has_value(); }))
+      return Fail(s, interrupted_ ? "the run was interrupted" : "the page did not answer");
+    if (!(*result)->Succeeded()) return Fail(s, "the page's script failed: " + (*result)->data);
   } else if (v == "quit") {
     quit_ = true;
   }
