@@ -153,33 +153,9 @@ bool FunctionDefine::ReadSettingsFile(const std::filesystem::path& path, Deploym
   return true;
 }
 
-void FunctionDefine::ApplySettings(const DeploymentSettings& s) {
-  payCenterUrl = s.payCenterUrl;
-  payCenterAppKey = s.payCenterAppKey;
-  payCenterAppSecret = s.payCenterAppSecret;
-  isOpenMessageEncrypt = s.isOpenMessageEncrypt;
-  messageEncryptKey = s.messageEncryptKey;
-  authKey = s.authKey;
-  buildCode = s.buildCode;
-  isPayCenter = s.isPayCenter;
-  serverEmail = s.serverEmail;
-  isTestMode = s.isTestMode;
-}
+void FunctionDefine::ApplySettings(const DeploymentSettings& s) { static_cast<DeploymentSettings&>(*this) = s; }
 
-DeploymentSettings FunctionDefine::CurrentSettings() const {
-  DeploymentSettings s;
-  s.payCenterUrl = payCenterUrl;
-  s.payCenterAppKey = payCenterAppKey;
-  s.payCenterAppSecret = payCenterAppSecret;
-  s.isOpenMessageEncrypt = isOpenMessageEncrypt;
-  s.messageEncryptKey = messageEncryptKey;
-  s.authKey = authKey;
-  s.buildCode = buildCode;
-  s.isPayCenter = isPayCenter;
-  s.serverEmail = serverEmail;
-  s.isTestMode = isTestMode;
-  return s;
-}
+DeploymentSettings FunctionDefine::CurrentSettings() const { return static_cast<const DeploymentSettings&>(*this); }
 
 std::optional<std::filesystem::path> FunctionDefine::FindSettingsFile(const std::string& commandLinePath) {
   if (!commandLinePath.empty()) return std::filesystem::path(commandLinePath);

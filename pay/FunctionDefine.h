@@ -29,7 +29,8 @@ struct DeploymentSettings {
   bool isTestMode = false;
 };
 
-class FunctionDefine : public Korvane::Utils::InstanceMonoBase<FunctionDefine> {
+// The deployment settings (docs/settings.md) are its own fields, read as fd.payCenterUrl etc.
+class FunctionDefine : public Korvane::Utils::InstanceMonoBase<FunctionDefine>, public DeploymentSettings {
  public:
   using Commodity = NetWork::ChargeMallResponse::Commodity;
 
@@ -37,18 +38,6 @@ class FunctionDefine : public Korvane::Utils::InstanceMonoBase<FunctionDefine> {
   static inline const std::vector<std::string> permissionStr{"android.permission.READ_PHONE_STATE",
                                                              "android.permission.ACCESS_NETWORK_STATE"};
 
-  // Deployment settings (docs/settings.md).
-  std::string payCenterUrl;
-  std::string payCenterAppKey;
-  std::string payCenterAppSecret;
-  bool isOpenMessageEncrypt = false;
-  std::string messageEncryptKey;
-  std::string authKey;
-  std::string buildCode;
-  bool isPayCenter = false;
-  std::string serverEmail;
-  // True when the built-in payment sandbox serves the payments: test mode, nothing is charged.
-  bool isTestMode = false;
   // When set before the object wakes, the settings are read from this file then.
   std::string settingsPath;
 
