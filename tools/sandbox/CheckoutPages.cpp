@@ -18,7 +18,7 @@ body{font-family:-apple-system,"Segoe UI",Roboto,"Helvetica Neue",Arial,"DejaVu 
 .card{background:#fff;border-radius:18px;box-shadow:0 10px 34px rgba(16,24,40,.16);width:min(420px,92vw);
   margin:26px 0 14px;padding:26px 24px 20px}
 .brand{display:flex;align-items:center;gap:10px;margin-bottom:18px}
-.brand .name{font-size:26px;font-weight:800;letter-spacing:-.02em}
+.brand .name{font-size:26px;font-weight:800;letter-spacing:-.02em;white-space:nowrap}
 .merchant{display:flex;align-items:center;gap:12px;padding:14px;border-radius:12px;background:#f4f6fb;margin-bottom:16px}
 .merchant .who{font-weight:700}
 .merchant .sub{font-size:13px;color:#5f6b7a}
@@ -32,7 +32,7 @@ button{width:100%;height:50px;border:0;border-radius:25px;font-size:17px;font-we
 button.primary{background:var(--accent);color:var(--accent-ink);box-shadow:0 2px 0 rgba(0,0,0,.12)}
 button.primary:active{transform:translateY(1px)}
 button.secondary{background:transparent;color:#3d4a5c;margin-top:8px;font-weight:600}
-.note{font-size:12px;color:#6b7785;text-align:center;margin:6px 0 22px;max-width:420px;padding:0 16px}
+.note{font-size:12px;color:var(--note);text-align:center;margin:6px 0 22px;max-width:420px;padding:0 16px}
 .state{text-align:center;padding:8px 0 4px}
 .state h1{font-size:23px;margin:14px 0 6px}
 .state p{margin:4px 0 12px;color:#4a5565}
@@ -67,6 +67,7 @@ struct Theme {
   const char* bg;
   const char* accent;
   const char* accentInk;
+  const char* note = "#6b7785";  // the small print under the card, on the page's background
 };
 
 std::string Page(const std::string& title, const std::string& pageName, const std::string& state, const Theme& t,
@@ -81,6 +82,8 @@ std::string Page(const std::string& title, const std::string& pageName, const st
   html += t.accent;
   html += ";--accent-ink:";
   html += t.accentInk;
+  html += ";--note:";
+  html += t.note;
   html += "}";
   html += kBaseStyle;
   html += "</style></head><body data-page=\"" + pageName + "\" data-state=\"" + state + "\">";
@@ -117,7 +120,7 @@ std::string Buttons(const CheckoutView& v, const std::string& payLabel) {
           "<button class=\"primary\" id=\"pay\" type=\"submit\">" + CheckoutPages::Escape(payLabel) +
           "</button></form>";
   html += "<form id=\"cancel-form\" method=\"post\" action=\"" + base + "/cancel\">" + token +
-          "<button class=\"secondary\" id=\"cancel\" type=\"submit\">Cancel and return to Korvane Cubes</button></form>";
+          "<button class=\"secondary\" id=\"cancel\" type=\"submit\">Cancel and return to the game</button></form>";
   return html;
 }
 
@@ -192,9 +195,9 @@ std::string CheckoutPages::Checkout(const CheckoutView& v) {
     body += "<p class=\"muted\" style=\"margin:0 0 10px\">Signed in as <b>player@sandbox.invalid</b></p>";
   } else if (v.brand == "cashapp") {
     title = "Cash App Pay";
-    theme = Theme{"#00d64f", "#111", "#fff"};
+    theme = Theme{"#00d64f", "#111", "#fff", "rgba(255,255,255,.9)"};
     body += "<div class=\"brand\">" + std::string(kCashMark) +
-            "<span class=\"name\">Cash App Pay</span><span class=\"pill\" style=\"margin-left:auto\">sandbox</span>"
+            "<span class=\"name\" style=\"font-size:24px\">Cash App Pay</span><span class=\"pill\" style=\"margin-left:auto\">sandbox</span>"
             "</div>";
     body += Merchant("Pay from your Cash App sandbox balance");
     body += "<p class=\"muted\" style=\"margin:0 0 10px\">Paying as <b>$korvane-player</b></p>";
