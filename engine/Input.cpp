@@ -80,6 +80,7 @@ void InputState::EndFrame() {
   keysUp_.fill(false);
   inputString_.clear();
   pressClaimed_ = false;
+  scroll_ = {};
 }
 
 bool InputState::anyKeyDown() const {
@@ -99,5 +100,6 @@ bool Input::GetKey(Key k) { auto* i = CurrentInput(); return i && i->GetKey(k); 
 bool Input::GetKeyUp(Key k) { auto* i = CurrentInput(); return i && i->GetKeyUp(k); }
 bool Input::anyKeyDown() { auto* i = CurrentInput(); return i && i->anyKeyDown(); }
 std::string Input::inputString() { auto* i = CurrentInput(); return i ? i->inputString() : std::string{}; }
+Vector2 Input::mouseScrollDelta() { auto* i = CurrentInput(); return i ? i->mouseScrollDelta() : Vector2{}; }
 
 }  // namespace Engine

@@ -1,7 +1,9 @@
 #pragma once
 // Pointer and keyboard state of the current World. The backend (or the scripted driver) feeds
 // events between frames; "down"/"up" flags hold for the one frame that follows and are cleared
-// when it ends. Positions are screen pixels with the origin at the bottom left, y up.
+// when it ends. Positions are screen pixels with the origin at the bottom left, y up. The wheel
+// adds up over the frame in notches: y > 0 is a turn away from the player (scroll up), x > 0
+// to the right.
 
 #include <array>
 #include <string>
@@ -35,6 +37,7 @@ class InputState {
   // The UI took this frame's press: it is a click on a button or panel, not a tap on the world.
   void ClaimPointerPress() { pressClaimed_ = true; }
   bool pointerPressClaimed() const { return pressClaimed_; }
+  void FeedScroll(Vector2 notches) { scroll_ = scroll_ + notches; }
   // Called by the World when a frame ends.
   void EndFrame();
 
@@ -47,6 +50,7 @@ class InputState {
   bool GetKeyUp(Key k) const { return keysUp_[Index(k)]; }
   bool anyKeyDown() const;
   const std::string& inputString() const { return inputString_; }
+  Vector2 mouseScrollDelta() const { return scroll_; }
 
  private:
   static bool Valid(int b) { return b >= 0 && b < kButtons; }
@@ -57,6 +61,7 @@ class InputState {
   std::array<bool, kKeys> keysDown_{}, keysHeld_{}, keysUp_{};
   std::string inputString_;
   bool pressClaimed_ = false;
+  Vector2 scroll_;
 };
 
 // The current world's input.
@@ -71,6 +76,7 @@ class Input {
   static bool GetKeyUp(Key key);
   static bool anyKeyDown();
   static std::string inputString();
+  static Vector2 mouseScrollDelta();
 };
 
 }  // namespace Engine

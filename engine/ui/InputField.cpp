@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/Clipboard.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "engine/World.h"
@@ -22,11 +23,18 @@ std::u32string Decode(const std::string& s) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     char32_t cp;
     int n;
-    if (c < 0x80) cp = c, n = 1;
-    else if ((c >> 5) == 6) cp = c & 0x1F, n = 2;
-    else if ((c >> 4) == 14) cp = c & 0x0F, n = 3;
-    else if ((c >> 3) == 30) cp = c & 0x07, n = 4;
-    else { ++i; continue; }  // a stray continuation byte: skip it
+    if (c < 0x80)
+      cp = c, n = 1;
+    else if ((c >> 5) == 6)
+      cp = c & 0x1F, n = 2;
+    else if ((c >> 4) == 14)
+      cp = c & 0x0F, n = 3;
+    else if ((c >> 3) == 30)
+      cp = c & 0x07, n = 4;
+    else {
+      ++i;
+      continue;
+    }  // a stray continuation byte: skip it
     if (i + n > s.size()) break;
     bool ok = true;
     for (int k = 1; k < n; ++k) {
@@ -113,6 +121,7 @@ void InputField::ActivateInputField() {
 void InputField::DeactivateInputField() {
   if (!focused_) return;
   focused_ = false;
+  repeatKey_ = Key::None;
   anchor_ = caret_;
   if (auto* es = EventSystem::current(); es && es->selectedGameObject() == &gameObject())
     es->SetSelectedGameObject(nullptr);
@@ -202,12 +211,16 @@ void InputField::ProcessKey(Key key, bool shift, bool ctrl) {
   };
   switch (key) {
     case Key::LeftArrow:
-      if (!shift && hasSelection()) move(std::min(anchor_, caret_));
-      else move(caret_ - 1);
+      if (!shift && hasSelection())
+        move(std::min(anchor_, caret_));
+      else
+        move(caret_ - 1);
       break;
     case Key::RightArrow:
-      if (!shift && hasSelection()) move(std::max(anchor_, caret_));
-      else move(caret_ + 1);
+      if (!shift && hasSelection())
+        move(std::max(anchor_, caret_));
+      else
+        move(caret_ + 1);
       break;
     case Key::Home:
       move(0);
@@ -217,6 +230,19 @@ void InputField::ProcessKey(Key key, bool shift, bool ctrl) {
       break;
     case Key::A:
       if (ctrl) SelectAll();
+      break;
+    case Key::C:
+    case Key::X:
+      // A password never leaves its field.
+      if (!ctrl || !hasSelection() || contentType == ContentType::Password) break;
+      Clipboard::SetText(SelectedText());
+      if (key == Key::X && !readOnly) {
+        ReplaceSelection({});
+        Commit(true);
+      }
+      break;
+    case Key::V:
+      if (ctrl && !readOnly) ProcessTyped(Clipboard::GetText());
       break;
     case Key::Backspace:
     case Key::Delete:
@@ -245,7 +271,72 @@ void InputField::ProcessKey(Key key, bool shift, bool ctrl) {
   }
 }
 
+std::string InputField::SelectedText() const {
+  int lo = std::min(anchor_, caret_), hi = std::max(anchor_, caret_);
+  return Encode(chars_.substr(static_cast<size_t>(lo), static_cast<size_t>(hi - lo)));
+}
+
+int InputField::CaretIndexAt(Vector2 screen) const {
+  Text* t = textComponent.get();
+  auto* trt = t ? t->rectTransform() : nullptr;
+  if (!t || !trt) return length();
+  float scale = std::max(1e-4f, trt->ScaleFactor());
+  Rect r = trt->ScreenRect();
+  std::string shown = DisplayText();
+  float full = t->Measure(shown).x;
+  float rw = trt->size().x;
+  int h = static_cast<int>(t->alignment) % 3;
+  float offset = h == 0 ? 0 : h == 1 ? (rw - full) / 2 : rw - full;
+  float x = (screen.x - r.x) / scale - offset;
+  std::u32string disp = Decode(shown);
+  int best = 0;
+  float bestDist = std::fabs(x);
+  for (size_t i = 1; i <= disp.size(); ++i) {
+    float d = std::fabs(x - t->Measure(Encode(disp.substr(0, i))).x);
+    if (d < bestDist) bestDist = d, best = static_cast<int>(i);
+  }
+  return best;
+}
+
+void InputField::OnPointerDown(const PointerEventData& e) {
+  // The event system has focused the field by now (unless it cannot take focus).
+  if (!focused_) return;
+  const InputState& in = world().input();
+  bool shift = in.GetKey(Key::LeftShift) || in.GetKey(Key::RightShift);
+  caret_ = CaretIndexAt(e.position);
+  if (!shift) anchor_ = caret_;
+  blink_ = 0;
+  RefreshView();
+}
+
 void InputField::OnPointerClick(const PointerEventData&) { ActivateInputField(); }
+
+void InputField::OnBeginDrag(const PointerEventData& e) {
+  if (!focused_) return;
+  anchor_ = CaretIndexAt(e.pressPosition);
+  caret_ = CaretIndexAt(e.position);
+  RefreshView();
+}
+
+void InputField::OnDrag(const PointerEventData& e) {
+  if (!focused_) return;
+  caret_ = CaretIndexAt(e.position);
+  RefreshView();
+}
+
+void InputField::Repeat(const InputState& in, bool shift, bool ctrl) {
+  if (repeatKey_ == Key::None) return;
+  if (!in.GetKey(repeatKey_)) {
+    repeatKey_ = Key::None;
+    return;
+  }
+  repeatLeft_ -= Time::unscaledDeltaTime();
+  // A slow frame repeats as often as the time it took allows, like a held key on a desktop.
+  while (focused_ && repeatLeft_ <= 0) {
+    ProcessKey(repeatKey_, shift, ctrl);
+    repeatLeft_ += std::max(0.005f, repeatInterval);
+  }
+}
 
 void InputField::Awake() {
   if (!textComponent) textComponent = GetComponentInChildren<Text>();
@@ -261,9 +352,14 @@ void InputField::Update() {
   if (!in.inputString().empty()) ProcessTyped(in.inputString());
   bool shift = in.GetKey(Key::LeftShift) || in.GetKey(Key::RightShift);
   bool ctrl = in.GetKey(Key::LeftControl) || in.GetKey(Key::RightControl);
-  for (Key k : {Key::Backspace, Key::Delete, Key::LeftArrow, Key::RightArrow, Key::Home, Key::End, Key::A,
-                Key::Return, Key::Escape})
-    if (focused_ && in.GetKeyDown(k)) ProcessKey(k, shift, ctrl);
+  Repeat(in, shift, ctrl);
+  for (Key k : {Key::Backspace, Key::Delete, Key::LeftArrow, Key::RightArrow, Key::Home, Key::End, Key::A, Key::C,
+                Key::X, Key::V, Key::Return, Key::Escape}) {
+    if (!focused_ || !in.GetKeyDown(k)) continue;
+    ProcessKey(k, shift, ctrl);
+    bool repeats = k == Key::Backspace || k == Key::Delete || k == Key::LeftArrow || k == Key::RightArrow;
+    if (repeats) repeatKey_ = k, repeatLeft_ = repeatDelay;
+  }
   blink_ += Time::unscaledDeltaTime();
   RefreshView();
 }

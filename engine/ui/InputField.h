@@ -3,6 +3,10 @@
 // the keystroke filter (onValidateInput: return the character to insert, possibly changed, or
 // '\0' to drop it) and stop at the character limit. The caret and selection move by characters
 // (not bytes), so non-ASCII text edits cleanly. Read-only fields focus and select but never change.
+// Held editing keys (Backspace, Delete, the arrows) repeat after a short delay, timed here from
+// the held state, so the backend feeds only the first press of a key. Ctrl+C, Ctrl+X and Ctrl+V
+// copy, cut and paste through the clipboard; a paste is typed, so it passes the same filters.
+// A tap on a focused field puts the caret under the pointer, and a drag from there selects.
 
 #include <functional>
 #include <string>
@@ -30,6 +34,9 @@ class InputField : public Component, public PointerHandler {
   bool readOnly = false;
   bool interactable = true;
   char asteriskChar = '*';
+  // Unscaled seconds before a held editing key repeats, and between repeats.
+  float repeatDelay = 0.5f;
+  float repeatInterval = 0.05f;
   std::function<char(const std::string& text, int pos, char ch)> onValidateInput;
   Event<const std::string&> onValueChanged;
   Event<const std::string&> onEndEdit;
@@ -59,18 +66,27 @@ class InputField : public Component, public PointerHandler {
   // Types as if each character had been keyed (filters, limit, selection replacement).
   void ProcessTyped(const std::string& utf8);
   // An editing key: Backspace, Delete, arrows, Home, End, Return, Escape; `shift` extends the
-  // selection, `ctrl` with A selects everything.
+  // selection, `ctrl` with A selects everything, with C copies, X cuts and V pastes.
   void ProcessKey(Key key, bool shift, bool ctrl);
+  // The selected text ("" without a selection).
+  std::string SelectedText() const;
+  // The character index nearest to a screen point's x (for the caret under the pointer).
+  int CaretIndexAt(Vector2 screen) const;
 
   void Awake() override;
   void Update() override;
+  bool WantsDrag() const override { return focused_; }
+  void OnPointerDown(const PointerEventData& e) override;
   void OnPointerClick(const PointerEventData&) override;
+  void OnBeginDrag(const PointerEventData& e) override;
+  void OnDrag(const PointerEventData& e) override;
 
  private:
   bool Accept(char32_t& ch, int pos) const;
   void ReplaceSelection(const std::u32string& with);
   void Commit(bool notify);
   void RefreshView();
+  void Repeat(const InputState& in, bool shift, bool ctrl);
 
   std::string text_;
   std::u32string chars_;
@@ -79,6 +95,8 @@ class InputField : public Component, public PointerHandler {
   bool focused_ = false;
   float blink_ = 0;
   int focusFrame_ = -1;
+  Key repeatKey_ = Key::None;
+  float repeatLeft_ = 0;
 };
 
 }  // namespace Engine

@@ -3,6 +3,11 @@
 #include <algorithm>
 
 #include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/World.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
 
 namespace Engine {
 
@@ -90,6 +95,31 @@ void ScrollRect::OnDrag(const PointerEventData& e) {
   if (vertical) content->anchoredPosition.y += e.delta.y / s;
   if (horizontal) content->anchoredPosition.x += e.delta.x / s;
   Clamp();
+}
+
+void ScrollRect::Scroll(Vector2 notches) {
+  if (!content) return;
+  // The wheel turned away from the player shows what is above: the content moves down.
+  if (vertical) content->anchoredPosition.y -= notches.y * scrollSensitivity;
+  if (horizontal) content->anchoredPosition.x -= notches.x * scrollSensitivity;
+  Clamp();
+}
+
+void ScrollRect::Update() {
+  Vector2 wheel = world().input().mouseScrollDelta();
+  if (wheel.x == 0 && wheel.y == 0) return;
+  RectTransform* v = View();
+  if (!v || !content || !CanvasGroup::BlocksRaycastsAt(gameObject())) return;
+  Vector3 mp = world().input().mousePosition();
+  Vector2 at{mp.x, mp.y};
+  if (!v->ContainsScreenPoint(at)) return;
+  // A panel laid over this view takes the wheel away from it.
+  if (Graphic* top = EventSystem::RaycastTop(world(), at)) {
+    bool inside = false;
+    for (Transform* t = &top->transform(); t && !inside; t = t->parent()) inside = t == &transform();
+    if (!inside) return;
+  }
+  Scroll(wheel);
 }
 
 }  // namespace Engine

@@ -1,6 +1,7 @@
 #pragma once
 // Drags a content rectangle inside a viewport, clamped so the content never leaves a gap at
-// either end; the viewport clips what scrolls out of it.
+// either end; the viewport clips what scrolls out of it. The mouse wheel scrolls it while the
+// pointer is over it and nothing that is not part of it lies on top.
 
 #include "engine/Object.h"
 #include "engine/ui/PointerHandler.h"
@@ -14,6 +15,8 @@ class ScrollRect : public Component, public PointerHandler {
   Ref<RectTransform> viewport;  // the object's own rectangle when not set
   bool horizontal = false;
   bool vertical = true;
+  // Canvas units moved per wheel notch.
+  float scrollSensitivity = 40;
 
   // 0 = bottom/left end, 1 = top/right end of the scroll range.
   float verticalNormalizedPosition() const;
@@ -22,6 +25,9 @@ class ScrollRect : public Component, public PointerHandler {
   bool WantsDrag() const override { return true; }
   void OnBeginDrag(const PointerEventData&) override;
   void OnDrag(const PointerEventData& e) override;
+  void Update() override;
+  // Moves the content as a wheel turn of `notches` would (y > 0 brings the top into view).
+  void Scroll(Vector2 notches);
 
   // Clamps the content into range (after content or viewport sizes change).
   void Clamp();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/Clipboard.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "UiFixture.h"
@@ -210,6 +211,146 @@ TEST_F(InputFieldTest, NonInteractableFieldDoesNotFocus) {
   field->interactable = false;
   Tap({270, 480});
   EXPECT_FALSE(field->isFocused());
+}
+
+// A held Backspace deletes once, waits the repeat delay, then repeats until it is let go.
+TEST_F(InputFieldTest, HeldEditingKeyRepeatsAfterTheDelay) {
+  field->ActivateInputField();
+  Type(std::string(40, 'x'));
+  w.input().FeedKey(Key::Backspace, true);
+  w.Frames(1);
+  EXPECT_EQ(field->length(), 39);
+  w.Step(0.4f);  // still inside the delay
+  EXPECT_EQ(field->length(), 39);
+  w.Step(0.6f);  // 0.1 s past the delay and 0.5 s of repeats at 0.05 s
+  EXPECT_GE(39 - field->length(), 10);
+  EXPECT_LE(39 - field->length(), 12);
+  w.input().FeedKey(Key::Backspace, false);
+  int left = field->length();
+  w.Step(0.5f);
+  EXPECT_EQ(field->length(), left);
+
+  // A tap shorter than the delay never repeats; an arrow repeats like Backspace.
+  Press(Key::Backspace);
+  EXPECT_EQ(field->length(), left - 1);
+  Press(Key::End);
+  w.input().FeedKey(Key::LeftArrow, true);
+  w.Step(0.5f + 0.05f * 4 + 0.01f);
+  w.input().FeedKey(Key::LeftArrow, false);
+  w.Frames(1);
+  EXPECT_GE(field->length() - field->caretPosition(), 4);
+  EXPECT_LE(field->length() - field->caretPosition(), 6);
+}
+
+TEST_F(InputFieldTest, LosingFocusStopsTheRepeat) {
+  field->ActivateInputField();
+  Type("abcdef");
+  w.input().FeedKey(Key::Backspace, true);
+  w.Frames(1);
+  field->DeactivateInputField();
+  field->ActivateInputField();  // focus back with the key still held: no repeat from before
+  w.Step(1.0f);
+  w.input().FeedKey(Key::Backspace, false);
+  w.Frames(1);
+  EXPECT_EQ(field->text(), "abcde");
+}
+
+class InputFieldClipboardTest : public InputFieldTest {
+ protected:
+  void Ctrl(Key k) {
+    w.input().FeedKey(Key::LeftControl, true);
+    w.Frames(1);
+    Press(k);
+    w.input().FeedKey(Key::LeftControl, false);
+    w.Frames(1);
+  }
+  void Select(int from, int to) {
+    field->SetCaretPosition(from);
+    for (int i = from; i < to; ++i) field->ProcessKey(Key::RightArrow, true, false);
+  }
+};
+
+TEST_F(InputFieldClipboardTest, PasteIsTypedThroughTheFiltersAndTheLimit) {
+  field->contentType = InputField::ContentType::Pin;
+  field->characterLimit = 16;
+  field->ActivateInputField();
+  Clipboard::SetText("4111 1111\n1111-1111 9999");
+  Ctrl(Key::V);
+  EXPECT_EQ(field->text(), "4111111111111111");
+  EXPECT_EQ(changes.size(), 1u);  // one change for the whole paste
+  // A paste over a selection replaces it.
+  Select(0, 4);
+  Clipboard::SetText("5500");
+  Ctrl(Key::V);
+  EXPECT_EQ(field->text(), "5500111111111111");
+  // V without Ctrl types nothing by itself (letters arrive as text input).
+  Press(Key::V);
+  EXPECT_EQ(field->text(), "5500111111111111");
+}
+
+TEST_F(InputFieldClipboardTest, CopyAndCutTakeTheSelection) {
+  field->ActivateInputField();
+  Type("abcd");
+  Clipboard::SetText("old");
+  Ctrl(Key::C);  // nothing selected: the clipboard keeps its text
+  EXPECT_EQ(Clipboard::GetText(), "old");
+  Select(1, 3);
+  EXPECT_EQ(field->SelectedText(), "bc");
+  Ctrl(Key::C);
+  EXPECT_EQ(Clipboard::GetText(), "bc");
+  EXPECT_EQ(field->text(), "abcd");
+  Ctrl(Key::X);
+  EXPECT_EQ(field->text(), "ad");
+  EXPECT_EQ(field->caretPosition(), 1);
+}
+
+TEST_F(InputFieldClipboardTest, PasswordsAreNeverCopiedAndReadOnlyFieldsNeverChange) {
+  field->contentType = InputField::ContentType::Password;
+  field->ActivateInputField();
+  Type("s3cret");
+  Clipboard::SetText("old");
+  field->SelectAll();
+  Ctrl(Key::C);
+  Ctrl(Key::X);
+  EXPECT_EQ(Clipboard::GetText(), "old");
+  EXPECT_EQ(field->text(), "s3cret");
+
+  field->contentType = InputField::ContentType::Standard;
+  field->readOnly = true;
+  field->SelectAll();
+  Ctrl(Key::X);  // copies, cuts nothing
+  EXPECT_EQ(Clipboard::GetText(), "s3cret");
+  EXPECT_EQ(field->text(), "s3cret");
+  Clipboard::SetText("zz");
+  Ctrl(Key::V);
+  EXPECT_EQ(field->text(), "s3cret");
+}
+
+// Without fonts every character is 15.4 units wide, so "abcd" is centred from x = 239.2 in the
+// text's rectangle and the boundary after "ab" is at the field's centre.
+TEST_F(InputFieldTest, TapPlacesTheCaretAndDragSelects) {
+  field->SetText("abcd");
+  Tap({270, 480});
+  EXPECT_TRUE(field->isFocused());
+  EXPECT_EQ(field->caretPosition(), 2);
+  Tap({125, 480});  // left of the text
+  EXPECT_EQ(field->caretPosition(), 0);
+  Tap({257, 480});  // nearer the boundary after "a" than after "ab"
+  EXPECT_EQ(field->caretPosition(), 1);
+
+  auto& in = w.input();
+  in.FeedMousePosition({270, 480});
+  in.FeedMouseButton(0, true);
+  w.Frames(1);
+  in.FeedMousePosition({400, 482});
+  w.Frames(1);
+  in.FeedMousePosition({401, 482});
+  w.Frames(1);
+  in.FeedMouseButton(0, false);
+  w.Frames(1);
+  EXPECT_EQ(field->SelectedText(), "cd");
+  Type("Z");
+  EXPECT_EQ(field->text(), "abZ");
 }
 
 }  // namespace

@@ -132,4 +132,43 @@ TEST_F(LayoutTest, ScrollViewDragsWithinItsContent) {
   EXPECT_NEAR(ct.anchoredPosition.y, 0, 0.01f);
 }
 
+TEST_F(LayoutTest, WheelScrollsTheViewUnderThePointerOnly) {
+  auto& view = MakeRect("view", canvas->transform(), {270, 480}, {300, 200});
+  view.AddComponent<Image>();
+  view.AddComponent<RectMask2D>();
+  auto& scroll = view.AddComponent<ScrollRect>();
+  auto& content = w.CreateGameObject("content", &view.transform());
+  auto& ct = content.AddComponent<RectTransform>();
+  ct.Place({0.5f, 1}, {0, 0}, {300, 600});
+  MakeRect("row", content.transform(), {150, 550}, {300, 100}).AddComponent<Image>();
+  scroll.content = ct;
+  w.Frames(1);
+  auto& in = w.input();
+  auto wheel = [&](Vector2 at, float notches) {
+    in.FeedMousePosition(at);
+    in.FeedScroll({0, notches});
+    w.Frames(1);
+  };
+  wheel({270, 480}, -3);  // towards the player: the content moves up by three notches
+  EXPECT_NEAR(ct.anchoredPosition.y, 120, 0.01f);
+  wheel({270, 700}, -3);  // the pointer is not over the view
+  EXPECT_NEAR(ct.anchoredPosition.y, 120, 0.01f);
+  wheel({270, 480}, -20);  // clamped at the bottom end
+  EXPECT_NEAR(ct.anchoredPosition.y, 400, 0.01f);
+  w.Frames(1);  // the wheel counts for one frame only
+  EXPECT_NEAR(ct.anchoredPosition.y, 400, 0.01f);
+  wheel({270, 480}, 1);
+  EXPECT_NEAR(ct.anchoredPosition.y, 360, 0.01f);
+
+  // A panel over the view keeps the wheel for itself; a hidden one does not.
+  auto& cover = MakeRect("cover", canvas->transform(), {270, 480}, {540, 960});
+  cover.AddComponent<Image>();
+  auto& group = cover.AddComponent<CanvasGroup>();
+  wheel({270, 480}, 5);
+  EXPECT_NEAR(ct.anchoredPosition.y, 360, 0.01f);
+  group.blocksRaycasts = false;
+  wheel({270, 480}, 20);
+  EXPECT_NEAR(ct.anchoredPosition.y, 0, 0.01f);
+}
+
 }  // namespace
