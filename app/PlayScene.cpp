@@ -7,6 +7,7 @@
 #include "app/GamePrefabs.h"
 #include "app/PaymentObjects.h"
 #include "app/GameSounds.h"
+#include "app/PayScreens.h"
 #include "app/SceneParts.h"
 #include "app/Scenes.h"
 #include "app/ScreenSkin.h"
@@ -23,6 +24,7 @@
 #include "game/managers/BoosterManager.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/LevelManager.h"
+#include "pay/DepositInfoUI.h"
 #include "platform/ads/DesktopAdsSdk.h"
 #include "ui/ScreenBuilders.h"
 #include "ui/SoundManager.h"
@@ -94,10 +96,10 @@ void BuildPlayScene(World& w, const SceneSetup& setup) {
   BuildPaymentObjects(w, setup.payments.get());
   auto& game = w.CreateGameObject("gameManager").AddComponent<Managers::GameManager>();
   DressScreens(w);
-  screens.uiManager->settingView = &BuildPlaceholderPanel(
-      w, "SettingView", "Settings", "Sound and vibration switches are on their way.", *screens.uiManager);
-  screens.uiManager->shopView = &BuildPlaceholderPanel(
-      w, "ShopView", "Coin Shop", "Coin packs open here once the payment screens are in.", *screens.uiManager);
+  BuildPayScreens(w, *screens.uiManager, false);
+  game.depositPanel = [](const Managers::GameManager::Commodity& commodity) {
+    if (auto panel = NetWorkPayC::DepositInfoUI::Instance) panel->Show(commodity);
+  };
   // A player never sees the developer panel or its coin buttons; developers ask for them.
   screens.uiManager->enableTestMode = setup.developerMode;
   game.uiManager = screens.uiManager;

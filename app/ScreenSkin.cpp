@@ -109,45 +109,4 @@ void DressScreens(World& w) {
   Face(w, c + "ToastView", art.panel, true, true);
 }
 
-Utils::UIPanel& BuildPlaceholderPanel(World& w, const char* name, const char* title, const char* line,
-                                      Managers::UIManager& ui) {
-  const GameArt& art = GameArt::Get();
-  GameObject* canvas = w.Find("GameCanvas");
-  Transform& parent = canvas ? canvas->transform() : w.CreateGameObject("GameCanvas").transform();
-  GameObject& panelObj = w.CreateGameObject(name, &parent);
-  panelObj.AddComponent<RectTransform>().Stretch();
-  auto& group = panelObj.AddComponent<CanvasGroup>();
-  // Hidden until the UI manager shows it.
-  group.alpha = 0;
-  group.interactable = false;
-  group.blocksRaycasts = false;
-  auto& dim = panelObj.AddComponent<Image>();
-  dim.color = Color(0.05f, 0.07f, 0.18f, 0.85f);
-  Image& card = Ui::MakeImage(panelObj.transform(), "card", art.panel, {0.5f, 0.5f}, {0, 40}, {440, 420});
-  card.type = Image::Type::Sliced;
-  card.raycastTarget = false;
-  Ui::MakeText(card.transform(), "titleText", title, 40, {0.5f, 1}, {0, -60}, {400, 60}, true,
-               Color::FromBytes(40, 52, 110));
-  Ui::MakeText(card.transform(), "messageText", line, 24, {0.5f, 0.5f}, {0, 10}, {380, 140}, false,
-               Color::FromBytes(70, 80, 120));
-  Button& close = Ui::MakeButton(card.transform(), "closeButton", art.buttonGreen, "OK", {0.5f, 0}, {0, 70},
-                                 {220, 80});
-  auto& panel = panelObj.AddComponent<Utils::UIPanel>();
-  // The settings and shop screens hide themselves; the UI manager only shows them.
-  Ref<Managers::UIManager> uiRef(ui);
-  Ref<Utils::UIPanel> panelRef(panel);
-  close.onClick.AddListener([uiRef, panelRef] {
-    if (auto* p = panelRef.get()) p->Hide();
-    auto* m = uiRef.get();
-    if (!m) return;
-    auto* gm = Managers::GameManager::InstanceIfAny();
-    if (gm && gm->IsGameStarted()) {
-      m->ShowGameView();
-    } else {
-      m->ShowHomeView();
-    }
-  });
-  return panel;
-}
-
 }  // namespace Korvane::App

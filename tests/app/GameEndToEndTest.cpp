@@ -141,24 +141,31 @@ TEST_P(GameEndToEndTest, LevelFiveIsPlayedHidden) {
   KeepShots();
 }
 
-// The settings and shop stand-ins open over the screens and close back to where the player was.
-TEST_P(GameEndToEndTest, SettingsAndShopOpenAndCloseBack) {
+// Settings and the shop open over the screens; closing either leads home, also when the shop
+// was opened from a level, and the level is still there when play is pressed again.
+TEST_P(GameEndToEndTest, SettingsAndShopOpenAndCloseToHome) {
   std::string err;
   int rc = RunScript(
       "wait 3.8\n"
       "tap settingButton\n"
+      "wait 0.5\n"
+      "expect-text GameCanvas/SettingView/card/titleText SETTINGS\n"
+      "tap GameCanvas/SettingView/card/soundRow/soundToggle\n"
       "wait 0.3\n"
-      "expect-text GameCanvas/SettingView/card/titleText Settings\n"
-      "tap closeButton\n"
-      "wait 0.3\n"
+      "expect-pref Sound 0\n"
+      "tap GameCanvas/SettingView/card/closeButton\n"
+      "wait 0.5\n"
       "tap normalModeButton\n"
       "wait 2.6\n"
       "tap GameCanvas/GameView/shopButton\n"
-      "wait 0.3\n"
+      "wait 0.5\n"
       "expect-log Shop button clicked - Open ShopView\n"
-      "expect-text GameCanvas/ShopView/card/titleText Coin Shop\n"
+      "expect-text GameCanvas/ShopView/card/packs/buyBtn4/coinsText 5,000\n"
+      "expect-text GameCanvas/ShopView/card/packs/buyBtn4/priceImage/priceText $50\n"
       "tap GameCanvas/ShopView/card/closeButton\n"
-      "wait 0.3\n"
+      "wait 0.5\n"
+      "tap normalModeButton\n"
+      "wait 0.5\n"
       "tap-tube 0\n"
       "expect-log First tube selected\n"
       "quit\n",

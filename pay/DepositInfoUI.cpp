@@ -1,0 +1,294 @@
+#include "pay/DepositInfoUI.h"
+
+#include <fmt/format.h>
+
+#include "engine/Application.h"
+#include "engine/GameObject.h"
+#include "net/ChargeCreateRequest.h"
+#include "net/DebugLog.h"
+#include "net/HelperFuncs.h"
+#include "pay/ContactUsUI.h"
+#include "pay/CreditCardUI.h"
+#include "pay/FunctionDefine.h"
+#include "pay/HostedCheckout.h"
+#include "pay/LaunchCashAppRequest.h"
+#include "pay/LaunchCashAppResponse.h"
+#include "pay/LaunchPaypalRequest.h"
+#include "pay/LaunchPaypalResponse.h"
+#include "pay/PayNotice.h"
+#include "pay/QueryOrderRequest.h"
+#include "pay/QueryOrderResponse.h"
+#include "pay/QueryOrderState.h"
+#include "ui/PanelEffects.h"
+
+namespace NetWorkPayC {
+
+using NetWork::DebugLog;
+using NetWork::DepositChargeData;
+
+namespace {
+
+template <class T>
+T* At(Engine::Component& from, const char* path) {
+  Engine::Transform* t = from.transform().Find(path);
+  return t ? t->gameObject().GetComponent<T>() : nullptr;
+}
+
+bool IsPayCenter() {
+  auto fd = FunctionDefine::Instance;
+  return fd && fd->isPayCenter;
+}
+
+}  // namespace
+
+void DepositInfoUI::_Awake() {
+  text_amount = At<Engine::Text>(*this, "No_Main/Info/Amount/Value");
+  OnPaypal = At<Engine::Button>(*this, "No_Main/Info/Channels/OnPaypal");
+  OnCredit = At<Engine::Button>(*this, "No_Main/Info/Channels/OnCredit");
+  OnCashApp = At<Engine::Button>(*this, "No_Main/Info/Channels/OnCashApp");
+  closeBtn = At<Engine::Button>(*this, "No_Main/OnClose");
+  contactUsBtn = At<Engine::Button>(*this, "No_Main/Contact/Button");
+  backdrop_ = GetComponent<Engine::CanvasGroup>();
+  card_ = At<Korvane::Managers::UIDialog>(*this, "No_Main");
+
+  Engine::Ref<DepositInfoUI> self(this);
+  for (auto [button, key] : {std::pair{OnPaypal.get(), channel_key_paypal}, {OnCredit.get(), channel_key_credit_card},
+                             {OnCashApp.get(), channel_key_cash_app}}) {
+    if (!button) continue;
+    button->gameObject().name = key;
+    std::string channel = key;
+    button->onClick.AddListener([self, channel] {
+      if (auto* p = self.get()) p->OnCharge(channel);
+    });
+  }
+  if (auto* b = closeBtn.get()) {
+    b->onClick.RemoveAllListeners();
+    b->onClick.AddListener([self] {
+      if (auto* p = self.get()) p->CloseUI();
+    });
+  }
+  if (auto* b = contactUsBtn.get()) {
+    b->onClick.RemoveAllListeners();
+    b->onClick.AddListener([] { SendServiceEmail(); });
+  }
+  shown_ = false;
+  gameObject().SetActive(false);
+}
+
+void DepositInfoUI::Show(const Commodity& _commodity) {
+  commodity = _commodity;
+  gameObject().SetActive(true);
+  shown_ = true;
+  Korvane::Managers::PanelEffects::Open(backdrop_.get(), card_.get());
+  UpdateUI();
+}
+
+void DepositInfoUI::UpdateUI() {
+  if (auto* t = text_amount.get()) t->text = "$" + NetWork::HelperFuncs::AutoDoubleCash(commodity.amount);
+  // What the price buys, when the layout has a line for it.
+  if (auto* t = At<Engine::Text>(*this, "No_Main/Info/Amount/Label")) t->text = CoinsText(commodity.posision);
+}
+
+std::string DepositInfoUI::Grouped(int n) {
+  std::string digits = std::to_string(n), grouped;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && digits[i - 1] != '-' && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
+std::string DepositInfoUI::CoinsText(int coins) { return Grouped(coins) + " coins for"; }
+
+void DepositInfoUI::ClosePanel(bool /*isRealClose*/) {
+  cacheCashOrderNo.clear();
+  if (!shown_) return;
+  shown_ = false;
+  Engine::Ref<DepositInfoUI> self(this);
+  Korvane::Managers::PanelEffects::Close(backdrop_.get(), card_.get(), [self] {
+    // Shown again while it faded: stay.
+    if (auto* p = self.get(); p && !p->shown_) p->gameObject().SetActive(false);
+  });
+}
+
+void DepositInfoUI::SendServiceEmail() { Engine::Application::OpenURL(ContactUsUI::MailtoUrl()); }
+
+DepositChargeData DepositInfoUI::BuildChargeData(const std::string& channelKey) const {
+  DepositChargeData data;
+  data.name = channelKey;
+  data.app_order_id = NetWork::HelperFuncs::GenerateOrderId(NetWork::HelperFuncs::GetUserId());
+  data.amount = commodity.amount;
+  data.call_back_url = CallBackUrl;
+  data.currency = "USD";
+  data.charge_id = commodity.id;
+  return data;
+}
+
+void DepositInfoUI::OnCharge(const std::string& channelKey) {
+  cacheCashOrderNo.clear();
+  if (channelKey == channel_key_paypal) {
+    DepositChargeData data = BuildChargeData(channelKey);
+    if (IsPayCenter())
+      LaunchPaypalCharge_PayC(data);
+    else
+      OnPaypalCharge_BS(data);
+  } else if (channelKey == channel_key_credit_card) {
+    if (auto form = CreditCardUI::Instance) form->Show(commodity);
+    ClosePanel(false);
+  } else if (channelKey == channel_key_cash_app) {
+    DepositChargeData data = BuildChargeData(channelKey);
+    if (IsPayCenter())
+      LaunchCashAppCharge_PayC(data);
+    else
+      OnCashAppCharge_BS(data);
+  }
+}
+
+// --- the game's backend ------------------------------------------------------------------------
+
+void DepositInfoUI::OnPaypalCharge_BS(const DepositChargeData& data) { BackendCharge(data); }
+void DepositInfoUI::OnCashAppCharge_BS(const DepositChargeData& data) { BackendCharge(data); }
+
+void DepositInfoUI::BackendCharge(const DepositChargeData& data) {
+  Engine::Ref<DepositInfoUI> self(this);
+  auto request = std::make_shared<NetWork::ChargeCreateRequest>(
+      data.method, data.name, commodity.id, [self, data](std::shared_ptr<NetWork::Response> response) {
+        if (auto* p = self.get()) p->OnBackendAnswer(data, response);
+      });
+  request->waitName = WaitName;
+  request->Post();
+}
+
+void DepositInfoUI::OnBackendAnswer(const DepositChargeData& data, const std::shared_ptr<NetWork::Response>& response) {
+  auto created = std::dynamic_pointer_cast<NetWork::ChargeCreateResponse>(response);
+  if (response && response->code == 0 && created) {
+    chargeCreateResponse = created;
+    if (data.name == channel_key_cash_app) cacheCashOrderNo = created->data.order_id;
+    if (!created->data.IsInRisk()) {
+      HostedCheckout page;
+      page.order_id = created->data.order_id;
+      page.url = created->data.url;
+      page.charge_id = created->data.charge_id;
+      page.sub_string = created->data.monitor.sub_string;
+      page.deposite_type = data.name;
+      if (HostedCheckout::Open(commodity, page)) return;
+      DebugLog::LogWarning("DepositInfoUI: no web checkout in the scene for " + data.name);
+    }
+  }
+  PayNotice::ShowFailed();
+}
+
+// --- the payment centre ------------------------------------------------------------------------
+
+void DepositInfoUI::LaunchPaypalCharge_PayC(const DepositChargeData& data) { LaunchPayC(data, false); }
+void DepositInfoUI::LaunchCashAppCharge_PayC(const DepositChargeData& data) { LaunchPayC(data, true); }
+
+void DepositInfoUI::LaunchPayC(const DepositChargeData& data, bool cashApp) {
+  Engine::Ref<DepositInfoUI> self(this);
+  auto onResult = [self, data, cashApp](const std::string& text) {
+    if (auto* p = self.get()) p->OnLaunchAnswer(data, cashApp, text);
+  };
+  std::shared_ptr<PayCenterRequest> request;
+  if (cashApp)
+    request = std::make_shared<LaunchCashAppRequest>(onResult);
+  else
+    request = std::make_shared<LaunchPaypalRequest>(onResult);
+  request->SetWaitName(WaitName);
+  request->AddParam("app_order_id", data.app_order_id);
+  request->AddParam("amount", data.amount);
+  request->AddParam("callback_url", data.call_back_url);
+  request->AddParam("currency", data.currency);
+  request->Post();
+}
+
+namespace {
+// The members both launch answers share.
+struct LaunchAnswer {
+  bool ok = false;
+  int status = -1;
+  std::string errorString, step, order_no, url;
+  std::vector<std::string> sub_string;
+};
+template <class R>
+LaunchAnswer ReadLaunch(const std::string& text) {
+  auto r = PayCenterResponse::ToObject<R>(text);
+  LaunchAnswer a;
+  a.ok = r->status && *r->status == 1;
+  a.status = r->Status();
+  a.errorString = r->ErrorString();
+  a.step = r->data.step;
+  a.order_no = r->data.order_no;
+  a.url = r->data.url;
+  a.sub_string = r->data.monitor.sub_string;
+  return a;
+}
+}  // namespace
+
+void DepositInfoUI::OnLaunchAnswer(const DepositChargeData& data, bool cashApp, const std::string& text) {
+  LaunchAnswer a = cashApp ? ReadLaunch<LaunchCashAppResponse>(text) : ReadLaunch<LaunchPaypalResponse>(text);
+  const char* flow = cashApp ? "LaunchCashAppCharge_PayC" : "LaunchPaypalCharge_PayC";
+  if (!a.ok) {
+    PayNotice::ShowFailed();
+    DebugLog::Log(fmt::format("{0}{1}: status={2} {3}</color>", DebugLog::DepositError, flow, a.status, a.errorString));
+    return;
+  }
+  DebugLog::Log(fmt::format("<color=purple>{0}.order_no => {1}</color>", flow, a.order_no));
+  if (cashApp) cacheCashOrderNo = a.order_no;
+  if (a.step == "webview") {
+    HostedCheckout page;
+    page.order_no = a.order_no;
+    page.order_id = data.app_order_id;
+    page.url = a.url;
+    page.charge_id = data.charge_id;
+    page.sub_string = a.sub_string;
+    page.deposite_type = data.name;
+    page.currency = data.currency;
+    if (!HostedCheckout::Open(commodity, page)) {
+      DebugLog::LogWarning(std::string("DepositInfoUI: no web checkout in the scene for ") + data.name);
+      PayNotice::ShowFailed();
+    }
+  } else if (a.step == "complete") {
+    ConfirmCommit(a.order_no, cashApp);
+  } else {
+    DebugLog::LogError("paypal 充值不应该出现的步骤 payc_response.data.step = " + a.step);
+  }
+}
+
+void DepositInfoUI::ConfirmCommitPaypalCharge_PayC(const std::string& order_no) { ConfirmCommit(order_no, false); }
+void DepositInfoUI::ConfirmCommitCashAppCharge_PayC(const std::string& order_no) { ConfirmCommit(order_no, true); }
+
+void DepositInfoUI::ConfirmCommit(const std::string& order_no, bool /*cashApp*/) {
+  Engine::Ref<DepositInfoUI> self(this);
+  Commodity pack = commodity;  // the pack this order pays for, whatever the panel shows later
+  auto request = std::make_shared<QueryOrderRequest>(order_no, [self, pack](const std::string& text) {
+    if (auto* p = self.get()) p->OnConfirmAnswer(pack, text);
+  });
+  request->SetWaitName(WaitName);
+  request->Get();
+}
+
+void DepositInfoUI::OnConfirmAnswer(const Commodity& pack, const std::string& text) {
+  auto r = PayCenterResponse::ToObject<QueryOrderResponse>(text);
+  if (r->IsFailed()) {
+    PayNotice::ShowFailed();
+    if (auto fd = FunctionDefine::Instance) fd->OnChargeFailed(pack);
+    return;
+  }
+  ConfirmResult(pack, r->data.status, r->error ? std::to_string(r->error->error_code) : std::string(),
+                r->error ? r->error->error_msg : std::string());
+}
+
+void DepositInfoUI::ConfirmResult(const Commodity& pack, int status, const std::string& errorCode,
+                                  const std::string& errorMsg) {
+  if (status == static_cast<int>(QueryOrderState::PaySuccess)) {
+    if (auto fd = FunctionDefine::Instance) fd->OnChargeSucc(pack);
+    ClosePanel(true);
+    return;
+  }
+  DebugLog::Log(fmt::format("{0}ConfirmResult: status={1} error_code={2} tips_msg={3}</color>", DebugLog::DepositError,
+                            status, errorCode, errorMsg));
+  PayNotice::ShowFailed();
+  if (auto fd = FunctionDefine::Instance) fd->OnChargeFailed(pack);
+}
+
+}  // namespace NetWorkPayC

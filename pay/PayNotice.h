@@ -1,0 +1,19 @@
+#pragma once
+// How the payment panels tell the player a step failed: the failure notice in the log, and a
+// toast on screen (the player would otherwise see nothing happen).
+
+#include <string>
+
+namespace NetWorkPayC {
+
+class PayNotice {
+ public:
+  static constexpr const char* Failed = "<color=#00FFDFFF>Failed</color>";
+  static constexpr const char* FailedToast = "Payment failed. Please try again.";
+  static constexpr float ToastSeconds = 2.5f;
+
+  // The notice in the log, and the toast when the scene has a toast panel.
+  static void ShowFailed(const std::string& toast = FailedToast);
+};
+
+}  // namespace NetWorkPayC

@@ -1,0 +1,107 @@
+#include "ui/SettingView.h"
+
+#include "engine/Debug.h"
+#include "engine/Handheld.h"
+#include "engine/tween/TweenHelpers.h"
+#include "engine/tween/Tweens.h"
+#include "pay/DepositInfoUI.h"
+#include "ui/GameLink.h"
+#include "ui/PanelEffects.h"
+#include "ui/SoundManager.h"
+#include "ui/UIManager.h"
+
+namespace Korvane::Managers {
+
+void SettingView::Awake() {
+  UIPanel::Awake();
+  Engine::Ref<SettingView> self(this);
+  auto wire = [&](Engine::Button* b, void (SettingView::*fn)()) {
+    if (b) b->onClick.AddListener([self, fn] {
+        if (auto* v = self.get()) (v->*fn)();
+      });
+  };
+  wire(soundToggle.get(), &SettingView::OnSoundToggle);
+  wire(vibrationToggle.get(), &SettingView::OnVibrationToggle);
+  wire(closeButton.get(), &SettingView::OnClose);
+  wire(contactButton.get(), &SettingView::OnContact);
+  LoadSettings();
+}
+
+void SettingView::OnDestroy() {
+  for (auto* b : {soundToggle.get(), vibrationToggle.get(), closeButton.get(), contactButton.get()})
+    if (b) b->onClick.RemoveAllListeners();
+}
+
+void SettingView::Show() {
+  UIPanel::Show();
+  PanelEffects::Open(nullptr, card.get());
+  LoadSettings();
+}
+
+void SettingView::Hide() {
+  UIPanel::Hide();
+  if (auto* g = canvasGroup.get(); g && card) {
+    g->alpha = 1;
+    PanelEffects::Close(g, card.get());
+  }
+}
+
+void SettingView::LoadSettings() {
+  auto* sound = SoundManager::Instance.get();
+  isSoundOn = sound ? sound->IsSoundOn() : true;
+  isVibrationOn = sound ? sound->IsShockOn() : true;
+  Redraw();
+}
+
+void SettingView::Redraw() {
+  if (auto* f = soundFlag.get()) f->sprite = isSoundOn ? soundOnSprite : soundOffSprite;
+  if (auto* f = vibrationFlag.get()) f->sprite = isVibrationOn ? vibrationOnSprite : vibrationOffSprite;
+}
+
+void SettingView::Punch(Engine::Image* flag) {
+  if (!flag) return;
+  Engine::Transform& t = flag->transform();
+  Engine::Tweens::Kill(&t);
+  Engine::Ref<Engine::Transform> target(t);
+  Engine::DOScale(t, 1.2f, 0.1f)->OnComplete([target] {
+    if (auto* tt = target.get()) Engine::DOScale(*tt, 1.0f, 0.1f);
+  });
+}
+
+void SettingView::OnSoundToggle() {
+  if (auto* sound = SoundManager::Instance.get()) {
+    sound->ToggleSound();
+    isSoundOn = sound->IsSoundOn();
+  } else {
+    isSoundOn = !isSoundOn;
+  }
+  Redraw();
+  Punch(soundFlag.get());
+}
+
+void SettingView::OnVibrationToggle() {
+  if (auto* sound = SoundManager::Instance.get()) {
+    sound->ToggleShock();
+    isVibrationOn = sound->IsShockOn();
+  } else {
+    isVibrationOn = !isVibrationOn;
+  }
+  Redraw();
+  Punch(vibrationFlag.get());
+  // Switching off vibrates from the sound manager; switching on vibrates here.
+  if (isVibrationOn) Engine::Handheld::Vibrate();
+}
+
+void SettingView::OnContact() {
+  Engine::Debug::Log("Contact button clicked");
+  NetWorkPayC::DepositInfoUI::SendServiceEmail();
+}
+
+void SettingView::OnClose() {
+  PlayClickSound();
+  Hide();
+  if (auto* gm = FindGameManager(*this))
+    if (auto* ui = dynamic_cast<UIManager*>(gm->GetUIManager())) ui->ShowHomeView();
+}
+
+}  // namespace Korvane::Managers

@@ -1,0 +1,49 @@
+#pragma once
+// The settings screen: sound and vibration toggles that flip the sound manager's switches (which
+// store them) and mirror them in on/off pictures, a contact button that opens the support mail,
+// and a close button back to the home screen. The mirrors are read again at every Show.
+
+#include "engine/Object.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "ui/UIDialog.h"
+#include "ui/UIPanel.h"
+
+namespace Korvane::Managers {
+
+class SettingView : public Utils::UIPanel {
+ public:
+  Engine::Ref<Engine::Button> soundToggle;
+  Engine::Ref<Engine::Image> soundFlag;
+  Engine::SpritePtr soundOnSprite, soundOffSprite;
+  Engine::Ref<Engine::Button> vibrationToggle;
+  Engine::Ref<Engine::Image> vibrationFlag;
+  Engine::SpritePtr vibrationOnSprite, vibrationOffSprite;
+  Engine::Ref<Engine::Button> closeButton;
+  Engine::Ref<Engine::Button> contactButton;
+  bool isSoundOn = true;
+  bool isVibrationOn = true;
+  // The card that pops in over the dimmed backdrop (the look; absent in a bare layout).
+  Engine::Ref<UIDialog> card;
+
+  bool IsSoundEnabled() const { return isSoundOn; }
+  bool IsVibrationEnabled() const { return isVibrationOn; }
+
+  void Awake() override;
+  void OnDestroy() override;
+  void Show() override;
+  void Hide() override;
+
+  void LoadSettings();
+  void OnSoundToggle();
+  void OnVibrationToggle();
+  void OnContact();
+  void OnClose();
+
+ private:
+  void Redraw();
+  static void Punch(Engine::Image* flag);
+};
+
+}  // namespace Korvane::Managers
