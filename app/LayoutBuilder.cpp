@@ -1,7 +1,6 @@
 #include "app/LayoutBuilder.h"
 
 #include <nlohmann/json.hpp>
-
 #include <stdexcept>
 
 #include "app/PanelArt.h"
@@ -57,10 +56,10 @@ Color ParseColor(const json& j) {
 
 TextAnchor ParseAlign(const std::string& s) {
   static const std::pair<const char*, TextAnchor> names[] = {
-      {"UpperLeft", TextAnchor::UpperLeft},     {"UpperCenter", TextAnchor::UpperCenter},
-      {"UpperRight", TextAnchor::UpperRight},   {"MiddleLeft", TextAnchor::MiddleLeft},
+      {"UpperLeft", TextAnchor::UpperLeft},       {"UpperCenter", TextAnchor::UpperCenter},
+      {"UpperRight", TextAnchor::UpperRight},     {"MiddleLeft", TextAnchor::MiddleLeft},
       {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
-      {"LowerLeft", TextAnchor::LowerLeft},     {"LowerCenter", TextAnchor::LowerCenter},
+      {"LowerLeft", TextAnchor::LowerLeft},       {"LowerCenter", TextAnchor::LowerCenter},
       {"LowerRight", TextAnchor::LowerRight},
   };
   for (auto& [n, a] : names)
@@ -227,7 +226,8 @@ class Builder {
     f.placeholder = ChildText(g, j, "placeholder");
     if (auto it = j.find("caret"); it != j.end()) {
       Transform* t = g.transform().Find(it->get<std::string>());
-      if (!t || !t->gameObject().GetComponent<Image>()) throw Fault("input " + g.name + ": no caret image " + it->dump());
+      if (!t || !t->gameObject().GetComponent<Image>())
+        throw Fault("input " + g.name + ": no caret image " + it->dump());
       f.caretImage = t->gameObject().GetComponent<Image>();
     }
     if (auto it = j.find("content"); it != j.end()) f.contentType = ParseContent(it->get<std::string>());

@@ -15,10 +15,8 @@
 #include "net/HelperFuncs.h"
 #include "pay/CreditCardUI.h"
 #include "pay/DepositInfoUI.h"
-#include "ui/ScreenBuilders.h"
 #include "ui/SettingView.h"
 #include "ui/ShopView.h"
-#include "ui/CoinView.h"
 #include "ui/ToastView.h"
 #include "ui/UIDialog.h"
 #include "ui/UIManager.h"
@@ -53,7 +51,8 @@ Managers::ShopView* BuildShopView(Transform& canvas) {
     *buttons[k - 1] = At<Button>(*root, button);
     auto pack = packs.find(k);
     if (pack == packs.end()) continue;
-    if (auto* t = At<Text>(*root, button + "/coinsText")) t->text = NetWorkPayC::DepositInfoUI::Grouped(pack->second.coinCount);
+    if (auto* t = At<Text>(*root, button + "/coinsText"))
+      t->text = NetWorkPayC::DepositInfoUI::Grouped(pack->second.coinCount);
     if (auto* t = At<Text>(*root, button + "/priceImage/priceText"))
       t->text = "$" + NetWork::HelperFuncs::AutoDoubleCash(pack->second.amonut);
   }
@@ -92,19 +91,17 @@ NetWorkPayC::CreditCardUI* BuildCardForm(Transform& canvas) {
   return root ? &root->AddComponent<NetWorkPayC::CreditCardUI>() : nullptr;
 }
 
-PayPanels BuildPayScreens(World& w, Managers::UIManager& ui, bool testMode) {
+PayPanels BuildPayScreens(Transform& canvas, Managers::UIManager& ui, bool testMode) {
   PayPanels out;
-  GameObject* game = w.Find("GameCanvas");
-  Transform& canvas = game ? game->transform() : Managers::ScreenBuilders::BuildCanvas(w, "GameCanvas", 0).transform();
-  // Drawing order on the canvas: the screens, the shop and settings, the coin counter (so a
-  // purchase is seen landing), the payment panels, and the toast over everything.
+  // Drawing order on the canvas: the screens and the coin counter, the shop and settings, the
+  // payment panels, and the toast over everything (a failure notice shows over an open panel).
   auto before = [](Component* panel, Component* above) {
     if (panel && above) panel->transform().SetSiblingIndex(above->transform().GetSiblingIndex());
   };
   out.settings = BuildSettingView(canvas);
   out.shop = BuildShopView(canvas);
-  before(out.settings, ui.coinView.get());
-  before(out.shop, ui.coinView.get());
+  before(out.settings, ui.toastView.get());
+  before(out.shop, ui.toastView.get());
   ui.settingView = out.settings;
   ui.shopView = out.shop;
 

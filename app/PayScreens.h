@@ -34,10 +34,9 @@ struct PayPanels {
   NetWorkPayC::CreditCardUI* cardForm = nullptr;
 };
 
-// All four on the game canvas, the shop and settings handed to the UI manager. The coin counter
-// draws over the shop and settings, the payment panels over the counter, and the toast over
-// everything, so a failure notice shows over an open panel. `testMode` shows the deposit
-// panel's test-mode ribbon (payments go to the sandbox, no money moves).
-PayPanels BuildPayScreens(Engine::World& world, Managers::UIManager& ui, bool testMode);
+// All four on the screens' canvas, over the screens and the coin counter and under the toast (so a
+// failure notice shows over an open panel); the shop and settings are handed to the UI manager. `testMode` shows the
+// deposit panel's test-mode ribbon (payments go to the sandbox, no money moves).
+PayPanels BuildPayScreens(Engine::Transform& canvas, Managers::UIManager& ui, bool testMode);
 
 }  // namespace Korvane::App

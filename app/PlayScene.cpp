@@ -96,7 +96,7 @@ void BuildPlayScene(World& w, const SceneSetup& setup) {
   BuildPaymentObjects(w, setup.payments.get());
   auto& game = w.CreateGameObject("gameManager").AddComponent<Managers::GameManager>();
   DressScreens(w);
-  BuildPayScreens(w, *screens.uiManager, false);
+  BuildPayScreens(canvas.transform(), *screens.uiManager, false);
   game.depositPanel = [](const Managers::GameManager::Commodity& commodity) {
     if (auto panel = NetWorkPayC::DepositInfoUI::Instance) panel->Show(commodity);
   };

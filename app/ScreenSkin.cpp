@@ -5,11 +5,11 @@
 #include "app/GameArt.h"
 #include "app/UiBuilder.h"
 #include "engine/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/CanvasGroup.h"
 #include "game/managers/GameManager.h"
 #include "ui/UIManager.h"
 #include "ui/UIPanel.h"
@@ -89,7 +89,8 @@ void DressScreens(World& w) {
   for (const char* booster : {"undoButton", "addTubeButton"}) {
     std::string b = c + "GameView/" + booster;
     Face(w, b, art.buttonOrange);
-    Icon(w, b, std::string(booster) + "Text", std::string(booster) == "undoButton" ? art.iconUndo : art.iconAddTube, 70);
+    Icon(w, b, std::string(booster) + "Text", std::string(booster) == "undoButton" ? art.iconUndo : art.iconAddTube,
+         70);
     Face(w, b + "/countImage", art.badge, false);
     Face(w, b + "/coinImage", art.barBack);
     Face(w, b + "/adImage", art.badge, false);

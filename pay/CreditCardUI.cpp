@@ -7,8 +7,8 @@
 #include "engine/GameObject.h"
 #include "engine/tween/TweenHelpers.h"
 #include "engine/tween/Tweens.h"
-#include "engine/ui/Text.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Text.h"
 #include "net/DebugLog.h"
 #include "net/HelperFuncs.h"
 #include "pay/DepositInfoUI.h"
@@ -84,7 +84,8 @@ void CreditCardUI::_Awake() {
 
   Engine::Ref<CreditCardUI> me(this);
   auto wire = [&](Engine::Button* b, void (CreditCardUI::*fn)()) {
-    if (b) b->onClick.AddListener([me, fn] {
+    if (b)
+      b->onClick.AddListener([me, fn] {
         if (auto* p = me.get()) (p->*fn)();
       });
   };
@@ -310,13 +311,15 @@ void CreditCardUI::ShowFloatCVC() {
     if (auto* p = me.get())
       if (auto* c = p->gob_ClickCVC.get()) c->SetActive(false);
   };
-  Engine::DOScale(*hint, Engine::Vector3{1, 1, 1}, 0.3f)->SetEase(Engine::Ease::OutBack)->OnComplete([target, hideBoth] {
-    if (auto* h = target.get())
-      Engine::DOScale(*h, Engine::Vector3{1, 0, 1}, 0.2f)
-          ->SetDelay(2.0f)
-          ->SetEase(Engine::Ease::InBack)
-          ->OnComplete(hideBoth);
-  });
+  Engine::DOScale(*hint, Engine::Vector3{1, 1, 1}, 0.3f)
+      ->SetEase(Engine::Ease::OutBack)
+      ->OnComplete([target, hideBoth] {
+        if (auto* h = target.get())
+          Engine::DOScale(*h, Engine::Vector3{1, 0, 1}, 0.2f)
+              ->SetDelay(2.0f)
+              ->SetEase(Engine::Ease::InBack)
+              ->OnComplete(hideBoth);
+      });
 }
 
 void CreditCardUI::HideFloatCVC() {

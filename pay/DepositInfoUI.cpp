@@ -52,7 +52,8 @@ void DepositInfoUI::_Awake() {
   card_ = At<Korvane::Managers::UIDialog>(*this, "No_Main");
 
   Engine::Ref<DepositInfoUI> self(this);
-  for (auto [button, key] : {std::pair{OnPaypal.get(), channel_key_paypal}, {OnCredit.get(), channel_key_credit_card},
+  for (auto [button, key] : {std::pair{OnPaypal.get(), channel_key_paypal},
+                             {OnCredit.get(), channel_key_credit_card},
                              {OnCashApp.get(), channel_key_cash_app}}) {
     if (!button) continue;
     button->gameObject().name = key;

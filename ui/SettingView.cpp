@@ -16,7 +16,8 @@ void SettingView::Awake() {
   UIPanel::Awake();
   Engine::Ref<SettingView> self(this);
   auto wire = [&](Engine::Button* b, void (SettingView::*fn)()) {
-    if (b) b->onClick.AddListener([self, fn] {
+    if (b)
+      b->onClick.AddListener([self, fn] {
         if (auto* v = self.get()) (v->*fn)();
       });
   };

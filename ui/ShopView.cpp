@@ -15,10 +15,12 @@ void ShopView::Awake() {
   Engine::Ref<ShopView> self(this);
   auto buttons = BuyButtons();
   for (int k = 1; k <= kPacks; ++k)
-    if (auto* b = buttons[static_cast<size_t>(k - 1)]) b->onClick.AddListener([self, k] {
+    if (auto* b = buttons[static_cast<size_t>(k - 1)])
+      b->onClick.AddListener([self, k] {
         if (auto* v = self.get()) v->OnBuy(k);
       });
-  if (auto* b = closeButton.get()) b->onClick.AddListener([self] {
+  if (auto* b = closeButton.get())
+    b->onClick.AddListener([self] {
       if (auto* v = self.get()) v->OnClose();
     });
 }

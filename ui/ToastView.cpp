@@ -10,7 +10,12 @@ void ToastView::Awake() {
   UIPanel::Awake();
   if (!toastCanvasGroup) toastCanvasGroup = canvasGroup ? canvasGroup.get() : GetComponent<Engine::CanvasGroup>();
   rectTransform = GetComponent<Engine::RectTransform>();
-  if (auto* g = toastCanvasGroup.get()) g->alpha = 0;
+  if (auto* g = toastCanvasGroup.get()) {
+    g->alpha = 0;
+    // An unseen strip must not swallow taps meant for what lies under it.
+    g->blocksRaycasts = false;
+    g->interactable = false;
+  }
   if (auto* rt = rectTransform.get()) rt->anchoredPosition = hidePosition;
 }
 

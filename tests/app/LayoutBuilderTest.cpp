@@ -1,9 +1,8 @@
-#include "app/LayoutBuilder.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "app/LayoutBuilder.h"
 #include "engine/Debug.h"
 #include "engine/FixedStep.h"
 #include "engine/Resources.h"
@@ -134,10 +133,12 @@ TEST_F(LayoutBuilderTest, ShippedLayoutsHaveTheirParts) {
   };
   const Expect layouts[] = {
       {"Layouts/ShopView",
-       {"ShopView/card/closeButton", "ShopView/card/packs/buyBtn1/coinsText", "ShopView/card/packs/buyBtn7/priceImage/priceText"}},
+       {"ShopView/card/closeButton", "ShopView/card/packs/buyBtn1/coinsText",
+        "ShopView/card/packs/buyBtn7/priceImage/priceText"}},
       {"Layouts/SettingView",
-       {"SettingView/card/soundRow/soundToggle/soundFlag", "SettingView/card/vibrationRow/vibrationToggle/vibrationFlag",
-        "SettingView/card/closeButton", "SettingView/card/contactButton"}},
+       {"SettingView/card/soundRow/soundToggle/soundFlag",
+        "SettingView/card/vibrationRow/vibrationToggle/vibrationFlag", "SettingView/card/closeButton",
+        "SettingView/card/contactButton"}},
       {"Layouts/DepositInfoUI",
        {"DepositInfoUI/No_Main/Info/Amount/Value", "DepositInfoUI/No_Main/Info/Channels/OnPaypal",
         "DepositInfoUI/No_Main/Info/Channels/OnCredit", "DepositInfoUI/No_Main/Info/Channels/OnCashApp",

@@ -21,6 +21,9 @@ class ToastViewTest : public ScreenFixture::Screens {
 TEST_F(ToastViewTest, HiddenBelowUntilTheFirstToast) {
   EXPECT_FLOAT_EQ(Alpha(), 0);
   EXPECT_EQ(Pos(), toast->hidePosition);
+  // Unseen, it takes no taps from what lies under it.
+  auto* rt = dynamic_cast<Engine::RectTransform*>(&toast->transform());
+  EXPECT_EQ(Engine::EventSystem::RaycastTop(world, rt->ScreenRect().center()), nullptr);
 }
 
 TEST_F(ToastViewTest, ZeroDurationStaysForTheDefaultTwoSeconds) {
