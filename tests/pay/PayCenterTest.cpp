@@ -439,8 +439,8 @@ TEST_F(PayCenterManagerTest, AnswersAreReadSafely) {
     int orderStatus;
   };
   const Case cases[] = {
-      {"null members", R"({"info":null,"status":1,"error":null,"data":{"status":3,"order_no":null,"fee":null}})",
-       false, 3},
+      {"null members", R"({"info":null,"status":1,"error":null,"data":{"status":3,"order_no":null,"fee":null}})", false,
+       3},
       {"null data", R"({"info":"","status":1,"data":null})", false, 0},
       {"state beyond int", R"({"info":"","status":1,"data":{"status":4294967299}})", true, 0},
       {"fractional state", R"({"info":"","status":1,"data":{"status":3.5}})", true, 0},
