@@ -5,9 +5,9 @@
 #include "ads/AdsControl.h"
 #include "app/GameArt.h"
 #include "app/GamePrefabs.h"
-#include "app/PaymentObjects.h"
 #include "app/GameSounds.h"
 #include "app/PayScreens.h"
+#include "app/PaymentObjects.h"
 #include "app/SceneParts.h"
 #include "app/Scenes.h"
 #include "app/ScreenSkin.h"
@@ -25,6 +25,7 @@
 #include "game/managers/GameManager.h"
 #include "game/managers/LevelManager.h"
 #include "pay/DepositInfoUI.h"
+#include "pay/FunctionDefine.h"
 #include "platform/ads/DesktopAdsSdk.h"
 #include "ui/ScreenBuilders.h"
 #include "ui/SoundManager.h"
@@ -96,7 +97,7 @@ void BuildPlayScene(World& w, const SceneSetup& setup) {
   BuildPaymentObjects(w, setup.payments.get());
   auto& game = w.CreateGameObject("gameManager").AddComponent<Managers::GameManager>();
   DressScreens(w);
-  BuildPayScreens(canvas.transform(), *screens.uiManager, false);
+  BuildPayScreens(canvas.transform(), *screens.uiManager, setup.payments && setup.payments->isTestMode);
   game.depositPanel = [](const Managers::GameManager::Commodity& commodity) {
     if (auto panel = NetWorkPayC::DepositInfoUI::Instance) panel->Show(commodity);
   };

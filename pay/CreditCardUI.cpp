@@ -13,12 +13,13 @@
 #include "net/HelperFuncs.h"
 #include "pay/DepositInfoUI.h"
 #include "pay/FunctionDefine.h"
-#include "pay/HostedCheckout.h"
 #include "pay/LaunchCreditCardRequest.h"
 #include "pay/PayNotice.h"
 #include "pay/QueryOrderRequest.h"
 #include "pay/QueryOrderResponse.h"
 #include "pay/QueryOrderState.h"
+#include "pay/WebViewCanvas.h"
+#include "pay/WebViewParams.h"
 #include "ui/PanelEffects.h"
 
 namespace NetWorkPayC {
@@ -96,6 +97,10 @@ void CreditCardUI::_Awake() {
 
   if (auto* c = gob_ClickCVC.get()) c->SetActive(false);
   if (auto* h = tf_floatCVC.get()) h->gameObject().SetActive(false);
+  // A paid checkout closes the form for good.
+  WebViewCanvas::starterClosers[DepositInfoUI::channel_key_credit_card] = [] {
+    if (auto form = Instance) form->CloseUI();
+  };
   shown_ = false;
   gameObject().SetActive(false);
 }
@@ -229,7 +234,7 @@ void CreditCardUI::OnLaunchAnswer(const Commodity& pack, const NetWork::DepositC
   if (step == "wait_form") {
     Fail(pack);
   } else if (step == "webview") {
-    HostedCheckout page;
+    WebViewParams page;
     page.deposite_type = data.name;
     page.charge_id = data.charge_id;
     page.order_id = data.app_order_id;
@@ -238,7 +243,9 @@ void CreditCardUI::OnLaunchAnswer(const Commodity& pack, const NetWork::DepositC
     page.url = r->data.url;
     page.sub_string = r->data.monitor.sub_string;
     page.javascripts = r->data.HelperToJavaScript();
-    if (!HostedCheckout::Open(pack, page)) {
+    if (auto checkout = WebViewCanvas::Instance) {
+      checkout->Show(pack, page);
+    } else {
       DebugLog::LogWarning("CreditCardUI: no web checkout in the scene");
       PayNotice::ShowFailed();
     }

@@ -10,7 +10,6 @@
 #include "pay/ContactUsUI.h"
 #include "pay/CreditCardUI.h"
 #include "pay/FunctionDefine.h"
-#include "pay/HostedCheckout.h"
 #include "pay/LaunchCashAppRequest.h"
 #include "pay/LaunchCashAppResponse.h"
 #include "pay/LaunchPaypalRequest.h"
@@ -19,6 +18,8 @@
 #include "pay/QueryOrderRequest.h"
 #include "pay/QueryOrderResponse.h"
 #include "pay/QueryOrderState.h"
+#include "pay/WebViewCanvas.h"
+#include "pay/WebViewParams.h"
 #include "ui/PanelEffects.h"
 
 namespace NetWorkPayC {
@@ -37,6 +38,14 @@ T* At(Engine::Component& from, const char* path) {
 bool IsPayCenter() {
   auto fd = FunctionDefine::Instance;
   return fd && fd->isPayCenter;
+}
+
+// Hands the order's page to the web checkout; false when the scene has none.
+bool OpenCheckout(const DepositInfoUI::Commodity& commodity, const WebViewParams& page) {
+  auto checkout = WebViewCanvas::Instance;
+  if (!checkout) return false;
+  checkout->Show(commodity, page);
+  return true;
 }
 
 }  // namespace
@@ -72,6 +81,11 @@ void DepositInfoUI::_Awake() {
     b->onClick.RemoveAllListeners();
     b->onClick.AddListener([] { SendServiceEmail(); });
   }
+  // A paid checkout closes the panel that started it.
+  for (const char* key : {channel_key_paypal, channel_key_cash_app})
+    WebViewCanvas::starterClosers[key] = [] {
+      if (auto panel = Instance) panel->CloseUI();
+    };
   shown_ = false;
   gameObject().SetActive(false);
 }
@@ -166,13 +180,13 @@ void DepositInfoUI::OnBackendAnswer(const DepositChargeData& data, const std::sh
     chargeCreateResponse = created;
     if (data.name == channel_key_cash_app) cacheCashOrderNo = created->data.order_id;
     if (!created->data.IsInRisk()) {
-      HostedCheckout page;
+      WebViewParams page;
       page.order_id = created->data.order_id;
       page.url = created->data.url;
       page.charge_id = created->data.charge_id;
       page.sub_string = created->data.monitor.sub_string;
       page.deposite_type = data.name;
-      if (HostedCheckout::Open(commodity, page)) return;
+      if (OpenCheckout(commodity, page)) return;
       DebugLog::LogWarning("DepositInfoUI: no web checkout in the scene for " + data.name);
     }
   }
@@ -236,7 +250,7 @@ void DepositInfoUI::OnLaunchAnswer(const DepositChargeData& data, bool cashApp, 
   DebugLog::Log(fmt::format("<color=purple>{0}.order_no => {1}</color>", flow, a.order_no));
   if (cashApp) cacheCashOrderNo = a.order_no;
   if (a.step == "webview") {
-    HostedCheckout page;
+    WebViewParams page;
     page.order_no = a.order_no;
     page.order_id = data.app_order_id;
     page.url = a.url;
@@ -244,7 +258,7 @@ void DepositInfoUI::OnLaunchAnswer(const DepositChargeData& data, bool cashApp, 
     page.sub_string = a.sub_string;
     page.deposite_type = data.name;
     page.currency = data.currency;
-    if (!HostedCheckout::Open(commodity, page)) {
+    if (!OpenCheckout(commodity, page)) {
       DebugLog::LogWarning(std::string("DepositInfoUI: no web checkout in the scene for ") + data.name);
       PayNotice::ShowFailed();
     }

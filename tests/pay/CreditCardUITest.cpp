@@ -5,6 +5,7 @@
 
 #include "PayPanelsFixture.h"
 #include "net/AESTool.h"
+#include "net/Base64.h"
 
 namespace {
 
@@ -200,15 +201,17 @@ TEST_F(CreditCardUITest, AFailedLaunchStillQueriesItsOrder) {
 TEST_F(CreditCardUITest, AHostedPageGetsTheOrderAndItsScripts) {
   OpenForm();
   const std::string iv = "0123456789abcdef";
-  const std::string sealed = NetWork::AESTool(kAppSecret, iv).Encrypt("function all(){document.forms[0].submit();}");
+  // Sealed as the payment centre seals it: the script's Base64, encrypted.
+  const std::string sealed =
+      NetWork::AESTool(kAppSecret, iv).Encrypt(NetWork::Base64::Encode("function all(){document.forms[0].submit();}"));
   ASSERT_FALSE(sealed.empty());
   AnswerLaunch(R"({"step":"webview","order_no":"CC-7","url":"http://127.0.0.1:1/3ds/CC-7",
       "monitor":{"sub_string":["/3ds/done"]},"helpers":[{"sub_string":"/3ds","content":")" +
                iv + "#" + sealed + R"("},{"sub_string":"","content":"x#y"}]})");
   FillAll();
   Confirm();
-  ASSERT_EQ(checkouts.size(), 1u);
-  const auto& page = checkouts[0].second;
+  ASSERT_TRUE(CheckoutShown());
+  const auto& page = checkout->webViewParams;
   EXPECT_EQ(page.deposite_type, "credit_card");
   EXPECT_EQ(page.charge_id, 4);
   EXPECT_EQ(page.order_id, HitsTo("payments/credit_card")[0].Param("app_order_id"));

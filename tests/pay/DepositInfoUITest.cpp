@@ -66,9 +66,9 @@ TEST_F(DepositInfoUITest, BackendPaypalCreatesTheChargeAndOpensItsPage) {
   EXPECT_EQ(hits[0].method, "POST");
   EXPECT_EQ(hits[0].Param("name"), "paypal");
   EXPECT_EQ(hits[0].Param("charge_id"), "4");
-  ASSERT_EQ(checkouts.size(), 1u);
-  const auto& page = checkouts[0].second;
-  EXPECT_EQ(checkouts[0].first.posision, 5000);
+  ASSERT_TRUE(CheckoutShown());
+  const auto& page = checkout->webViewParams;
+  EXPECT_EQ(checkout->commodity.posision, 5000);
   EXPECT_EQ(page.deposite_type, "paypal");
   EXPECT_EQ(page.order_no, "");
   EXPECT_EQ(page.order_id, "BO-7");
@@ -102,14 +102,13 @@ TEST_F(DepositInfoUITest, BackendRefusalsOnlyNotify) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Forget();
-    Open(false);
-    if (!c.withCheckout) NetWorkPayC::HostedCheckout::open = nullptr;
+    Open(false, c.withCheckout);
     Answer("charge/create/", c.answer);
     TapAt(kCashApp);
     ASSERT_TRUE(Settle());
     EXPECT_EQ(HitsTo("charge/create/").back().Param("name"), "cash_app");
     EXPECT_TRUE(Notified());
-    EXPECT_TRUE(checkouts.empty());
+    EXPECT_FALSE(CheckoutShown());
     EXPECT_TRUE(succeeded.empty() && failed.empty());
     EXPECT_TRUE(deposit->IsShown());
   }
@@ -134,8 +133,8 @@ TEST_F(DepositInfoUITest, PayCenterPaypalLaunchesAndOpensTheCheckout) {
   EXPECT_EQ(hits[0].Param("callback_url"), "http://");
   EXPECT_EQ(hits[0].Param("currency"), "USD");
   EXPECT_TRUE(Log().Contains("<color=purple>LaunchPaypalCharge_PayC.order_no => PO-1</color>"));
-  ASSERT_EQ(checkouts.size(), 1u);
-  const auto& page = checkouts[0].second;
+  ASSERT_TRUE(CheckoutShown());
+  const auto& page = checkout->webViewParams;
   EXPECT_EQ(page.order_no, "PO-1");
   EXPECT_EQ(page.order_id, orderId);
   EXPECT_EQ(page.url, "http://127.0.0.1:1/checkout/PO-1");
@@ -171,7 +170,7 @@ TEST_F(DepositInfoUITest, ImmediateCompletionIsConfirmedByAnOrderQuery) {
     ASSERT_EQ(queries.size(), 1u);
     EXPECT_EQ(queries[0].method, "GET");
     EXPECT_EQ(queries[0].Param("order_no"), "PO-2");
-    EXPECT_TRUE(checkouts.empty());
+    EXPECT_FALSE(CheckoutShown());
     if (c.paid) {
       ASSERT_EQ(succeeded.size(), 1u);
       EXPECT_EQ(succeeded[0].posision, 5000);
@@ -227,7 +226,7 @@ TEST_F(DepositInfoUITest, RefusedLaunchesOnlyNotify) {
     EXPECT_EQ(HitsTo("payments/paypal").size(), 1u);
     EXPECT_TRUE(Notified());
     EXPECT_TRUE(Log().Contains(c.line)) << Log().Joined();
-    EXPECT_TRUE(succeeded.empty() && failed.empty() && checkouts.empty());
+    EXPECT_TRUE(succeeded.empty() && failed.empty() && !CheckoutShown());
     EXPECT_TRUE(deposit->IsShown());
   }
 }
@@ -239,7 +238,7 @@ TEST_F(DepositInfoUITest, AnUnknownStepOnlyLogs) {
   ASSERT_TRUE(Settle());
   EXPECT_TRUE(
       Log().ContainsAt(Engine::LogLevel::Error, "paypal 充值不应该出现的步骤 payc_response.data.step = sideways"));
-  EXPECT_TRUE(checkouts.empty() && succeeded.empty() && failed.empty());
+  EXPECT_TRUE(!CheckoutShown() && succeeded.empty() && failed.empty());
   EXPECT_TRUE(HitsTo("client/orders/query").empty());
 }
 
@@ -251,7 +250,7 @@ TEST_F(DepositInfoUITest, ASecondPressWhileTheLaunchIsOutIsDropped) {
   TapAt(kPaypal);
   ASSERT_TRUE(Settle());
   EXPECT_EQ(HitsTo("payments/paypal").size(), 1u);
-  EXPECT_EQ(checkouts.size(), 1u);
+  EXPECT_TRUE(CheckoutShown());
 }
 
 TEST_F(DepositInfoUITest, CreditCardOpensTheFormAndClosesThePanel) {

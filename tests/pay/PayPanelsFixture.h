@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/PayScreens.h"
+#include "app/WebCheckout.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/FixedStep.h"
@@ -30,8 +31,8 @@
 #include "pay/CreditCardUI.h"
 #include "pay/DepositInfoUI.h"
 #include "pay/FunctionDefine.h"
-#include "pay/HostedCheckout.h"
 #include "pay/PayCenterManager.h"
+#include "pay/WebViewCanvas.h"
 #include "platform/http/CurlHttpClient.h"
 
 namespace PayTest {
@@ -107,10 +108,6 @@ class PayPanelsFixture : public ::testing::Test {
     server.http().Get(R"(/api/v1/(.*))", handle);
     server.http().Post(R"(/api/(charge/.*))", handle);
     ASSERT_TRUE(server.Start());
-    previousCheckout_ = NetWorkPayC::HostedCheckout::open;
-    NetWorkPayC::HostedCheckout::open = [this](const Commodity& c, const NetWorkPayC::HostedCheckout& page) {
-      checkouts.emplace_back(c, page);
-    };
     previousOpener_ = Engine::Application::SetUrlOpener([this](const std::string& url) {
       openedUrls.push_back(url);
       return true;
@@ -118,7 +115,6 @@ class PayPanelsFixture : public ::testing::Test {
   }
 
   void TearDown() override {
-    NetWorkPayC::HostedCheckout::open = previousCheckout_;
     Engine::Application::SetUrlOpener(previousOpener_);
     w.reset();
     client_.reset();  // its kept-alive connection would hold the server's stop for seconds
@@ -127,7 +123,8 @@ class PayPanelsFixture : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
 
-  void Build(bool isPayCenter) {
+  // `withCheckout`: the web checkout panel is in the scene too.
+  void Build(bool isPayCenter, bool withCheckout = true) {
     NetWork::ResponseParser::RegisterDefaults();
     w.reset();
     w = std::make_unique<Engine::TestWorld>();
@@ -152,6 +149,7 @@ class PayPanelsFixture : public ::testing::Test {
     canvas.AddComponent<Engine::Canvas>();
     deposit = Korvane::App::BuildDepositPanel(canvas.transform());
     form = Korvane::App::BuildCardForm(canvas.transform());
+    checkout = withCheckout ? &Korvane::App::BuildWebViewCanvas(*w) : nullptr;
     subs_.push_back(fd->chargeSuccessCallBackParams1.Subscribe([this](const Commodity& c) { succeeded.push_back(c); }));
     subs_.push_back(fd->chargeFailCallBackParams1.Subscribe([this](const Commodity& c) { failed.push_back(c); }));
   }
@@ -165,13 +163,12 @@ class PayPanelsFixture : public ::testing::Test {
     }
     succeeded.clear();
     failed.clear();
-    checkouts.clear();
     openedUrls.clear();
     log_ = std::make_unique<Engine::LogCapture>();
   }
   // Built, the first frame run, and the deposit panel open on pack 4.
-  void Open(bool isPayCenter) {
-    Build(isPayCenter);
+  void Open(bool isPayCenter, bool withCheckout = true) {
+    Build(isPayCenter, withCheckout);
     w->Frames(1);
     ASSERT_TRUE(deposit && form);
     deposit->Show(Pack4());
@@ -232,7 +229,8 @@ class PayPanelsFixture : public ::testing::Test {
   NetWorkPayC::DepositInfoUI* deposit = nullptr;
   NetWorkPayC::CreditCardUI* form = nullptr;
   std::vector<Commodity> succeeded, failed;
-  std::vector<std::pair<Commodity, NetWorkPayC::HostedCheckout>> checkouts;
+  NetWorkPayC::WebViewCanvas* checkout = nullptr;
+  bool CheckoutShown() const { return checkout && checkout->IsShown(); }
   std::vector<std::string> openedUrls;
   std::map<std::string, std::function<std::string(const Hit&)>> answers;
   std::map<std::string, int> statuses;
@@ -244,7 +242,6 @@ class PayPanelsFixture : public ::testing::Test {
   std::vector<Engine::Subscription> subs_;
   std::shared_ptr<Platform::CurlHttpClient> client_;
   std::filesystem::path dir_;
-  NetWorkPayC::HostedCheckout::Opener previousCheckout_;
   Engine::Application::UrlOpener previousOpener_;
 };
 
