@@ -44,6 +44,9 @@ if [ ${#window[@]} -gt 0 ] && [ -z "${DISPLAY:-}" ]; then
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
 fi
 
+# No sound card is needed: SDL's silent driver still runs the mixer, as it does headless.
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+
 work="$(mktemp -d)"
 trap 'rm -rf "$work"; [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true' EXIT
 
@@ -66,25 +69,26 @@ echo "measuring: $runs paired runs per figure, ${seconds}s of waiting, $play_run
 : >"$work/frame.game"; : >"$work/frame.bare"
 : >"$work/home.cpu"; : >"$work/home.mem"; : >"$work/level.cpu"
 : >"$work/bare.cpu"; : >"$work/bare.mem"; : >"$work/bare2.cpu"
-: >"$work/play.mem"; : >"$work/play.worst"; : >"$work/play.flat"
+: >"$work/play.mem"; : >"$work/play.worst"; : >"$work/play.flat"; : >"$work/play.load"
 for i in $(seq "$runs"); do
   echo "  run $i/$runs" >&2
   first_frame_ms "$probe" first-frame "${window[@]}" >>"$work/ff.game"
   first_frame_ms "$bare" first-frame "${window[@]}" >>"$work/ff.bare"
-  "$probe" frame "${window[@]}" >"$work/o"; value frame_ms "$work/o" >>"$work/frame.game"
+  "$probe" frame "${window[@]}" >"$work/o" 2>>"$work/log"; value frame_ms "$work/o" >>"$work/frame.game"
   "$bare" frame "${window[@]}" >"$work/o"; value frame_ms "$work/o" >>"$work/frame.bare"
   "$probe" idle-home --seconds "$seconds" "${window[@]}" >"$work/o"
   value cpu_percent "$work/o" >>"$work/home.cpu"; value peak_rss_kb "$work/o" >>"$work/home.mem"
   "$bare" idle --seconds "$seconds" "${window[@]}" >"$work/o"
   value cpu_percent "$work/o" >>"$work/bare.cpu"; value peak_rss_kb "$work/o" >>"$work/bare.mem"
-  "$probe" idle-level --seconds "$seconds" "${window[@]}" >"$work/o"; value cpu_percent "$work/o" >>"$work/level.cpu"
+  "$probe" idle-level --seconds "$seconds" "${window[@]}" >"$work/o" 2>>"$work/log"; value cpu_percent "$work/o" >>"$work/level.cpu"
   "$bare" idle --seconds "$seconds" "${window[@]}" >"$work/o"; value cpu_percent "$work/o" >>"$work/bare2.cpu"
 done
 for i in $(seq "$play_runs"); do
   echo "  play $i/$play_runs (20 levels)" >&2
-  "$probe" play --levels 20 "${window[@]}" >"$work/o"
+  "$probe" play --levels 20 "${window[@]}" >"$work/o" 2>>"$work/play.err" || cat "$work/play.err" >&2
   value peak_rss_kb "$work/o" >>"$work/play.mem"
   value worst_logic_ms "$work/o" >>"$work/play.worst"
+  value load_frame_logic_ms "$work/o" >>"$work/play.load"
   # Growth from the first level played to the last, in kB.
   awk '$1 == "rss_after_levels_kb" { print $NF - $2 }' "$work/o" >>"$work/play.flat"
 done
@@ -106,6 +110,7 @@ row "CPU while the home screen waits (% of a core)" "$(m home.cpu)" "$(m bare.cp
 row "CPU while a level waits for a tap (% of a core)" "$(m level.cpu)" "$(m bare2.cpu)" % "≤ 1, near 0"
 row "peak memory, home screen" "$(mb "$(m home.mem)")" "$(mb "$(m bare.mem)")" MB "≤ 1.5"
 row "peak memory after 20 levels played" "$(mb "$(m play.mem)")" "$(mb "$(m bare.mem)")" MB "≤ 1.5"
-awk -v w="$(m play.worst)" 'BEGIN { printf "| worst frame of logic while playing | %.2f ms | 16.7 ms budget | %.0f %% | ≤ 10 %% |\n", w, w / 16.667 * 100 }'
+awk -v w="$(m play.worst)" 'BEGIN { printf "| worst frame of logic while playing (main-thread CPU) | %.2f ms | 16.7 ms budget | %.1f %% | ≤ 10 %% |\n", w, w / 16.667 * 100 }'
 echo
+awk -v l="$(m play.load)" 'BEGIN { printf "the frame that loads the next level: %.2f ms of logic (median of the 20 loads)\n", l }'
 awk -v g="$(m play.flat)" 'BEGIN { printf "memory growth from level 1 to level 20: %.1f MB\n", g / 1024 }'

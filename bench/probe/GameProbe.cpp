@@ -178,7 +178,8 @@ class AutoPlayer {
     if (tapper_.busy() || frame_ < waitUntil_) return;
     auto* board = world_.FindObjectOfType<Korvane::Managers::BoardManager>();
     if (!started_) {
-      if (TapObject(tapper_, world_, "normalModeButton")) started_ = true, Wait(90);
+      // The home screen settles first, as a player would see it before pressing play.
+      if (frame_ > 60 && TapObject(tapper_, world_, "normalModeButton")) started_ = true, Wait(90);
       return;
     }
     if (!board) return;
