@@ -118,8 +118,9 @@ void PaintCube(PixelCanvas& cv, Color base, const std::string& symbol, bool ques
     sym = [](Vector2 p) {
       Vector2 k{64, 54};
       float arc = std::fabs(P::Circle(p, k, 20)) - 7;
-      // Keep the arc's upper part and its right side down to the stem.
-      float keep = (p.y < k.y + 2 || p.x > k.x) ? arc : 100.0f;
+      // Keep the arc's upper part and its right side down to the stem: the lower left is cut away
+      // (as a distance, so the cut is soft-edged like the rest).
+      float keep = std::max(arc, std::min(p.y - (k.y + 2), k.x - p.x));
       float stem = P::Segment(p, {64 + 8, 72}, {64, 80}, 7);
       float stem2 = P::Segment(p, {64, 80}, {64, 86}, 7);
       float dot = P::Circle(p, {64, 103}, 8);
@@ -179,7 +180,8 @@ GameArt::GameArt() {
     Vector2 k{64, 50};
     auto sym = [&](Vector2 p) {
       float arc = std::fabs(P::Circle(p, k, 24)) - 9;
-      float keep = (p.y < k.y + 2 || p.x > k.x) ? arc : 100.0f;
+      // The lower left of the ring is cut away.
+      float keep = std::max(arc, std::min(p.y - (k.y + 2), k.x - p.x));
       return std::min({keep, P::Segment(p, {74, 72}, {64, 82}, 9), P::Segment(p, {64, 82}, {64, 88}, 9),
                        P::Circle(p, {64, 110}, 10)});
     };
@@ -331,7 +333,7 @@ GameArt::GameArt() {
   iconUndo = MakeSprite(96, 96, "icon_undo", 100, 0, [](PixelCanvas& cv) {
     auto arrow = [](Vector2 p) {
       float arc = std::fabs(P::Circle(p, {50, 54}, 26)) - 6;
-      float keep = (p.y > 40 || p.x > 50) ? arc : 100.0f;
+      float keep = std::max(arc, std::min(40 - p.y, 50 - p.x));
       float head = P::Polygon(p, {28, 36}, 17, 3, -90);
       return std::min(keep, head);
     };

@@ -8,29 +8,43 @@ namespace Engine {
 PixelCanvas::PixelCanvas(int width, int height)
     : w_(std::max(1, width)), h_(std::max(1, height)), px_(static_cast<size_t>(w_) * h_, Color::clear()) {}
 
+bool PixelCanvas::skipEmptyTiles = true;
+
 void PixelCanvas::Fill(const Sdf& sdf, const Paint& paint, float softness) {
   float soft = std::max(0.01f, softness);
-  for (int y = 0; y < h_; ++y)
-    for (int x = 0; x < w_; ++x) {
-      Vector2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
-      float d = sdf(p);
-      float cover = Mathf::Clamp01(0.5f - d / soft);
-      if (cover <= 0) continue;
-      Color src = paint(p, d);
-      float a = src.a * cover;
-      if (a <= 0) continue;
-      Color& dst = px_[static_cast<size_t>(y) * w_ + x];
-      float outA = a + dst.a * (1 - a);
-      if (outA <= 1e-6f) continue;
-      dst.r = (src.r * a + dst.r * dst.a * (1 - a)) / outA;
-      dst.g = (src.g * a + dst.g * dst.a * (1 - a)) / outA;
-      dst.b = (src.b * a + dst.b * dst.a * (1 - a)) / outA;
-      dst.a = outA;
+  auto pixel = [&](int x, int y) {
+    Vector2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+    float d = sdf(p);
+    float cover = Mathf::Clamp01(0.5f - d / soft);
+    if (cover <= 0) return;
+    Color src = paint(p, d);
+    float a = src.a * cover;
+    if (a <= 0) return;
+    Color& dst = px_[static_cast<size_t>(y) * w_ + x];
+    float outA = a + dst.a * (1 - a);
+    if (outA <= 1e-6f) return;
+    dst.r = (src.r * a + dst.r * dst.a * (1 - a)) / outA;
+    dst.g = (src.g * a + dst.g * dst.a * (1 - a)) / outA;
+    dst.b = (src.b * a + dst.b * dst.a * (1 - a)) / outA;
+    dst.a = outA;
+  };
+  // Shapes are distances that change by at most about a pixel per pixel, so a tile whose centre
+  // lies well outside one has no pixel inside it: most of a canvas is passed over that way.
+  constexpr int kTile = 8;
+  const float reach = 0.5f * soft + 1.2f * (kTile * 0.7072f) + 0.5f;
+  for (int ty = 0; ty < h_; ty += kTile)
+    for (int tx = 0; tx < w_; tx += kTile) {
+      int x1 = std::min(w_, tx + kTile), y1 = std::min(h_, ty + kTile);
+      if (skipEmptyTiles && sdf({static_cast<float>(tx + x1) * 0.5f, static_cast<float>(ty + y1) * 0.5f}) > reach)
+        continue;
+      for (int y = ty; y < y1; ++y)
+        for (int x = tx; x < x1; ++x) pixel(x, y);
     }
 }
 
 void PixelCanvas::Fill(const Sdf& sdf, Color c, float softness) {
-  Fill(sdf, [c](Vector2, float) { return c; }, softness);
+  Fill(
+      sdf, [c](Vector2, float) { return c; }, softness);
 }
 
 void PixelCanvas::Cut(const Sdf& sdf, float softness) {

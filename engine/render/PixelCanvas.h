@@ -24,10 +24,15 @@ class PixelCanvas {
 
   // Composites `paint` over the pixels where `sdf` < 0, with a one-pixel soft edge. Pixel centres
   // are at (x + 0.5, y + 0.5), y down from the top. `softness` widens the edge (shadows, glows).
+  // Shapes must be distances (or change no faster), as the ones below are: Fill passes over
+  // tiles that lie wholly outside.
   void Fill(const Sdf& sdf, const Paint& paint, float softness = 1.0f);
   void Fill(const Sdf& sdf, Color c, float softness = 1.0f);
   // Erases (towards transparent) where `sdf` < 0.
   void Cut(const Sdf& sdf, float softness = 1.0f);
+
+  // Off: every pixel is looked at (to check that passing over tiles changes nothing).
+  static bool skipEmptyTiles;
 
   Color At(int x, int y) const { return px_[static_cast<size_t>(y) * w_ + x]; }
   std::shared_ptr<Texture> ToTexture(const std::string& name) const;
