@@ -111,10 +111,22 @@ class GameRunTest : public ::testing::TestWithParam<RunMode> {
   // The command line that starts the game in this test's mode (the data and screenshot folders
   // are this test's own); `extra` adds flags.
   std::string GameCommand(const std::string& extra) const {
-    std::string env = windowed() ? "env DISPLAY=" + x.display() + " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy " : "";
+    std::string env = windowed() ? "env DISPLAY=" + x.display() + " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy " +
+                                       WindowedSanitizerOptions() + " "
+                                 : "";
     return env + std::string(KORVANE_BINARY_DIR) + "/korvane-cubes" + (windowed() ? "" : " --headless") +
            " --data-dir " + (dir / "data").string() + " --screenshot-dir " + (dir / "shots").string() +
            " --resources " + KORVANE_SOURCE_DIR + "/resources --seed 7 " + extra;
+  }
+
+  // Under the sanitizers a windowed run meets the system's X and D-Bus libraries, which SDL loads
+  // and unloads itself and which leak a few bytes each (unattributable once unloaded): leak
+  // checking stays with the headless runs of the same scripts; the address and behaviour checks
+  // stay on.
+  static std::string WindowedSanitizerOptions() {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    if (!asan || !*asan) return "";
+    return std::string("ASAN_OPTIONS=") + asan + ":detect_leaks=0";
   }
 
   // Runs a script; its exit status (-1 when it did not exit normally). `err` gets its stderr.

@@ -65,6 +65,9 @@ for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 
+# Under the sanitizers: SDL's X and D-Bus libraries leak a little and are unloaded before the leak
+# check can name them; the headless end-to-end runs check the game's own memory.
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
 SDL_AUDIODRIVER=dummy "$game" --data-dir "$work/data" --resources "$resources" --log-level info 2>"$work/game.err" &
 gpid=$!
 wid="$(timeout 60 xdotool search --sync --name '^Korvane Cubes$' | head -n1)" || fail "no game window"
