@@ -5,14 +5,9 @@
 #include "app/GameArt.h"
 #include "app/UiBuilder.h"
 #include "engine/World.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/managers/GameManager.h"
-#include "ui/UIManager.h"
-#include "ui/UIPanel.h"
 
 namespace Korvane::App {
 
