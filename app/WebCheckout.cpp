@@ -17,6 +17,7 @@ namespace {
 
 constexpr Color kInk{0.16f, 0.17f, 0.36f, 1};
 constexpr float kToolbarHeight = 84;
+constexpr float kDescHeight = 64;  // the developer toolbar's description, under the toolbar
 
 InputField& MakeField(Transform& parent, const std::string& name, const std::string& hint, Vector2 pos, Vector2 size) {
   const GameArt& art = GameArt::Get();
@@ -47,25 +48,25 @@ void BuildDeviceView(Transform& root) {
   device.Stretch();
   Transform& d = device;
 
-  Image& bar = Ui::MakeImage(d, "Toolbar", art.panel, {0.5f, 1}, {0, -kToolbarHeight / 2}, {540, kToolbarHeight});
+  // Top-anchored parts are placed by their top edge.
+  Image& bar = Ui::MakeImage(d, "Toolbar", art.panel, {0.5f, 1}, {0, 0}, {540, kToolbarHeight});
   Transform& t = bar.transform();
   Ui::MakeButton(t, "Back", art.buttonBlue, "Back", {0, 0.5f}, {54, 0}, {88, 56}, 20);
   MakeField(t, "InputField", "https://", {-12, -18}, {250, 48});
   Ui::MakeButton(t, "Go", art.buttonBlue, "Go", {1, 0.5f}, {-146, 0}, {76, 56}, 20);
   Ui::MakeButton(t, "Close", art.buttonRed, "Close", {1, 0.5f}, {-54, 0}, {88, 56}, 20);
-  RectTransform& scroll = Ui::MakeRect(t, "DescScrollView", {0.5f, 0}, {0, -34}, {540, 64});
-  RectTransform& viewport = Ui::MakeRect(scroll, "Viewport", {0.5f, 0.5f}, {0, 0}, {540, 64});
-  Text& desc = Ui::MakeText(viewport, "Content", "", 15, {0.5f, 0.5f}, {0, 0}, {520, 60}, false);
+  RectTransform& scroll = Ui::MakeRect(t, "DescScrollView", {0.5f, 0}, {0, -kDescHeight}, {540, kDescHeight});
+  RectTransform& viewport = Ui::MakeRect(scroll, "Viewport", {0.5f, 0.5f}, {0, 0}, {540, kDescHeight});
+  Text& desc = Ui::MakeText(viewport, "Content", "", 15, {0.5f, 0.5f}, {0, 0}, {520, kDescHeight - 4}, false);
   desc.alignment = TextAnchor::UpperLeft;
 
   const float pageHeight = 960 - kToolbarHeight;
-  Image& page = Ui::MakeImage(d, "WebRect", art.white, {0.5f, 1}, {0, -kToolbarHeight - pageHeight / 2},
-                              {540, pageHeight}, Color(0.96f, 0.97f, 1, 1));
+  Image& page = Ui::MakeImage(d, "WebRect", art.white, {0.5f, 1}, {0, -kToolbarHeight}, {540, pageHeight},
+                              Color(0.96f, 0.97f, 1, 1));
   Text& notice = Ui::MakeText(page.transform(), "Text", "", 24, {0.5f, 0.5f}, {0, 0}, {460, 200}, true, kInk);
   notice.shadowColor = Color::clear();
   // Where the page goes while the developer toolbar's description shows.
-  const float devHeight = pageHeight - 68;
-  Ui::MakeRect(d, "DevpWebRect", {0.5f, 1}, {0, -kToolbarHeight - 68 - devHeight / 2}, {540, devHeight});
+  Ui::MakeRect(d, "DevpWebRect", {0.5f, 1}, {0, -kToolbarHeight - kDescHeight}, {540, pageHeight - kDescHeight});
 }
 
 // The desktop development view: the order's fields, its scripts, and a hand-made commit.
@@ -82,9 +83,9 @@ void BuildEditorView(Transform& root) {
     y -= 96;
   }
   MakeLabel(e, "js", {0, y});
-  InputField& js = MakeField(e, "js", "scripts", {0, y - 40 - 150}, {480, 348});
+  InputField& js = MakeField(e, "js", "scripts", {0, y - 40}, {480, 300});
   js.readOnly = true;
-  Ui::MakeButton(js.transform(), "Copy", art.buttonBlue, "Copy", {1, 0}, {-56, -34}, {100, 48}, 18);
+  Ui::MakeButton(js.transform(), "Copy", art.buttonBlue, "Copy", {1, 0}, {0, -56}, {100, 48}, 18);
   Ui::MakeButton(e, "Commit", art.buttonGreen, "Commit", {0.5f, 0}, {-110, 56}, {180, 64}, 24);
   Ui::MakeButton(e, "Close", art.buttonRed, "Close", {0.5f, 0}, {110, 56}, {180, 64}, 24);
 }
