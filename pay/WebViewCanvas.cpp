@@ -94,6 +94,7 @@ void WebViewCanvas::_Awake() {
     endUrlInput = Below<Engine::InputField>(desk, "end_url");
     urlParamsInput = Below<Engine::InputField>(desk, "url_params");
     jsInput = Below<Engine::InputField>(desk, "js");
+    if (auto* js = jsInput.get()) js->readOnly = true;  // shows the scripts; Copy takes them
     copyButton = Below<Engine::Button>(desk, "js/Copy");
     commitButton = Below<Engine::Button>(desk, "Commit");
     editorCloseButton = Below<Engine::Button>(desk, "Close");

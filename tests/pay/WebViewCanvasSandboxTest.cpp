@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/WebCheckout.h"
+#include "engine/Resources.h"
 #include "game/managers/GameFixture.h"
 #include "net/ChargeCreateRequest.h"
 #include "net/ChargeCreateResponse.h"
@@ -44,6 +45,7 @@ class SandboxCheckoutBase : public GameFixture::Game {
   void SetUp() override {
     Game::SetUp();
     KORVANE_REQUIRE_WEBVIEW_HELPER();
+    Engine::Resources::SetRoot(std::filesystem::path(KORVANE_SOURCE_DIR) / "resources");  // the panel's layout
     ASSERT_TRUE(display.ok()) << display.error();
     ASSERT_TRUE(sandbox.started) << sandbox.error;
     WebViewCanvas::developerMode = false;
@@ -53,6 +55,7 @@ class SandboxCheckoutBase : public GameFixture::Game {
     if (auto m = NetWorkPayC::PayCenterManager::Instance) m->client.reset();
     if (auto m = NetWork::HttpManager::Instance) m->client.reset();
     WebViewCanvas::starterClosers.clear();
+    Engine::Resources::SetRoot({});
     Game::TearDown();
   }
 

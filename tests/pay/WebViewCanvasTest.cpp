@@ -12,6 +12,7 @@
 #include "engine/Clipboard.h"
 #include "engine/Debug.h"
 #include "engine/FixedStep.h"
+#include "engine/Resources.h"
 #include "net/Base64.h"
 #include "net/LoopbackServer.h"
 #include "pay/FunctionDefine.h"
@@ -111,6 +112,7 @@ class WebViewCanvasTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(server.Start());
+    Engine::Resources::SetRoot(std::filesystem::path(KORVANE_SOURCE_DIR) / "resources");  // the panel's layout
     WebViewCanvas::developerMode = false;
     WebViewCanvas::starterClosers.clear();
     WebViewCanvas::starterClosers["paypal"] = [this] { ++depositClosed; };
@@ -121,6 +123,7 @@ class WebViewCanvasTest : public ::testing::Test {
     });
   }
   void TearDown() override {
+    Engine::Resources::SetRoot({});
     Engine::Application::SetUrlOpener(previousOpener);
     WebViewCanvas::starterClosers.clear();
     WebViewCanvas::developerMode = false;
