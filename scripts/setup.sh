@@ -9,6 +9,7 @@ packages=(
   nlohmann-json3-dev libfmt-dev libspdlog-dev
   libssl-dev zlib1g-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   fonts-dejavu-core
   xvfb xauth xdotool
   libwebkit2gtk-4.1-dev

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (clang, in build-fuzz/) and runs each from its seed corpus.
+#   scripts/fuzz.sh [SECONDS] [TARGET...]     default: 300 s for each of every target
+# Environment: KORVANE_FUZZ_DIR (build folder, default build-fuzz), JOBS (build jobs).
+# Inputs that reach new code are kept in $KORVANE_FUZZ_DIR/corpus/<target>/ (the seeds in
+# tests/fuzz/corpus/ stay as they are). A crash is written to $KORVANE_FUZZ_DIR/crashes/<target>/;
+# mend it, and copy the input to tests/fuzz/crashes/<target>/ so the normal suite replays it.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+seconds="${1:-300}"
+shift || true
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  targets=(level collection prefs settings backend paycenter envelope script)
+fi
+dir="${KORVANE_FUZZ_DIR:-$here/build-fuzz}"
+
+bash "$here/scripts/setup.sh"
+generator=()
+if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
+if [ ! -f "$dir/CMakeCache.txt" ]; then
+  # Light optimisation and line tables only: quick to build, still exact in its reports.
+  CC=clang CXX=clang++ cmake -S "$here" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=None \
+    -DCMAKE_C_FLAGS="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
+    -DKORVANE_FUZZ=ON -DKORVANE_BUILD_TESTS=OFF -DKORVANE_BUILD_BENCH=OFF
+fi
+cmake --build "$dir" --target korvane_fuzz --parallel "${JOBS:-$(nproc)}"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+status=0
+for t in "${targets[@]}"; do
+  mkdir -p "$dir/corpus/$t" "$dir/crashes/$t"
+  log="$dir/fuzz_$t.log"
+  if "$dir/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+      -artifact_prefix="$dir/crashes/$t/" -print_final_stats=1 -detect_leaks=0 \
+      "$dir/corpus/$t" "$here/tests/fuzz/corpus/$t" >"$log" 2>&1; then
+    runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')"
+    echo "fuzz $t: $runs inputs in ${seconds} s, nothing found"
+  else
+    echo "fuzz $t: FOUND A FAULT (input in $dir/crashes/$t/); the end of $log:"
+    tail -n 60 "$log"
+    status=1
+  fi
+done
+exit $status

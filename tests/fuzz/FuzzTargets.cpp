@@ -1,0 +1,320 @@
+#include "FuzzTargets.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "app/ScriptRunner.h"
+#include "engine/Debug.h"
+#include "engine/FixedStep.h"
+#include "engine/Prefs.h"
+#include "game/data/LevelCollection.h"
+#include "game/data/LevelDataConverter.h"
+#include "game/levels/LevelSolver.h"
+#include "net/AESTool.h"
+#include "net/AESUtils.h"
+#include "net/Base64.h"
+#include "net/ChargeChannelPayCResponse.h"
+#include "net/ChargeChannelResponse.h"
+#include "net/ChargeCreateCreditResponse.h"
+#include "net/ChargeCreateResponse.h"
+#include "net/ChargeFormCommitResponse.h"
+#include "net/ChargeMallResponse.h"
+#include "net/ChargeRecommendChannelResponse.h"
+#include "net/ChargeWebviewCommitResponse.h"
+#include "net/CraeteOrderPayCResponse.h"
+#include "net/HelperFuncs.h"
+#include "net/KYCCompleteResponse.h"
+#include "net/KYCOptionalGetRewardResponse.h"
+#include "net/KYCOptionalInfoResponse.h"
+#include "net/KYCStatusResponse.h"
+#include "net/KYCTokenResponse.h"
+#include "net/QueryOrderPayCResponse.h"
+#include "net/ResponseParser.h"
+#include "pay/FunctionDefine.h"
+#include "pay/GetMerchantResponse.h"
+#include "pay/LaunchApplePayResponse.h"
+#include "pay/LaunchCashAppResponse.h"
+#include "pay/LaunchCreditCardResponse.h"
+#include "pay/LaunchPaypalResponse.h"
+#include "pay/QueryOrderResponse.h"
+#include "tools/levels/LevelFiles.h"
+
+namespace Korvane::Fuzz {
+
+namespace {
+
+// What must hold of what was read; a broken promise is reported like a crash.
+void Require(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "fuzz: %s\n", what);
+  std::abort();
+}
+
+std::string Text(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
+
+// The game's log lines would cost more than the readers themselves.
+void Quiet() {
+  static bool done = [] {
+    Engine::Debug::SetConsole(false);
+    return true;
+  }();
+  (void)done;
+}
+
+// --- level files and collections ------------------------------------------------------------
+
+bool SameLevel(const Data::LevelData& a, const Data::LevelData& b) {
+  if (a.LevelType() != b.LevelType() || a.PuzzleId() != b.PuzzleId()) return false;
+  if (a.GetTubeCount() != b.GetTubeCount() || a.GetStepCount() != b.GetStepCount()) return false;
+  for (int i = 0; i < a.GetTubeCount(); ++i) {
+    auto ta = a.GetTube(i), tb = b.GetTube(i);
+    if ((ta ? ta->Blocks() : std::vector<int>{}) != (tb ? tb->Blocks() : std::vector<int>{})) return false;
+  }
+  for (int i = 0; i < a.GetStepCount(); ++i) {
+    auto sa = a.GetStep(i), sb = b.GetStep(i);
+    int fa = sa ? sa->FromTube() : 0, ta = sa ? sa->ToTube() : 0, fb = sb ? sb->FromTube() : 0, tb = sb ? sb->ToTube() : 0;
+    if (fa != fb || ta != tb) return false;
+  }
+  return true;
+}
+
+void LevelFile(const uint8_t* data, size_t size) {
+  Quiet();
+  std::string text = Text(data, size);
+  Tools::ClassifyLevelFile(text);
+  auto level = Data::LevelDataConverter::ConvertFromJson(text);
+  if (!level) return;
+  auto written = Data::LevelDataConverter::ConvertToJson(level);
+  Require(written.has_value(), "a level that was read could not be written");
+  auto again = Data::LevelDataConverter::ConvertFromJson(*written);
+  Require(again && SameLevel(*level, *again), "a level written back does not read back the same");
+  Tools::CheckLevel(*level, 4);
+
+  // The solver on what the board would spawn, bounded so one input stays quick.
+  if (level->GetTubeCount() > 24) return;
+  std::vector<std::vector<int>> blocks;
+  for (int i = 0; i < level->GetTubeCount(); ++i) {
+    auto t = level->GetTube(i);
+    blocks.push_back(t ? t->Blocks() : std::vector<int>{});
+  }
+  auto board = Levels::SolverBoard::FromBlocks(blocks, 4);
+  Levels::SolveOptions options;
+  options.maxStates = 2000;
+  options.maxBytes = size_t{16} << 20;
+  options.maxSeconds = 2;
+  auto r = Levels::Solve(board, options);
+  if (r.status == Levels::SolveResult::Status::Solved)
+    Require(Levels::Replay(board, r.steps), "a solution the solver found does not replay");
+  std::vector<Levels::Step> steps;
+  for (int i = 0; i < level->GetStepCount(); ++i)
+    if (auto s = level->GetStep(i)) steps.emplace_back(s->FromTube(), s->ToTube());
+  Levels::Replay(board, steps);
+}
+
+void LevelCollectionFile(const uint8_t* data, size_t size) {
+  Quiet();
+  std::string text = Text(data, size);
+  auto names = Data::LevelCollection::ParseLevelNames(text);
+  auto known = std::make_shared<Data::LevelData>();
+  auto collection = Data::LevelCollection::LoadFromText("Fuzz", text, [&](const std::string& name) {
+    return name.rfind("Level", 0) == 0 ? known : nullptr;
+  });
+  Require(names.has_value() == (collection != nullptr), "names and collection disagree on the same text");
+  if (collection) Require(collection->LevelCount() <= static_cast<int>(names->size()), "more levels than names");
+}
+
+// --- saved prefs and deployment settings -------------------------------------------------
+
+void PrefsFile(const uint8_t* data, size_t size) {
+  Quiet();
+  Engine::PrefsStore::Values values;
+  if (!Engine::PrefsStore::ParseValues(Text(data, size), values)) return;
+  std::string saved = Engine::PrefsStore::Serialize(values);
+  Engine::PrefsStore::Values back;
+  Require(Engine::PrefsStore::ParseValues(saved, back), "saved prefs do not read back");
+  Require(back == values, "saved prefs read back different");
+}
+
+struct SettingsRig {
+  Engine::TestWorld world;
+  NetWorkPayC::FunctionDefine* fd = nullptr;
+  std::filesystem::path file;
+  SettingsRig() {
+    file = std::filesystem::temp_directory_path() / ("korvane-fuzz-settings-" + std::to_string(::getpid()) + ".json");
+    fd = &world.CreateGameObject("FunctionDefine").AddComponent<NetWorkPayC::FunctionDefine>();
+  }
+  ~SettingsRig() {
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+  }
+};
+
+void SettingsFile(const uint8_t* data, size_t size) {
+  Quiet();
+  static SettingsRig rig;
+  { std::ofstream(rig.file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size)); }
+  auto& f = *rig.fd;
+  auto fields = [&f] {
+    return std::make_tuple(f.payCenterUrl, f.payCenterAppKey, f.payCenterAppSecret, f.isOpenMessageEncrypt,
+                           f.messageEncryptKey, f.authKey, f.buildCode, f.isPayCenter, f.serverEmail);
+  };
+  auto before = fields();
+  if (!f.LoadSettings(rig.file)) Require(fields() == before, "a refused settings file changed a setting");
+}
+
+// --- the backend's and the payment centre's answers ------------------------------------------
+
+template <class T>
+void BackendRecord(const std::string& json) {
+  auto r = NetWork::Response::ToObject<T>(json);
+  Require(r != nullptr, "a record reader gave nothing");
+  // What was read writes back and reads back.
+  auto again = NetWork::Response::ToObject<T>(r->ToJson());
+  Require(again && again->code == r->code, "a record written back reads back different");
+}
+
+void BackendAnswer(const uint8_t* data, size_t size) {
+  Quiet();
+  if (size == 0) return;
+  // The first byte picks the record, the rest is the answer text.
+  std::string json = Text(data + 1, size - 1);
+  switch (data[0] % 17) {
+    case 0: BackendRecord<NetWork::Response>(json); break;
+    case 1: BackendRecord<NetWork::ChargeChannelPayCResponse>(json); break;
+    case 2: BackendRecord<NetWork::ChargeChannelResponse>(json); break;
+    case 3: BackendRecord<NetWork::ChargeCreateCreditResponse>(json); break;
+    case 4: BackendRecord<NetWork::ChargeCreateResponse>(json); break;
+    case 5: BackendRecord<NetWork::ChargeFormCommitResponse>(json); break;
+    case 6: BackendRecord<NetWork::ChargeMallResponse>(json); break;
+    case 7: BackendRecord<NetWork::ChargeRecommendChannelResponse>(json); break;
+    case 8: BackendRecord<NetWork::ChargeWebviewCommitResponse>(json); break;
+    case 9: {
+      BackendRecord<NetWork::CraeteOrderPayCResponse>(json);
+      auto r = NetWork::Response::ToObject<NetWork::CraeteOrderPayCResponse>(json);
+      r->data.IsInRisk();
+      r->data.GetExtraParamJson();
+      break;
+    }
+    case 10: BackendRecord<NetWork::KYCCompleteResponse>(json); break;
+    case 11: BackendRecord<NetWork::KYCOptionalGetRewardResponse>(json); break;
+    case 12: BackendRecord<NetWork::KYCOptionalInfoResponse>(json); break;
+    case 13: BackendRecord<NetWork::KYCStatusResponse>(json); break;
+    case 14: BackendRecord<NetWork::KYCTokenResponse>(json); break;
+    case 15: BackendRecord<NetWork::QueryOrderPayCResponse>(json); break;
+    default: {
+      // Through the parser table, as the sender reads answers.
+      static bool registered = [] {
+        NetWork::ResponseParser::RegisterDefaults();
+        return true;
+      }();
+      (void)registered;
+      for (const auto& [path, parse] : NetWork::ResponseParser::responseParsers()) {
+        auto r = NetWork::ResponseParser::ToObjectEx(path, json);
+        if (r) r->ToJson();
+      }
+      break;
+    }
+  }
+}
+
+template <class T>
+std::shared_ptr<T> PayRecord(const std::string& json) {
+  auto r = NetWorkPayC::PayCenterResponse::ToObject<T>(json);
+  Require(r != nullptr, "a payment-centre reader gave nothing");
+  r->IsFailed();
+  r->ErrorString();
+  r->ErrorStringToUser();
+  return r;
+}
+
+void PayCenterAnswer(const uint8_t* data, size_t size) {
+  Quiet();
+  if (size == 0) return;
+  std::string json = Text(data + 1, size - 1);
+  switch (data[0] % 7) {
+    case 0: PayRecord<NetWorkPayC::PayCenterResponse>(json); break;
+    case 1: PayRecord<NetWorkPayC::GetMerchantResponse>(json); break;
+    case 2: PayRecord<NetWorkPayC::LaunchApplePayResponse>(json); break;
+    case 3: PayRecord<NetWorkPayC::LaunchCashAppResponse>(json); break;
+    case 4: {
+      // The helper scripts are opened with the application secret (AES).
+      auto r = PayRecord<NetWorkPayC::LaunchCreditCardResponse>(json);
+      r->data.HelperToJavaScript("0123456789abcdef");
+      break;
+    }
+    case 5: PayRecord<NetWorkPayC::LaunchPaypalResponse>(json); break;
+    default: PayRecord<NetWorkPayC::QueryOrderResponse>(json); break;
+  }
+}
+
+// Zip and Base64 text of encrypted or compressed answers, and AES opening.
+void Envelope(const uint8_t* data, size_t size) {
+  Quiet();
+  std::string text = Text(data, size);
+  if (auto bytes = NetWork::Base64::Decode(text)) {
+    auto again = NetWork::Base64::Decode(NetWork::Base64::Encode(*bytes));
+    Require(again && *again == *bytes, "Base64 of decoded bytes does not decode back");
+  }
+  NetWork::HelperFuncs::Base64StringToString(text);
+  std::string inflated = NetWork::HelperFuncs::ZipDecompress(text);
+  Require(inflated.size() <= NetWork::HelperFuncs::kMaxInflatedBytes, "inflated past the bound");
+  if (size <= 4096)
+    Require(NetWork::HelperFuncs::ZipDecompress(NetWork::HelperFuncs::ZipCompress(text)) == text || text.empty(),
+            "zip of a text does not unzip back");
+
+  static const std::string key16 = "0123456789abcdef", key32 = "0123456789abcdef0123456789abcdef";
+  for (const std::string& key : {key16, key32}) {
+    NetWork::AESUtils::AESDecrypt(key, text);
+    if (auto sealed = NetWork::AESUtils::AESEncrypt(key, text)) {
+      auto opened = NetWork::AESUtils::AESDecrypt(key, *sealed);
+      Require(opened && *opened == text, "AES of a text does not open back");
+    }
+  }
+  NetWork::AESTool("0123456789abcdef", "fedcba9876543210").Decipher(text);
+  // The key and IV themselves may come from an answer (the helper scripts' IV does).
+  size_t cut = size / 2;
+  NetWork::AESTool(text.substr(0, cut), text.substr(cut, 16)).Decipher(text);
+}
+
+// --- the scripted driver's reader ------------------------------------------------------------
+
+void Script(const uint8_t* data, size_t size) {
+  Quiet();
+  auto parsed = App::ParseScript(Text(data, size), "fuzz.txt");
+  if (!parsed.ok()) {
+    Require(parsed.steps.empty(), "a malformed script kept steps");
+    Require(parsed.error.rfind("fuzz.txt:", 0) == 0, "a script error does not name the file and line");
+    return;
+  }
+  int last = 0;
+  for (const auto& s : parsed.steps) {
+    Require(s.line > last, "script steps out of line order");
+    last = s.line;
+  }
+}
+
+}  // namespace
+
+const std::vector<Target>& Targets() {
+  static const std::vector<Target> all = {
+      {"level", LevelFile},          {"collection", LevelCollectionFile}, {"prefs", PrefsFile},
+      {"settings", SettingsFile},    {"backend", BackendAnswer},          {"paycenter", PayCenterAnswer},
+      {"envelope", Envelope},        {"script", Script},
+  };
+  return all;
+}
+
+TargetFn Find(const std::string& name) {
+  for (const auto& t : Targets())
+    if (name == t.name) return t.run;
+  return nullptr;
+}
+
+}  // namespace Korvane::Fuzz
