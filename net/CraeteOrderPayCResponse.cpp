@@ -24,7 +24,7 @@ std::string CraeteOrderPayCResponse::Data::GetExtraParamJson() {
     if (extra_params->count(key)) return {};  // a key the server already sent
     (*extra_params)[key] = value;
   }
-  return nlohmann::json(*extra_params).dump();
+  return nlohmann::json(*extra_params).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace NetWork

@@ -82,5 +82,5 @@ void Write(nlohmann::json& j, const char* name, const std::optional<T>& v) {
   inline std::string Type::ToJson() const {                                        \
     nlohmann::json j;                                                              \
     to_json(j, *this);                                                             \
-    return j.dump();                                                               \
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);       \
   }

@@ -65,6 +65,25 @@ TEST(Response, ReadingBadTextGivesAFailedRecordNotAnException) {
   }
 }
 
+TEST(Response, ARecordWithBytesThatAreNotUtf8WritesBackInsteadOfThrowing) {
+  // The reader's own message quotes the bad bytes; text members may carry them too.
+  const std::string broken = "{\"code\":0,\"message\":\"caf\xff\xfe\"";
+  auto failed = Response::ToObject<NetWork::ChargeCreateResponse>(broken);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->code, 100000);
+  std::string text;
+  EXPECT_NO_THROW(text = failed->ToJson());
+  EXPECT_EQ(Response::ToObject<Response>(text)->code, 100000) << text;
+
+  NetWork::CraeteOrderPayCResponse order;
+  order.message = "caf\xe9";
+  order.data.extra_params.emplace();
+  (*order.data.extra_params)["note"] = std::string("\xff");
+  EXPECT_NO_THROW(text = order.ToJson());
+  EXPECT_NE(text.find("caf\xef\xbf\xbd"), std::string::npos) << text;  // U+FFFD
+  EXPECT_NO_THROW(order.data.GetExtraParamJson());
+}
+
 TEST(Response, EnvelopeMembersAndDerivedValues) {
   auto r = Response::ToObject<Response>(
       R"({"code":1000,"message":"m","error":"","errors":["a"],"tag":{"k":[1,2]},"popup_notice":{"id":4,"title":"t"},"notification":[{"name":"n"}]})");
