@@ -113,22 +113,17 @@ ReadOutcome ReadBounded(const fs::path& path, std::uintmax_t limit, std::string&
 
 // One saved value, or why it cannot be kept.
 bool ReadValue(const nlohmann::json& v, PrefsStore::Value& out, std::string& why) {
-  if (v.is_number_unsigned()) {
-    auto n = v.get<uint64_t>();
-    if (n > static_cast<uint64_t>(std::numeric_limits<int>::max())) {
-      why = "the whole number " + v.dump() + " is out of range";
-      return false;
-    }
-    out = static_cast<int>(n);
-    return true;
-  }
   if (v.is_number_integer()) {
-    auto n = v.get<int64_t>();
-    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) {
+    // An unsigned number past the signed range would wrap if read as signed (2^64 - 1 as -1).
+    bool fits = v.is_number_unsigned()
+                    ? v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max())
+                    : v.get<int64_t>() >= std::numeric_limits<int>::min() &&
+                          v.get<int64_t>() <= std::numeric_limits<int>::max();
+    if (!fits) {
       why = "the whole number " + v.dump() + " is out of range";
       return false;
     }
-    out = static_cast<int>(n);
+    out = static_cast<int>(v.get<int64_t>());
     return true;
   }
   if (v.is_number_float()) {

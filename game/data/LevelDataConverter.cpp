@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "engine/Debug.h"
+#include "ui/JsonHelper.h"
 
 namespace Korvane::Data {
 
@@ -60,38 +61,12 @@ std::string Join(const std::vector<int>& values) { return fmt::format("{}", fmt:
 
 }  // namespace
 
-// Level files are tiny; a document nested this deep is not one, and refusing it up front
-// keeps hostile input from costing anything.
-bool LevelDataConverter::NestingWithin(const std::string& text, int limit) {
-  int depth = 0;
-  bool inString = false;
-  bool escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        inString = false;
-      }
-      continue;
-    }
-    if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return true;
-}
-
 bool LevelDataConverter::ReadJson(const std::string& jsonString, LevelJsonData& out, bool& isNull, std::string& error) {
   isNull = false;
   out = LevelJsonData{};
-  if (!NestingWithin(jsonString, kMaxNesting)) {
+  // Level files are tiny; a document nested this deep is not one, and refusing it up front
+  // keeps hostile input from costing anything.
+  if (!Utils::JsonHelper::NestingWithin(jsonString, kMaxNesting)) {
     error = fmt::format("JSON nested deeper than {0} levels", kMaxNesting);
     return false;
   }

@@ -31,8 +31,6 @@ class LevelDataConverter {
 
   // Deeper documents than this are refused before parsing.
   static constexpr int kMaxNesting = 64;
-  // Whether `text` nests arrays and objects no deeper than `limit` (strings are skipped).
-  static bool NestingWithin(const std::string& text, int limit);
 };
 
 }  // namespace Korvane::Data

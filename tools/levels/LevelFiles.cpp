@@ -14,6 +14,7 @@
 #include "app/GameArt.h"
 #include "game/data/LevelDataConverter.h"
 #include "game/levels/LevelGenerator.h"
+#include "ui/JsonHelper.h"
 
 namespace Korvane::Tools {
 
@@ -96,7 +97,7 @@ bool HasError(const std::vector<LevelFinding>& findings) {
 
 LevelFileKind ClassifyLevelFile(const std::string& text) {
   // The same nesting bound as the level reader, so a hostile file costs nothing here either.
-  if (!Data::LevelDataConverter::NestingWithin(text, Data::LevelDataConverter::kMaxNesting))
+  if (!Utils::JsonHelper::NestingWithin(text, Data::LevelDataConverter::kMaxNesting))
     return LevelFileKind::OtherJson;
   nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded()) return LevelFileKind::NotJson;

@@ -37,6 +37,16 @@ int BreadthFirstLength(const SolverBoard& start) {
   }
   return -1;
 }
+// `kinds` kinds of `capacity` cubes each, shuffled into `kinds` full tubes.
+std::vector<std::vector<int>> ShuffledTubes(int kinds, int capacity, std::mt19937& gen) {
+  std::vector<int> cubes;
+  for (int k = 1; k <= kinds; ++k)
+    for (int i = 0; i < capacity; ++i) cubes.push_back(k);
+  std::shuffle(cubes.begin(), cubes.end(), gen);
+  std::vector<std::vector<int>> blocks;
+  for (int t = 0; t < kinds; ++t) blocks.emplace_back(cubes.begin() + t * capacity, cubes.begin() + (t + 1) * capacity);
+  return blocks;
+}
 }  // namespace
 
 TEST(LevelSolverTest, FindsAShortestSolutionThatReplays) {
@@ -111,12 +121,7 @@ TEST(LevelSolverTest, LengthsMatchBreadthFirstSearchOnRandomLevels) {
   int solved = 0;
   for (int round = 0; round < 40; ++round) {
     const int kinds = 3, capacity = 3, empties = 1 + round % 2;
-    std::vector<int> cubes;
-    for (int k = 1; k <= kinds; ++k)
-      for (int i = 0; i < capacity; ++i) cubes.push_back(k);
-    std::shuffle(cubes.begin(), cubes.end(), gen);
-    std::vector<std::vector<int>> blocks;
-    for (int t = 0; t < kinds; ++t) blocks.emplace_back(cubes.begin() + t * capacity, cubes.begin() + (t + 1) * capacity);
+    auto blocks = ShuffledTubes(kinds, capacity, gen);
     for (int e = 0; e < empties; ++e) blocks.emplace_back(capacity, 0);
     auto board = SolverBoard::FromBlocks(blocks, capacity);
 
@@ -181,12 +186,7 @@ TEST(LevelSolverTest, PouringSortedTubesFirstKeepsSolutionsShortest) {
   std::mt19937 gen(77);
   for (int round = 0; round < 30; ++round) {
     const int capacity = 3, mixed = 2, sorted = 1 + round % 2, empties = 1 + round % 3 / 2;
-    std::vector<int> cubes;
-    for (int k = 1; k <= mixed; ++k)
-      for (int i = 0; i < capacity; ++i) cubes.push_back(k);
-    std::shuffle(cubes.begin(), cubes.end(), gen);
-    std::vector<std::vector<int>> blocks;
-    for (int t = 0; t < mixed; ++t) blocks.emplace_back(cubes.begin() + t * capacity, cubes.begin() + (t + 1) * capacity);
+    auto blocks = ShuffledTubes(mixed, capacity, gen);
     for (int k = 0; k < sorted; ++k) blocks.emplace_back(capacity, mixed + 1 + k);
     for (int e = 0; e < empties; ++e) blocks.emplace_back(capacity, 0);
     std::shuffle(blocks.begin(), blocks.end(), gen);
