@@ -16,8 +16,6 @@
 #include "pay/LaunchCreditCardRequest.h"
 #include "pay/PayNotice.h"
 #include "pay/QueryOrderRequest.h"
-#include "pay/QueryOrderResponse.h"
-#include "pay/QueryOrderState.h"
 #include "pay/WebViewCanvas.h"
 #include "pay/WebViewParams.h"
 #include "ui/PanelEffects.h"
@@ -287,21 +285,10 @@ void CreditCardUI::ConfirmCommit_PayC(const std::string& order_no) {
 }
 
 void CreditCardUI::OnQueryAnswer(const Commodity& pack, const std::string& text) {
-  auto r = PayCenterResponse::ToObject<QueryOrderResponse>(text);
-  if (r->IsFailed()) {
-    Fail(pack);
-    return;
-  }
-  if (r->data.status == static_cast<int>(QueryOrderState::PaySuccess)) {
-    backShowUI.clear();
-    if (auto fd = FunctionDefine::Instance) fd->OnChargeSucc(pack);
-    ClosePanel();
-    return;
-  }
-  DebugLog::Log(fmt::format("{0}ConfirmResult: status={1} error_code={2} tips_msg={3}</color>", DebugLog::DepositError,
-                            r->data.status, r->error ? std::to_string(r->error->error_code) : std::string(),
-                            r->error ? r->error->error_msg : std::string()));
-  Fail(pack);
+  if (!PayNotice::OrderPaid(text, pack)) return;  // the form stays open for another try
+  backShowUI.clear();
+  if (auto fd = FunctionDefine::Instance) fd->OnChargeSucc(pack);
+  ClosePanel();
 }
 
 void CreditCardUI::ShowFloatCVC() {

@@ -16,8 +16,6 @@
 #include "pay/LaunchPaypalResponse.h"
 #include "pay/PayNotice.h"
 #include "pay/QueryOrderRequest.h"
-#include "pay/QueryOrderResponse.h"
-#include "pay/QueryOrderState.h"
 #include "pay/WebViewCanvas.h"
 #include "pay/WebViewParams.h"
 #include "ui/PanelEffects.h"
@@ -283,27 +281,9 @@ void DepositInfoUI::ConfirmCommit(const std::string& order_no, bool /*cashApp*/)
 }
 
 void DepositInfoUI::OnConfirmAnswer(const Commodity& pack, const std::string& text) {
-  auto r = PayCenterResponse::ToObject<QueryOrderResponse>(text);
-  if (r->IsFailed()) {
-    PayNotice::ShowFailed();
-    if (auto fd = FunctionDefine::Instance) fd->OnChargeFailed(pack);
-    return;
-  }
-  ConfirmResult(pack, r->data.status, r->error ? std::to_string(r->error->error_code) : std::string(),
-                r->error ? r->error->error_msg : std::string());
-}
-
-void DepositInfoUI::ConfirmResult(const Commodity& pack, int status, const std::string& errorCode,
-                                  const std::string& errorMsg) {
-  if (status == static_cast<int>(QueryOrderState::PaySuccess)) {
-    if (auto fd = FunctionDefine::Instance) fd->OnChargeSucc(pack);
-    ClosePanel(true);
-    return;
-  }
-  DebugLog::Log(fmt::format("{0}ConfirmResult: status={1} error_code={2} tips_msg={3}</color>", DebugLog::DepositError,
-                            status, errorCode, errorMsg));
-  PayNotice::ShowFailed();
-  if (auto fd = FunctionDefine::Instance) fd->OnChargeFailed(pack);
+  if (!PayNotice::OrderPaid(text, pack)) return;
+  if (auto fd = FunctionDefine::Instance) fd->OnChargeSucc(pack);
+  ClosePanel(true);
 }
 
 }  // namespace NetWorkPayC

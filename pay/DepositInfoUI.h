@@ -74,7 +74,6 @@ class DepositInfoUI : public Korvane::Utils::InstanceMonoBase<DepositInfoUI> {
   void OnLaunchAnswer(const NetWork::DepositChargeData& data, bool cashApp, const std::string& text);
   void ConfirmCommit(const std::string& order_no, bool cashApp);
   void OnConfirmAnswer(const Commodity& pack, const std::string& text);
-  void ConfirmResult(const Commodity& pack, int status, const std::string& errorCode, const std::string& errorMsg);
 
   Engine::Ref<Engine::CanvasGroup> backdrop_;
   Engine::Ref<Korvane::Managers::UIDialog> card_;

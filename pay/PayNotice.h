@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "net/ChargeMallResponse.h"
+
 namespace NetWorkPayC {
 
 class PayNotice {
@@ -14,6 +16,10 @@ class PayNotice {
 
   // The notice in the log, and the toast when the scene has a toast panel.
   static void ShowFailed(const std::string& toast = FailedToast);
+  // Reads the answer of an order query for `pack`: true when the order is paid (status 3).
+  // Otherwise the order failed: the notice, the "ConfirmResult" line for an order that is not
+  // paid, and the charge failure callbacks with the pack, all done here.
+  static bool OrderPaid(const std::string& answer, const NetWork::ChargeMallResponse::Commodity& pack);
 };
 
 }  // namespace NetWorkPayC
