@@ -50,11 +50,19 @@ class CheckoutRun : public ::testing::Test {
       return -1;
     }
     std::ofstream(dir / "run.script") << script;
+    // The web view's window takes the input focus from the game's and gives it back; SDL's X11
+    // code keeps a few small blocks from that in libraries it unloads at exit, which the leak
+    // checker then reports without a name. Leaks of the checkout's own code are checked by the
+    // tests that run it in their own process; here the game runs with that one check off.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::string leakCheckOff =
+        "ASAN_OPTIONS=" + std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0 ";
     std::string cmd = "env DISPLAY=" + display.display() + " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy " +
-                      std::string(KORVANE_BINARY_DIR) + "/korvane-cubes --data-dir " + (dir / "data").string() +
-                      " --screenshot-dir " + (dir / "shots").string() + " --resources " + KORVANE_SOURCE_DIR +
-                      "/resources --seed 7 --settings " + settings + " --script " + (dir / "run.script").string() +
-                      " > " + (dir / "out.txt").string() + " 2> " + (dir / "err.txt").string();
+                      leakCheckOff + std::string(KORVANE_BINARY_DIR) + "/korvane-cubes --data-dir " +
+                      (dir / "data").string() + " --screenshot-dir " + (dir / "shots").string() + " --resources " +
+                      KORVANE_SOURCE_DIR + "/resources --seed 7 --settings " + settings + " --script " +
+                      (dir / "run.script").string() + " > " + (dir / "out.txt").string() + " 2> " +
+                      (dir / "err.txt").string();
     int rc = std::system(cmd.c_str());
     err = ReadFile(dir / "err.txt");
     if (err.size() > 4000) err = err.substr(err.size() - 4000);
