@@ -103,12 +103,14 @@ class Rig {
     return true;
   }
 
-  // Frames until every move has landed and every tube rests; false past `seconds`.
+  // Frames until every move has landed and every tube rests; false past `seconds`. A tube
+  // takes a requested state at its next update, so the first look comes a frame later: a
+  // board just built still shows its tubes resting before their opening fall.
   bool WaitSettled(float seconds) {
     int limit = static_cast<int>(seconds / world.step());
     for (int i = 0; i < limit; ++i) {
-      if (Settled()) return true;
       world.Frames(1);
+      if (Settled()) return true;
     }
     return Settled();
   }
