@@ -1,12 +1,16 @@
 #include "tools/levels/LevelCommands.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "engine/Debug.h"
@@ -111,6 +115,39 @@ int KindCount(const SolverBoard& b) {
 }
 
 }  // namespace
+// Levels are summed up in groups of this many, in play order.
+constexpr size_t kLevelsPerGroup = 100;
+
+struct Range {
+  int low = INT_MAX, high = INT_MIN;
+  void Add(int v) {
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+  std::string Text() const { return low == high ? std::to_string(low) : fmt::format("{0}-{1}", low, high); }
+};
+
+// What stats tells about a group of levels.
+struct Hundred {
+  int levels = 0;
+  std::set<BoardShape> layouts;
+  Range tubes, kinds, empty, partly, shortest;
+  int withPartly = 0;
+  double sumLength = 0, sumDead = 0;
+  void Add(const BoardShape& s, int length, double deadShare) {
+    ++levels;
+    layouts.insert(s);
+    tubes.Add(s.tubes);
+    kinds.Add(s.kinds);
+    empty.Add(s.emptyTubes);
+    partly.Add(s.partlyFilled);
+    withPartly += s.partlyFilled > 0;
+    shortest.Add(length);
+    sumLength += length;
+    sumDead += deadShare;
+  }
+};
+
 
 int SolveCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Flags f = ParseFlags(args, {"--capacity", "--max-megabytes", "--max-seconds"});
@@ -251,31 +288,38 @@ int StatsCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     err << "error: no level files in " << f.positional[0] << '\n';
     return 1;
   }
-  out << "level\ttubes\tkinds\tshortest\tbranching\tdead_end_share\n";
+  out << "level\ttubes\tkinds\tshortest\tbranching\tdead_end_share\tempty\tpartly_filled\n";
   int failures = 0;
   double sumLen = 0, sumBranch = 0, sumDead = 0;
   int solved = 0;
   std::map<int, std::pair<double, int>> byKinds;  // kinds -> (total length, levels)
-  for (const auto& path : folder.levels) {
+  std::vector<Hundred> hundreds;
+  std::set<BoardShape> allLayouts;
+  for (size_t i = 0; i < folder.levels.size(); ++i) {
+    const auto& path = folder.levels[i];
     SolverBoard board;
     std::shared_ptr<LevelData> level;
     std::string name = path.stem().string();
     if (LoadBoard(path, capacity, board, level, err) != Load::Ok) {
-      out << name << "\t-\t-\tnot a level\t-\t-\n";
+      out << name << "\t-\t-\tnot a level\t-\t-\t-\t-\n";
       ++failures;
       continue;
     }
     auto findings = CheckLevel(*level, capacity);
     PrintFindings(findings, name, err);
+    const BoardShape shape = ShapeOf(board);
+    const std::string shapeColumns = fmt::format("\t{0}\t{1}", shape.emptyTubes, shape.partlyFilled);
     if (HasError(findings)) {
-      out << name << '\t' << board.tubes.size() << '\t' << KindCount(board) << "\tinvalid\t-\t-\n";
+      out << name << '\t' << board.tubes.size() << '\t' << KindCount(board) << "\tinvalid\t-\t-" << shapeColumns
+          << '\n';
       ++failures;
       continue;
     }
     SolveResult r = Solve(board);
     if (r.status != SolveResult::Status::Solved) {
       out << name << '\t' << board.tubes.size() << '\t' << KindCount(board) << '\t'
-          << (r.status == SolveResult::Status::TooLarge ? "too large" : "unsolvable") << "\t-\t-\n";
+          << (r.status == SolveResult::Status::TooLarge ? "too large" : "unsolvable") << "\t-\t-" << shapeColumns
+          << '\n';
       ++failures;
       continue;
     }
@@ -297,7 +341,7 @@ int StatsCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     double branching = r.steps.empty() ? 0 : static_cast<double>(moves) / static_cast<double>(r.steps.size());
     double deadShare = moves ? static_cast<double>(dead) / static_cast<double>(moves) : 0;
     out << name << '\t' << board.tubes.size() << '\t' << KindCount(board) << '\t' << r.steps.size() << '\t'
-        << fmt::format("{:.2f}", branching) << '\t' << fmt::format("{:.3f}", deadShare) << '\n';
+        << fmt::format("{:.2f}", branching) << '\t' << fmt::format("{:.3f}", deadShare) << shapeColumns << '\n';
     ++solved;
     sumLen += static_cast<double>(r.steps.size());
     sumBranch += branching;
@@ -305,6 +349,11 @@ int StatsCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     auto& k = byKinds[KindCount(board)];
     k.first += static_cast<double>(r.steps.size());
     k.second += 1;
+    // Levels in groups of a hundred by their place in play order.
+    size_t group = i / kLevelsPerGroup;
+    if (hundreds.size() <= group) hundreds.resize(group + 1);
+    hundreds[group].Add(shape, static_cast<int>(r.steps.size()), deadShare);
+    allLayouts.insert(shape);
   }
   out << "summary: " << folder.levels.size() << " levels, " << solved << " solved, " << failures << " failed";
   if (solved)
@@ -313,6 +362,21 @@ int StatsCommand(const std::vector<std::string>& args, std::ostream& out, std::o
   out << '\n';
   for (auto& [kinds, v] : byKinds)
     out << fmt::format("  {} kinds: {} levels, mean shortest {:.2f}\n", kinds, v.second, v.first / v.second);
+  if (solved) {
+    // A layout: the number of tubes, kinds, empty tubes and partly filled tubes.
+    out << fmt::format("layouts: {0} distinct (tubes, kinds, empty and partly filled tubes); capacity {1}\n",
+                       allLayouts.size(), capacity);
+    for (size_t g = 0; g < hundreds.size(); ++g) {
+      const Hundred& h = hundreds[g];
+      if (h.levels == 0) continue;
+      out << fmt::format(
+          "  levels {0}-{1}: {2} layouts, tubes {3}, kinds {4}, empty {5}, partly filled {6} ({7} levels), "
+          "shortest {8} mean {9:.2f}, dead-end share {10:.3f}\n",
+          g * kLevelsPerGroup + 1, std::min((g + 1) * kLevelsPerGroup, folder.levels.size()), h.layouts.size(),
+          h.tubes.Text(), h.kinds.Text(), h.empty.Text(), h.partly.Text(), h.withPartly, h.shortest.Text(),
+          h.sumLength / h.levels, h.sumDead / h.levels);
+    }
+  }
   return failures ? 1 : 0;
 }
 

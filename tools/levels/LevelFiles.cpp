@@ -38,6 +38,9 @@ std::vector<LevelFinding> CheckLevel(const Data::LevelData& level, int capacity)
   if (tubeCount > kMaxStartTubes)
     warn(fmt::format("{0} tubes: the board lays out {1} at the most with room for added tubes", tubeCount,
                      kMaxStartTubes));
+  else if (!Levels::LevelGenerator::FitsWithAddedTubes(tubeCount))
+    warn(fmt::format("{0} tubes share one row, which holds {1} after three added tubes: more than fit side by side",
+                     tubeCount, tubeCount + Levels::LevelGenerator::kMaxAddedTubes));
 
   std::map<int, int> cubes;  // kind -> cubes the board spawns
   std::map<size_t, int> lengths;

@@ -134,7 +134,7 @@ std::string Cubes(const Tube* t) {
 
 }  // namespace
 
-VerifyResult VerifyLevelFile(const fs::path& file) {
+VerifyResult VerifyLevelFile(const fs::path& file, LayoutFits* fits) {
   VerifyResult r;
   std::string text;
   if (!ReadTextFile(file, text)) {
@@ -212,6 +212,16 @@ VerifyResult VerifyLevelFile(const fs::path& file) {
     r.message = "the board did not finish the won level";
     return r;
   }
+  // A player may add three tubes to any level: the board must still fit the portrait view.
+  // Rows and spacing follow from the number of tubes alone, so a run builds each count once.
+  const int tubes = level->GetTubeCount();
+  auto known = fits ? fits->find(tubes) : LayoutFits::iterator{};
+  LayoutFit fit = fits && known != fits->end() ? known->second : CheckFitWithAddedTubes(level);
+  if (fits) fits->emplace(tubes, fit);
+  if (!fit.fits) {
+    r.message = "won, but does not fit the view after three added tubes: " + fit.problem;
+    return r;
+  }
   r.passed = true;
   r.message = fmt::format("won in {0} steps", steps->size());
   return r;
@@ -272,7 +282,8 @@ int VerifyCommand(const std::vector<std::string>& args, std::ostream& out, std::
   }
   int failed = 0;
   for (const auto& file : files) {
-    VerifyResult r = VerifyLevelFile(file);
+  LayoutFits fits;
+    VerifyResult r = VerifyLevelFile(file, &fits);
     PrintFindings(r.findings, file.stem().string(), err, true);
     out << (r.passed ? "ok   " : "FAIL ") << file.stem().string() << ": " << r.message << '\n';
     if (!r.passed) ++failed;

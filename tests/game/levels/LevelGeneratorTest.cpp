@@ -1,8 +1,11 @@
-#include "game/levels/LevelGenerator.h"
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
+#include <tuple>
+
+#include "game/levels/LevelGenerator.h"
 
 using namespace Korvane::Levels;
 
@@ -18,9 +21,9 @@ TEST(LevelGeneratorTest, SameSeedSameLevelsOtherSeedOtherLevels) {
   EXPECT_NE(a.Generate(500).blocks, c.Generate(500).blocks);
 }
 
-TEST(LevelGeneratorTest, LevelsAreSolvableInTheirShortestStepsAndFitTheLayout) {
+TEST(LevelGeneratorTest, LevelsAreSolvableInTheirShortestStepsAndHaveThePlannedBoard) {
   LevelGenerator gen(2026);
-  for (int n : {1, 2, 3, 5, 10, 16, 41, 81, 151, 301, 700, 1000}) {
+  for (int n : {1, 2, 3, 5, 6, 10, 16, 41, 81, 151, 301, 512, 700, 863, 1000}) {
     auto level = gen.Generate(n);
     auto board = SolverBoard::FromBlocks(level.blocks, level.capacity);
     ASSERT_FALSE(level.steps.empty()) << n;
@@ -28,10 +31,21 @@ TEST(LevelGeneratorTest, LevelsAreSolvableInTheirShortestStepsAndFitTheLayout) {
     // The stored steps are a shortest solution.
     auto again = Solve(board);
     EXPECT_EQ(again.steps.size(), level.steps.size()) << n;
-    EXPECT_LE(static_cast<int>(level.blocks.size()), LevelGenerator::kMaxStartTubes) << n;
+    EXPECT_TRUE(LevelGenerator::FitsWithAddedTubes(static_cast<int>(level.blocks.size()))) << n;
     EXPECT_EQ(level.hidden, n % 5 == 0) << n;
+
+    LevelPlan plan = gen.PlanFor(n);
+    BoardShape shape = ShapeOf(board);
+    EXPECT_EQ(shape.tubes, plan.tubes) << n;
+    EXPECT_EQ(shape.kinds, plan.kinds) << n;
+    EXPECT_EQ(shape.emptyTubes, plan.emptyTubes) << n;
+    EXPECT_EQ(shape.partlyFilled > 0, plan.tubes - plan.emptyTubes > plan.kinds) << n;
     for (const auto& tube : level.blocks) {
-      // No tube starts as a single kind already.
+      // Every tube lists a slot per cell, cubes packed at the bottom, and none starts as a
+      // single kind already.
+      ASSERT_EQ(static_cast<int>(tube.size()), level.capacity) << n;
+      auto first = std::find_if(tube.begin(), tube.end(), [](int b) { return b != 0; });
+      EXPECT_TRUE(std::all_of(first, tube.end(), [](int b) { return b != 0; })) << n;
       std::map<int, int> kinds;
       for (int b : tube)
         if (b) ++kinds[b];
@@ -40,17 +54,68 @@ TEST(LevelGeneratorTest, LevelsAreSolvableInTheirShortestStepsAndFitTheLayout) {
   }
 }
 
-TEST(LevelGeneratorTest, TheCurveRisesAndStartsGently) {
+TEST(LevelGeneratorTest, TheOpeningLevelsKeepTheirBoards) {
   LevelGenerator gen(1);
-  EXPECT_EQ(gen.PlanFor(1).kinds, 2);
-  int lastKinds = 0, lastTier = -1;
-  for (int n = 1; n <= 1000; n += 7) {
-    auto p = gen.PlanFor(n);
-    EXPECT_GE(p.kinds, lastKinds) << n;
-    EXPECT_GE(p.tier, lastTier) << n;
-    EXPECT_LE(p.minSteps, p.maxSteps) << n;
-    EXPECT_LE(p.kinds + p.emptyTubes, LevelGenerator::kMaxStartTubes) << n;
-    lastKinds = p.kinds;
-    lastTier = p.tier;
+  struct Case {
+    int level, tubes, kinds, empty;
+  };
+  for (Case c : {Case{1, 3, 2, 1}, Case{2, 3, 2, 1}, Case{3, 5, 3, 2}, Case{4, 5, 3, 2}, Case{5, 5, 3, 2}}) {
+    LevelPlan p = gen.PlanFor(c.level);
+    EXPECT_EQ(p.tubes, c.tubes) << c.level;
+    EXPECT_EQ(p.kinds, c.kinds) << c.level;
+    EXPECT_EQ(p.emptyTubes, c.empty) << c.level;
   }
+  // The hidden fifth level is kept short.
+  EXPECT_EQ(gen.PlanFor(5).maxSteps, gen.PlanFor(5).minSteps);
+}
+
+TEST(LevelGeneratorTest, TheCurveRisesByTheHundredWhileTheBoardsVary) {
+  LevelGenerator gen(1);
+  double lastMean = 0;
+  int lastTier = -1;
+  for (int hundred = 0; hundred < 10; ++hundred) {
+    std::set<std::tuple<int, int, int>> boards;
+    std::set<int> kinds;
+    double sum = 0;
+    for (int n = hundred * 100 + 1; n <= hundred * 100 + 100; ++n) {
+      LevelPlan p = gen.PlanFor(n);
+      EXPECT_TRUE(LevelGenerator::FitsWithAddedTubes(p.tubes)) << n;
+      EXPECT_GT(p.tubes, p.kinds) << n;
+      EXPECT_LE(p.tubes - p.emptyTubes, p.kinds * 4) << n;  // every filled tube holds a cube
+      EXPECT_LE(p.minSteps, p.maxSteps) << n;
+      EXPECT_GE(p.tier, lastTier) << n;
+      lastTier = p.tier;
+      boards.insert({p.tubes, p.kinds, p.emptyTubes});
+      kinds.insert(p.kinds);
+      sum += (p.minSteps + p.maxSteps) / 2.0;
+    }
+    double mean = sum / 100;
+    EXPECT_GT(mean, lastMean) << "levels " << hundred * 100 + 1 << " on";
+    lastMean = mean;
+    // Tubes, kinds and empty tubes alone already give many boards in every hundred.
+    EXPECT_GE(boards.size(), 10u) << "levels " << hundred * 100 + 1 << " on";
+    EXPECT_GE(kinds.size(), 2u) << "levels " << hundred * 100 + 1 << " on";
+  }
+}
+
+TEST(LevelGeneratorTest, ShapeCountsTubesKindsEmptyAndPartlyFilledTubes) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<int>> blocks;
+    BoardShape shape;
+  };
+  for (const Case& c :
+       {Case{"full and empty", {{1, 2, 1, 2}, {2, 1, 2, 1}, {0, 0, 0, 0}}, {3, 2, 1, 0}},
+        Case{"partly filled", {{0, 1, 2, 1}, {0, 0, 2, 1}, {0, 2, 2, 1}}, {3, 2, 0, 3}},
+        Case{"short lists", {{1}, {}, {2, 2, 2, 2, 1, 1, 1}}, {3, 2, 1, 1}}, Case{"no tubes", {}, {0, 0, 0, 0}}}) {
+    EXPECT_EQ(ShapeOf(SolverBoard::FromBlocks(c.blocks, 4)), c.shape) << c.name;
+  }
+}
+
+TEST(LevelGeneratorTest, WhatFitsAfterThreeAddedTubes) {
+  // One row up to four tubes, which takes all three added tubes; two rows from five on, which
+  // take them in turn; six fit side by side.
+  std::map<int, bool> fits{{0, false}, {1, true}, {2, true}, {3, true}, {4, false},  {5, true},
+                           {6, true},  {7, true}, {8, true}, {9, true}, {10, false}, {12, false}};
+  for (auto [tubes, expected] : fits) EXPECT_EQ(LevelGenerator::FitsWithAddedTubes(tubes), expected) << tubes;
 }

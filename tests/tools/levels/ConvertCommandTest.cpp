@@ -79,6 +79,8 @@ TEST_F(ConvertCommandTest, LevelsTheGamePlaysDifferentlyAreConvertedWithAWarning
       {"tubes of different lengths", "[[1,1,1,1],[0,0]]", "warning: tubes list different numbers of entries (1 of 2, 1 of 4)"},
       {"forty tubes", forty, "warning: 40 tubes: the board lays out 9 at the most"},
       {"kinds without a look", "[[50,50,50,50],[15,15,15,15],[0,0,0,0]]", "warning: kinds 15, 50 have no look"},
+      {"four tubes in one row", "[[1,1,1,1],[0,0,0,0],[0,0,0,0],[0,0,0,0]]",
+       "warning: 4 tubes share one row, which holds 7 after three added tubes"},
       {"more cubes than a tube holds", "[[1,1,1,1,1,1,1,1],[0,0,0,0]]", "warning: tube 0 lists 8 cubes; a tube holds 4"},
       {"a gap between cubes", "[[1,0,1,1],[1,0,0,0]]", "warning: tube 0 has an empty slot between cubes"},
   };

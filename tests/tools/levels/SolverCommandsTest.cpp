@@ -216,3 +216,24 @@ TEST_F(SolverCommandsTest, StatsFailsOnAnUnsolvableLevel) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("Level1\t2\t2\tunsolvable"), std::string::npos) << r.out;
 }
+
+TEST_F(SolverCommandsTest, StatsCountsLayoutsAndSumsUpLevelsByTheHundred) {
+  fs::create_directories(dir_ / "set");
+  // Two boards of full tubes and one empty tube, then one of three partly filled tubes.
+  std::ofstream(dir_ / "set" / "Level1.json") << "{\"tubes\": [[2,1,1,1],[1,2,2,2],[0,0,0,0]]}";
+  std::ofstream(dir_ / "set" / "Level2.json") << "{\"tubes\": [[1,2,2,2],[2,1,1,1],[0,0,0,0]]}";
+  std::ofstream(dir_ / "set" / "Level3.json") << "{\"tubes\": [[0,1,1,2],[0,0,2,1],[0,2,2,1]]}";
+  ToolRun r = Run("stats '" + (dir_ / "set").string() + "'");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("level\ttubes\tkinds\tshortest\tbranching\tdead_end_share\tempty\tpartly_filled\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\t1\t0\nLevel2\t3\t2\t"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\t0\t3\nsummary: 3 levels, 3 solved, 0 failed"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("layouts: 2 distinct (tubes, kinds, empty and partly filled tubes); capacity 4\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("  levels 1-3: 2 layouts, tubes 3, kinds 2, empty 0-1, partly filled 0-3 (1 levels), shortest "),
+            std::string::npos)
+      << r.out;
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LevelToolFixture.h"
+#include "game/levels/LevelGenerator.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,10 +18,12 @@ namespace {
 
 class VerifyCommandTest : public LevelTool::LevelToolTest {
  protected:
-  // Two pours win it: tube 1 gives its 1 to tube 0, then its 2 to tube 2.
+  // Two pours win it: tube 1 gives its 1 to tube 0, then its 2 to tube 2. Five tubes, so two
+  // rows that still fit the view after three added tubes.
   void WriteLevel(const std::string& name, const std::string& steps) {
-    std::ofstream(dir_ / (name + ".json")) << "{\"tubes\": [[0, 1, 1, 1], [0, 0, 1, 2], [0, 2, 2, 2], [0, 0, 0, 0]], "
-                                           << "\"steps\": " << steps << "}";
+    std::ofstream(dir_ / (name + ".json"))
+        << "{\"tubes\": [[0, 1, 1, 1], [0, 0, 1, 2], [0, 2, 2, 2], [0, 0, 0, 0], [0, 0, 0, 0]], "
+        << "\"steps\": " << steps << "}";
   }
 
   // verify's exit status, with everything it printed in `out`.
@@ -130,4 +133,37 @@ TEST_F(VerifyCommandTest, RenderToAPathThatCannotBeMadeFailsPlainly) {
                                                        (dir_ / "blocker" / "shots" / "a.png").string() + "'");
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("error: cannot make"), std::string::npos) << r.err;
+}
+
+TEST_F(VerifyCommandTest, ALevelMustFitTheViewAfterThreeAddedTubes) {
+  // One pour wins each: tube 1's cube completes tube 0; the other tubes stay empty. Level12 has
+  // four tubes again, after boards of every other size; Level15 is a board of fifteen tubes.
+  auto write = [&](const std::string& name, int tubes) {
+    std::string list = "[0, 1, 1, 1], [0, 0, 0, 1]";
+    for (int t = 2; t < tubes; ++t) list += ", [0, 0, 0, 0]";
+    std::ofstream(dir_ / (name + ".json")) << "{\"tubes\": [" << list << "], \"steps\": [[1, 0]]}";
+  };
+  for (int tubes = 2; tubes <= 11; ++tubes) write("Level" + std::to_string(tubes), tubes);
+  write("Level12", 4);
+  write("Level15", 15);
+  std::string out;
+  EXPECT_EQ(Run("'" + dir_.string() + "'", out), 1);
+  for (int n : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15}) {
+    int tubes = n == 12 ? 4 : n;
+    bool fits = Korvane::Levels::LevelGenerator::FitsWithAddedTubes(tubes);
+    std::string line = (fits ? "ok   Level" : "FAIL Level") + std::to_string(n) + ": ";
+    line += fits ? "won in 1 steps" : "won, but does not fit the view after three added tubes: ";
+    EXPECT_NE(out.find(line), std::string::npos) << tubes << " tubes\n" << out;
+  }
+  // Four tubes share one row: seven of them cannot stand side by side.
+  EXPECT_NE(out.find("FAIL Level4: won, but does not fit the view after three added tubes: tubes 0 and 1 of 7 overlap"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("warning: Level4: 4 tubes share one row, which holds 7 after three added tubes"),
+            std::string::npos)
+      << out;
+  // Rows of nine leave the outer tubes too close to the edges of the view.
+  EXPECT_NE(out.find("FAIL Level15: won, but does not fit the view after three added tubes: tube 0 of 18 spans x "),
+            std::string::npos)
+      << out;
 }
