@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <utility>
 
 #include "engine/Debug.h"
 #include "engine/Permission.h"
@@ -174,6 +175,12 @@ std::optional<std::filesystem::path> FunctionDefine::FindSettingsFile(const std:
 }
 
 void FunctionDefine::OnChargeSucc(const Commodity& commodity) { chargeSuccessCallBackParams1.Invoke(commodity); }
+
+void FunctionDefine::OnChargeSucc(const Commodity& commodity, const std::string& orderKey) {
+  std::string outer = std::exchange(confirmingOrder_, orderKey);
+  chargeSuccessCallBackParams1.Invoke(commodity);
+  confirmingOrder_ = std::move(outer);
+}
 
 void FunctionDefine::OnChargeFailed(const Commodity& commodity, std::optional<int> /*errorCode*/,
                                     const std::string& /*errorMsg*/, bool /*isCallBack*/) {

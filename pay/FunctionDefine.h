@@ -63,10 +63,19 @@ class FunctionDefine : public Korvane::Utils::InstanceMonoBase<FunctionDefine>, 
   void OnChargeSucc(const Commodity& commodity);
   void OnChargeFailed(const Commodity& commodity, std::optional<int> errorCode = std::nullopt,
                       const std::string& errorMsg = "", bool isCallBack = false);
+  // The same, for a named order (its order number, or our order id when it has none): the
+  // callbacks can ask ConfirmingOrder() which order they hear about, so that an order is
+  // credited once however often its success is reported.
+  void OnChargeSucc(const Commodity& commodity, const std::string& orderKey);
+  // The order whose outcome the callbacks running now report; empty outside them, or when the
+  // flow named none.
+  const std::string& ConfirmingOrder() const { return confirmingOrder_; }
 
   // Through the engine's runtime permissions (a desktop grants them without asking).
   static bool HasUserAuthorizedPermission(const std::string& permission);
   static void RequestUserPermission(const std::string& permission);
+ private:
+  std::string confirmingOrder_;
 };
 
 }  // namespace NetWorkPayC

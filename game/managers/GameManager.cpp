@@ -15,6 +15,7 @@
 #include "game/managers/BoosterManager.h"
 #include "game/managers/LevelManager.h"
 #include "pay/FunctionDefine.h"
+#include "pay/PurchaseJournal.h"
 
 namespace Korvane::Managers {
 
@@ -445,6 +446,22 @@ void GameManager::BuyProdcut(int index) {
 
 void GameManager::OnChargeSuceess(const Commodity& commodity) {
   Debug::Log("GameManager OnChargeSuceess index = {0}", commodity.id);
+  // A named order is credited once: its "credited" mark and the coins go into the same save
+  // (AddCoins saves), so a crash leaves both or neither, and a second success finds it credited.
+  auto* fd = NetWorkPayC::FunctionDefine::Instance.get();
+  std::string order = fd ? fd->ConfirmingOrder() : std::string();
+  if (!order.empty()) {
+    NetWorkPayC::PurchaseEntry known;
+    known.order_no = order;
+    known.pack = commodity.id;
+    known.coins = commodity.posision;
+    known.amount = commodity.amount;
+    known.payCenter = fd->isPayCenter;
+    if (!NetWorkPayC::PurchaseJournal::MarkCredited(order, &known)) {
+      Debug::Log("GameManager: order {0} was credited already; nothing more is added", order);
+      return;
+    }
+  }
   AddCoins(commodity.posision);
   if (uiManager) uiManager->SetCoins(currentCoins);
 }

@@ -1,0 +1,144 @@
+#include "pay/PurchaseReconciler.h"
+
+#include <fmt/format.h>
+
+#include "engine/Debug.h"
+#include "engine/Time.h"
+#include "game/managers/GameManager.h"
+#include "net/ChargeWebviewCommitRequest.h"
+#include "net/ChargeWebviewCommitResponse.h"
+#include "net/ChargeMallResponse.h"
+#include "pay/FunctionDefine.h"
+#include "pay/PayCenterResponse.h"
+#include "pay/QueryOrderRequest.h"
+#include "pay/QueryOrderResponse.h"
+#include "pay/QueryOrderState.h"
+
+namespace NetWorkPayC {
+
+namespace {
+
+// The pack a journal entry pays for, as the success handler expects it.
+NetWork::ChargeMallResponse::Commodity PackOf(const PurchaseEntry& e) {
+  NetWork::ChargeMallResponse::Commodity c;
+  c.id = e.pack;
+  c.amount = e.amount;
+  c.posision = e.coins;
+  c.extra_items = std::map<std::string, double>{{"2", static_cast<double>(e.coins)}};
+  c.productId = std::to_string(e.pack);
+  return c;
+}
+
+bool EndedUnpaid(int status) {
+  return status == static_cast<int>(QueryOrderState::PayFailed) ||
+         status == static_cast<int>(QueryOrderState::PayCancel) ||
+         status == static_cast<int>(QueryOrderState::PayBacked);
+}
+
+}  // namespace
+
+void PurchaseReconciler::Start() { ReconcileAll(true); }
+
+void PurchaseReconciler::OnApplicationPause(bool paused) {
+  if (!paused) ReconcileAll();
+}
+
+void PurchaseReconciler::OnApplicationFocus(bool focused) {
+  if (focused) ReconcileAll();
+}
+
+void PurchaseReconciler::Update() {
+  sinceLook_ += Engine::Time::unscaledDeltaTime();
+  if (sinceLook_ < lookEvery) return;
+  sinceLook_ = 0;
+  CheckDue();
+}
+
+void PurchaseReconciler::ReconcileAll(bool atStart) {
+  int64_t now = PurchaseJournal::Now();
+  if (!atStart && now - lastSweep_ < 5) return;
+  lastSweep_ = now;
+  for (const auto& e : PurchaseJournal::Entries())
+    if (e.state == PurchaseState::Pending && now - e.created < PurchaseJournal::kStaleAfterSeconds) Check(e, atStart);
+}
+
+void PurchaseReconciler::CheckDue() {
+  int64_t now = PurchaseJournal::Now();
+  // A check that never got an answer is given up on, and its order waits longer for the next.
+  for (auto it = inFlight_.begin(); it != inFlight_.end();) {
+    if (now - it->second >= answerWithinSeconds) {
+      Engine::Debug::LogWarning("PurchaseReconciler: no answer about order {0}; asking again later", it->first);
+      std::string key = it->first;
+      it = inFlight_.erase(it);
+      PurchaseJournal::NoteUnsettled(key);
+    } else {
+      ++it;
+    }
+  }
+  for (const auto& e : PurchaseJournal::Due(now)) Check(e, false);
+}
+
+void PurchaseReconciler::Check(const PurchaseEntry& e, bool atStart) {
+  const std::string key = e.Key();
+  if (inFlight_.count(key)) return;
+  // The backend takes a commit as the end of its checkout: while the page may still be open (its
+  // flow has not asked yet), only the payment centre's plain query is safe to send.
+  if (!e.payCenter && !e.confirmationSent && !atStart) return;
+  // A launch that never answered left no order number: nothing can be asked. The order stays
+  // listed (with our order id, for support) and is not asked after.
+  if (e.order_no.empty()) return;
+  inFlight_[key] = PurchaseJournal::Now();
+  Engine::Ref<PurchaseReconciler> self(this);
+  if (e.payCenter) {
+    auto request = std::make_shared<QueryOrderRequest>(e.order_no, [self, key](const std::string& text) {
+      auto r = PayCenterResponse::ToObject<QueryOrderResponse>(text);
+      std::optional<int> status;
+      if (!r->IsFailed()) status = r->data.status;
+      if (auto* me = self.get()) me->Settle(key, status);
+    });
+    // One try here: the next comes from the journal's own, growing waits.
+    request->repeat = 1;
+    request->Get();
+  } else {
+    auto request = std::make_shared<NetWork::ChargeWebviewCommitRequest>(
+        e.order_no, e.endUrl, "", [self, key](std::shared_ptr<NetWork::Response> resp) {
+          std::optional<int> status;
+          if (resp && resp->code == 0)
+            if (auto commit = std::dynamic_pointer_cast<NetWork::ChargeWebviewCommitResponse>(resp))
+              status = commit->data.status;
+          if (auto* me = self.get()) me->Settle(key, status);
+        });
+    request->repeat = 1;
+    request->Post();
+  }
+}
+
+void PurchaseReconciler::Settle(const std::string& key, std::optional<int> status) {
+  inFlight_.erase(key);
+  auto entry = PurchaseJournal::Find(key);
+  if (!entry || entry->state != PurchaseState::Pending) return;  // settled meanwhile by its own flow
+  if (!status) {
+    PurchaseJournal::NoteUnsettled(key);
+    return;
+  }
+  if (*status == static_cast<int>(QueryOrderState::PaySuccess)) {
+    auto fd = FunctionDefine::Instance;
+    if (!fd) return;
+    Engine::Debug::Log("PurchaseReconciler: order {0} was paid; crediting {1} coins", key, entry->coins);
+    fd->OnChargeSucc(PackOf(*entry), key);
+    auto after = PurchaseJournal::Find(key);
+    if (after && after->state == PurchaseState::Credited) {
+      auto* gm = Korvane::Managers::GameManager::InstanceIfAny();
+      if (auto* ui = gm ? gm->GetUIManager() : nullptr)
+        ui->ShowToast(fmt::format(fmt::runtime(CreditedToast), entry->coins), 3.0f);
+    }
+    return;
+  }
+  if (EndedUnpaid(*status)) {
+    PurchaseJournal::MarkFailed(key);
+    return;
+  }
+  PurchaseJournal::NoteUnsettled(key);
+}
+
+}  // namespace NetWorkPayC
