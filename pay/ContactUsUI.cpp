@@ -1,6 +1,7 @@
 #include "pay/ContactUsUI.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "engine/Application.h"
 #include "engine/GameObject.h"
@@ -8,15 +9,18 @@
 #include "engine/ui/Button.h"
 #include "net/HelperFuncs.h"
 #include "pay/FunctionDefine.h"
+#include "pay/PurchaseJournal.h"
 
 namespace NetWorkPayC {
 
 using NetWork::HelperFuncs;
 
 std::string ContactUsUI::MailtoUrl(const std::string& serverEmail, int userId, const std::string& appVersion,
-                                   const std::string& deviceModel, const std::string& operatingSystem) {
+                                   const std::string& deviceModel, const std::string& operatingSystem,
+                                   const std::vector<std::string>& pendingOrders) {
   std::string info =
       fmt::format("ID:{0}\nVersion:{1}\nModel:{2}\n{3}", userId, appVersion, deviceModel, operatingSystem);
+  if (!pendingOrders.empty()) info += fmt::format("\nPending orders: {0}", fmt::join(pendingOrders, ", "));
   std::string body = fmt::format(fmt::runtime(SupportEmailBody), info);
   return "mailto:" + serverEmail + "?subject=Contact us&body=" + HelperFuncs::UrlEncode(body);
 }
@@ -24,7 +28,8 @@ std::string ContactUsUI::MailtoUrl(const std::string& serverEmail, int userId, c
 std::string ContactUsUI::MailtoUrl() {
   auto fd = FunctionDefine::Instance;
   return MailtoUrl(fd ? fd->serverEmail : std::string(), fd ? fd->userId : 0, Engine::Application::version(),
-                   Engine::SystemInfo::deviceModel(), Engine::SystemInfo::operatingSystem());
+                   Engine::SystemInfo::deviceModel(), Engine::SystemInfo::operatingSystem(),
+                   PurchaseJournal::PendingNames());
 }
 
 void ContactUsUI::Awake() {

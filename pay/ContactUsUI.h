@@ -3,6 +3,7 @@
 // On waking it takes over the button on its object (the layout's own listeners are dropped).
 
 #include <string>
+#include <vector>
 
 #include "engine/Component.h"
 
@@ -14,9 +15,12 @@ class ContactUsUI : public Engine::Component {
       "{0}\n------------------------------\nPlease tell us how can we help you:\n";
 
   // "mailto:<support address>?subject=Contact us&body=<escaped body>".
+  // Orders still pending are named after the device lines ("Pending orders: A, B"), so support
+  // can look them up.
   static std::string MailtoUrl(const std::string& serverEmail, int userId, const std::string& appVersion,
-                               const std::string& deviceModel, const std::string& operatingSystem);
-  // The same for this device and the current settings.
+                               const std::string& deviceModel, const std::string& operatingSystem,
+                               const std::vector<std::string>& pendingOrders = {});
+  // The same for this device, the current settings and the purchase journal.
   static std::string MailtoUrl();
 
   void Awake() override;

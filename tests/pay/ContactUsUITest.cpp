@@ -16,6 +16,14 @@ TEST(ContactUsUI, MailtoCarriesThePlayerAndDevice) {
             "Please%20tell%20us%20how%20can%20we%20help%20you%3A%0A");
 }
 
+TEST(ContactUsUI, MailtoNamesThePendingOrders) {
+  std::string url = NetWorkPayC::ContactUsUI::MailtoUrl("help@example.test", 12345, "1.2.0", "Pixel 8", "Linux 6.1",
+                                                         {"PC100", "2026-12-24-1-222222-12345"});
+  EXPECT_NE(url.find("Linux%206.1%0APending%20orders%3A%20PC100%2C%202026-12-24-1-222222-12345%0A-----"),
+            std::string::npos)
+      << url;
+}
+
 TEST(ContactUsUI, PressOpensTheMailAndHidesTheParent) {
   Engine::TestWorld world;
   NetWorkPayC::ContactUsUI* button = nullptr;
