@@ -32,6 +32,16 @@ inline std::string ReadFile(const fs::path& p) {
   return ss.str();
 }
 
+// Under the sanitizers a windowed run meets the system's X and D-Bus libraries, which SDL loads
+// and unloads itself and which leak a few bytes each (unattributable once unloaded): leak
+// checking stays with the headless runs of the same scripts; the address and behaviour checks
+// stay on. Empty outside the sanitizers.
+inline std::string WindowedSanitizerOptions() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  if (!asan || !*asan) return "";
+  return std::string("ASAN_OPTIONS=") + asan + ":detect_leaks=0";
+}
+
 // A private X server for one test: Xvfb picks a free display itself and tells us its number.
 class XServer {
  public:
@@ -117,16 +127,6 @@ class GameRunTest : public ::testing::TestWithParam<RunMode> {
     return env + std::string(KORVANE_BINARY_DIR) + "/korvane-cubes" + (windowed() ? "" : " --headless") +
            " --data-dir " + (dir / "data").string() + " --screenshot-dir " + (dir / "shots").string() +
            " --resources " + KORVANE_SOURCE_DIR + "/resources --seed 7 " + extra;
-  }
-
-  // Under the sanitizers a windowed run meets the system's X and D-Bus libraries, which SDL loads
-  // and unloads itself and which leak a few bytes each (unattributable once unloaded): leak
-  // checking stays with the headless runs of the same scripts; the address and behaviour checks
-  // stay on.
-  static std::string WindowedSanitizerOptions() {
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    if (!asan || !*asan) return "";
-    return std::string("ASAN_OPTIONS=") + asan + ":detect_leaks=0";
   }
 
   // Runs a script; its exit status (-1 when it did not exit normally). `err` gets its stderr.
