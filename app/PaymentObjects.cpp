@@ -7,6 +7,7 @@
 #include "net/HttpManager.h"
 #include "pay/FunctionDefine.h"
 #include "pay/PayCenterManager.h"
+#include "pay/PurchaseReconciler.h"
 #include "pay/WaittingUI.h"
 #include "ui/ImageSpiner.h"
 
@@ -53,6 +54,7 @@ PaymentObjects BuildPaymentObjects(World& w, const NetWorkPayC::DeploymentSettin
 
   out.httpManager = &w.CreateGameObject("httpManager").AddComponent<NetWork::HttpManager>();
   out.payCenterManager = &w.CreateGameObject("payCenterManager").AddComponent<NetWorkPayC::PayCenterManager>();
+  out.reconciler = &w.CreateGameObject("purchaseReconciler").AddComponent<NetWorkPayC::PurchaseReconciler>();
   return out;
 }
 

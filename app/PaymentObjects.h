@@ -1,7 +1,8 @@
 #pragma once
 // The payment framework's objects in the game scene: FunctionDefine with the deployment
 // settings (and with it the player's user id), the waiting indicator on its own canvas above
-// every screen, and the senders of the backend and the payment centre.
+// every screen, the senders of the backend and the payment centre, and the reconciler that
+// settles purchases still pending.
 
 #include "engine/Prefab.h"
 
@@ -13,6 +14,7 @@ struct DeploymentSettings;
 class FunctionDefine;
 class WaittingUI;
 class PayCenterManager;
+class PurchaseReconciler;
 }  // namespace NetWorkPayC
 namespace NetWork {
 class HttpManager;
@@ -25,6 +27,7 @@ struct PaymentObjects {
   NetWorkPayC::WaittingUI* waittingUI = nullptr;
   NetWork::HttpManager* httpManager = nullptr;
   NetWorkPayC::PayCenterManager* payCenterManager = nullptr;
+  NetWorkPayC::PurchaseReconciler* reconciler = nullptr;
 };
 
 // `settings` may be none: the clients then have no server and every request fails as such.

@@ -1,5 +1,7 @@
 #include "pay/CreditCardUI.h"
 
+#include "pay/PurchaseJournal.h"
+
 #include <fmt/format.h>
 
 #include "engine/Application.h"
@@ -214,6 +216,7 @@ void CreditCardUI::OnConfirm() {
   request->AddParam("email", if_email->Value());
   request->AddParam("white_list", "");
   request->SetWaitName(WaitName);
+  PurchaseJournal::BeginCharge(data, commodity, true);  // written down before the card is sent
   request->Post();
 }
 
@@ -221,15 +224,19 @@ void CreditCardUI::OnLaunchAnswer(const Commodity& pack, const NetWork::DepositC
                                   const std::string& text) {
   auto r = PayCenterResponse::ToObject<LaunchCreditCardResponse>(text);
   launchCreditCardPayResponse = r;
+  PurchaseJournal::NoteOrderNo(data.app_order_id, r->data.order_no);
   if (r->IsFailed()) {
     DebugLog::Log(fmt::format("{0}CreditCardUI launch: status={1} {2}</color>", DebugLog::DepositError, r->Status(),
                               r->ErrorString()));
+    if (r->data.order_no.empty() && r->Status() >= 0) PurchaseJournal::MarkFailed(data.app_order_id);
     ConfirmCommit_PayC(r->data.order_no);
     return;
   }
   DebugLog::Log(fmt::format("<color=purple>CreditCardUI.order_no => {0}</color>", r->data.order_no));
   const std::string& step = r->data.step;
   if (step == "wait_form") {
+    // Declined: the server keeps the form waiting for another card.
+    PurchaseJournal::MarkFailed(r->data.order_no.empty() ? data.app_order_id : r->data.order_no);
     Fail(pack);
   } else if (step == "webview") {
     WebViewParams page;
@@ -277,17 +284,18 @@ void CreditCardUI::ConfirmCommit_PayC(const std::string& order_no) {
   }
   Engine::Ref<CreditCardUI> me(this);
   Commodity pack = commodity;
-  auto request = std::make_shared<QueryOrderRequest>(order_no, [me, pack](const std::string& text) {
-    if (auto* p = me.get()) p->OnQueryAnswer(pack, text);
+  auto request = std::make_shared<QueryOrderRequest>(order_no, [me, pack, order_no](const std::string& text) {
+    if (auto* p = me.get()) p->OnQueryAnswer(pack, order_no, text);
   });
   request->SetWaitName(WaitName);
+  PurchaseJournal::NoteConfirmationSent(order_no);
   request->Get();
 }
 
-void CreditCardUI::OnQueryAnswer(const Commodity& pack, const std::string& text) {
-  if (!PayNotice::OrderPaid(text, pack)) return;  // the form stays open for another try
+void CreditCardUI::OnQueryAnswer(const Commodity& pack, const std::string& order_no, const std::string& text) {
+  if (!PayNotice::OrderPaid(text, pack, order_no)) return;  // the form stays open for another try
   backShowUI.clear();
-  if (auto fd = FunctionDefine::Instance) fd->OnChargeSucc(pack);
+  if (auto fd = FunctionDefine::Instance) fd->OnChargeSucc(pack, order_no);
   ClosePanel();
 }
 

@@ -74,7 +74,7 @@ class CreditCardUI : public Korvane::Utils::InstanceMonoBase<CreditCardUI> {
   std::array<NoticeInputField*, 6> Fields() const;
   void EmptyFields();
   void OnLaunchAnswer(const Commodity& pack, const NetWork::DepositChargeData& data, const std::string& text);
-  void OnQueryAnswer(const Commodity& pack, const std::string& text);
+  void OnQueryAnswer(const Commodity& pack, const std::string& order_no, const std::string& text);
   void BackFromBrowser();
 
   Engine::Ref<Engine::CanvasGroup> backdrop_;

@@ -1,5 +1,7 @@
 #include "pay/DepositInfoUI.h"
 
+#include "pay/PurchaseJournal.h"
+
 #include <fmt/format.h>
 
 #include "engine/Application.h"
@@ -141,19 +143,23 @@ void DepositInfoUI::OnCharge(const std::string& channelKey) {
   cacheCashOrderNo.clear();
   if (channelKey == channel_key_paypal) {
     DepositChargeData data = BuildChargeData(channelKey);
-    if (IsPayCenter())
+    if (IsPayCenter()) {
+      PurchaseJournal::BeginCharge(data, commodity, true);  // written down before it goes out
       LaunchPaypalCharge_PayC(data);
-    else
+    } else {
       OnPaypalCharge_BS(data);
+    }
   } else if (channelKey == channel_key_credit_card) {
     if (auto form = CreditCardUI::Instance) form->Show(commodity);
     ClosePanel(false);
   } else if (channelKey == channel_key_cash_app) {
     DepositChargeData data = BuildChargeData(channelKey);
-    if (IsPayCenter())
+    if (IsPayCenter()) {
+      PurchaseJournal::BeginCharge(data, commodity, true);
       LaunchCashAppCharge_PayC(data);
-    else
+    } else {
       OnCashAppCharge_BS(data);
+    }
   }
 }
 
@@ -178,6 +184,8 @@ void DepositInfoUI::OnBackendAnswer(const DepositChargeData& data, const std::sh
     chargeCreateResponse = created;
     if (data.name == channel_key_cash_app) cacheCashOrderNo = created->data.order_id;
     if (!created->data.IsInRisk()) {
+      // The backend's order is written down before its page opens.
+      PurchaseJournal::BeginCharge(data, commodity, false, created->data.order_id);
       WebViewParams page;
       page.order_id = created->data.order_id;
       page.url = created->data.url;
@@ -243,9 +251,13 @@ void DepositInfoUI::OnLaunchAnswer(const DepositChargeData& data, bool cashApp, 
   if (!a.ok) {
     PayNotice::ShowFailed();
     DebugLog::Log(fmt::format("{0}{1}: status={2} {3}</color>", DebugLog::DepositError, flow, a.status, a.errorString));
+    // A launch the server refused made no order; an answer that did not arrive whole may have,
+    // so that one stays pending (by our order id) for support.
+    if (a.status >= 0) PurchaseJournal::MarkFailed(data.app_order_id);
     return;
   }
   DebugLog::Log(fmt::format("<color=purple>{0}.order_no => {1}</color>", flow, a.order_no));
+  PurchaseJournal::NoteOrderNo(data.app_order_id, a.order_no);
   if (cashApp) cacheCashOrderNo = a.order_no;
   if (a.step == "webview") {
     WebViewParams page;
@@ -273,16 +285,17 @@ void DepositInfoUI::ConfirmCommitCashAppCharge_PayC(const std::string& order_no)
 void DepositInfoUI::ConfirmCommit(const std::string& order_no, bool /*cashApp*/) {
   Engine::Ref<DepositInfoUI> self(this);
   Commodity pack = commodity;  // the pack this order pays for, whatever the panel shows later
-  auto request = std::make_shared<QueryOrderRequest>(order_no, [self, pack](const std::string& text) {
-    if (auto* p = self.get()) p->OnConfirmAnswer(pack, text);
+  auto request = std::make_shared<QueryOrderRequest>(order_no, [self, pack, order_no](const std::string& text) {
+    if (auto* p = self.get()) p->OnConfirmAnswer(pack, order_no, text);
   });
   request->SetWaitName(WaitName);
+  PurchaseJournal::NoteConfirmationSent(order_no);
   request->Get();
 }
 
-void DepositInfoUI::OnConfirmAnswer(const Commodity& pack, const std::string& text) {
-  if (!PayNotice::OrderPaid(text, pack)) return;
-  if (auto fd = FunctionDefine::Instance) fd->OnChargeSucc(pack);
+void DepositInfoUI::OnConfirmAnswer(const Commodity& pack, const std::string& order_no, const std::string& text) {
+  if (!PayNotice::OrderPaid(text, pack, order_no)) return;
+  if (auto fd = FunctionDefine::Instance) fd->OnChargeSucc(pack, order_no);
   ClosePanel(true);
 }
 

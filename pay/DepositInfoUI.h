@@ -73,7 +73,7 @@ class DepositInfoUI : public Korvane::Utils::InstanceMonoBase<DepositInfoUI> {
   void LaunchPayC(const NetWork::DepositChargeData& data, bool cashApp);
   void OnLaunchAnswer(const NetWork::DepositChargeData& data, bool cashApp, const std::string& text);
   void ConfirmCommit(const std::string& order_no, bool cashApp);
-  void OnConfirmAnswer(const Commodity& pack, const std::string& text);
+  void OnConfirmAnswer(const Commodity& pack, const std::string& order_no, const std::string& text);
 
   Engine::Ref<Engine::CanvasGroup> backdrop_;
   Engine::Ref<Korvane::Managers::UIDialog> card_;

@@ -6,6 +6,7 @@
 #include "net/DebugLog.h"
 #include "net/HelperFuncs.h"
 #include "pay/FunctionDefine.h"
+#include "pay/PurchaseJournal.h"
 #include "pay/QueryOrderResponse.h"
 #include "pay/QueryOrderState.h"
 
@@ -19,9 +20,11 @@ void PayNotice::ShowFailed(const std::string& toast) {
   if (ui) ui->ShowToast(toast, ToastSeconds, Engine::Color(0.70f, 0.08f, 0.12f, 1));
 }
 
-bool PayNotice::OrderPaid(const std::string& answer, const NetWork::ChargeMallResponse::Commodity& pack) {
+bool PayNotice::OrderPaid(const std::string& answer, const NetWork::ChargeMallResponse::Commodity& pack,
+                          const std::string& orderKey) {
   auto r = PayCenterResponse::ToObject<QueryOrderResponse>(answer);
   if (!r->IsFailed() && r->data.status == static_cast<int>(QueryOrderState::PaySuccess)) return true;
+  PurchaseJournal::NoteServerStatus(orderKey, r->IsFailed() ? std::nullopt : std::optional<int>(r->data.status));
   if (!r->IsFailed())
     NetWork::DebugLog::Log(fmt::format("{0}ConfirmResult: status={1} error_code={2} tips_msg={3}</color>",
                                        NetWork::DebugLog::DepositError, r->data.status,

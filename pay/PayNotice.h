@@ -18,8 +18,10 @@ class PayNotice {
   static void ShowFailed(const std::string& toast = FailedToast);
   // Reads the answer of an order query for `pack`: true when the order is paid (status 3).
   // Otherwise the order failed: the notice, the "ConfirmResult" line for an order that is not
-  // paid, and the charge failure callbacks with the pack, all done here.
-  static bool OrderPaid(const std::string& answer, const NetWork::ChargeMallResponse::Commodity& pack);
+  // paid, and the charge failure callbacks with the pack, all done here; the purchase journal
+  // learns what the answer said of order `orderKey` (ended unpaid, or still to be asked after).
+  static bool OrderPaid(const std::string& answer, const NetWork::ChargeMallResponse::Commodity& pack,
+                        const std::string& orderKey = "");
 };
 
 }  // namespace NetWorkPayC

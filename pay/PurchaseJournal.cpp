@@ -139,6 +139,30 @@ void PurchaseJournal::Begin(const PurchaseEntry& entry) {
   Store(all, true);
 }
 
+void PurchaseJournal::BeginCharge(const NetWork::DepositChargeData& data,
+                                  const NetWork::ChargeMallResponse::Commodity& pack, bool payCenter,
+                                  const std::string& order_no) {
+  PurchaseEntry e;
+  e.app_order_id = payCenter ? data.app_order_id : std::string();
+  e.order_no = order_no;
+  e.pack = pack.id;
+  e.coins = pack.posision;
+  e.amount = pack.amount;
+  e.payCenter = payCenter;
+  e.channel = data.name;
+  Begin(e);
+}
+
+void PurchaseJournal::NoteServerStatus(const std::string& key, std::optional<int> status) {
+  // The order states of the payment centre, which the backend's commit answer shares.
+  constexpr int kPayFailed = 2, kPayBacked = 5, kPayCancel = 9;
+  if (status && (*status == kPayFailed || *status == kPayBacked || *status == kPayCancel)) {
+    MarkFailed(key);
+  } else {
+    NoteUnsettled(key);
+  }
+}
+
 void PurchaseJournal::NoteOrderNo(const std::string& app_order_id, const std::string& order_no) {
   if (order_no.empty()) return;
   auto all = Entries();

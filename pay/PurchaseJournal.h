@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "net/ChargeMallResponse.h"
+#include "net/DepositChargeData.h"
+
 namespace NetWorkPayC {
 
 enum class PurchaseState { Pending = 0, Credited = 1, Failed = 2 };
@@ -59,6 +62,13 @@ class PurchaseJournal {
   // A new order (by its application order id and/or order number), saved at once. An entry that
   // already exists under either name is updated instead.
   static void Begin(const PurchaseEntry& entry);
+  // Begin for a charge the deposit panel or the card form is about to launch (or, with
+  // `order_no`, that the backend has just created).
+  static void BeginCharge(const NetWork::DepositChargeData& data, const NetWork::ChargeMallResponse::Commodity& pack,
+                          bool payCenter, const std::string& order_no = "");
+  // What the server said of an order that is not paid (an order state; none: no usable answer):
+  // failed, cancelled or refunded ends it unpaid; anything else leaves it pending, asked again.
+  static void NoteServerStatus(const std::string& key, std::optional<int> status);
   // The server named the order: saved at once, before the checkout opens.
   static void NoteOrderNo(const std::string& app_order_id, const std::string& order_no);
   static void NoteEndUrl(const std::string& key, const std::string& endUrl);

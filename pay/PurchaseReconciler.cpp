@@ -29,12 +29,6 @@ NetWork::ChargeMallResponse::Commodity PackOf(const PurchaseEntry& e) {
   return c;
 }
 
-bool EndedUnpaid(int status) {
-  return status == static_cast<int>(QueryOrderState::PayFailed) ||
-         status == static_cast<int>(QueryOrderState::PayCancel) ||
-         status == static_cast<int>(QueryOrderState::PayBacked);
-}
-
 }  // namespace
 
 void PurchaseReconciler::Start() { ReconcileAll(true); }
@@ -117,11 +111,7 @@ void PurchaseReconciler::Settle(const std::string& key, std::optional<int> statu
   inFlight_.erase(key);
   auto entry = PurchaseJournal::Find(key);
   if (!entry || entry->state != PurchaseState::Pending) return;  // settled meanwhile by its own flow
-  if (!status) {
-    PurchaseJournal::NoteUnsettled(key);
-    return;
-  }
-  if (*status == static_cast<int>(QueryOrderState::PaySuccess)) {
+  if (status && *status == static_cast<int>(QueryOrderState::PaySuccess)) {
     auto fd = FunctionDefine::Instance;
     if (!fd) return;
     Engine::Debug::Log("PurchaseReconciler: order {0} was paid; crediting {1} coins", key, entry->coins);
@@ -134,11 +124,7 @@ void PurchaseReconciler::Settle(const std::string& key, std::optional<int> statu
     }
     return;
   }
-  if (EndedUnpaid(*status)) {
-    PurchaseJournal::MarkFailed(key);
-    return;
-  }
-  PurchaseJournal::NoteUnsettled(key);
+  PurchaseJournal::NoteServerStatus(key, status);
 }
 
 }  // namespace NetWorkPayC

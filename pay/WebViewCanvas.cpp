@@ -1,5 +1,7 @@
 #include "pay/WebViewCanvas.h"
 
+#include "pay/PurchaseJournal.h"
+
 #include <numeric>
 
 #include "engine/Application.h"
@@ -56,8 +58,8 @@ void ChargeFailed(const WebViewCanvas::Commodity& commodity, std::optional<int> 
   if (auto fd = FunctionDefine::Instance) fd->OnChargeFailed(commodity, code, message);
 }
 
-void ChargeSucceeded(const WebViewCanvas::Commodity& commodity) {
-  if (auto fd = FunctionDefine::Instance) fd->OnChargeSucc(commodity);
+void ChargeSucceeded(const WebViewCanvas::Commodity& commodity, const std::string& order) {
+  if (auto fd = FunctionDefine::Instance) fd->OnChargeSucc(commodity, order);
 }
 
 bool IsPayCenter() {
@@ -377,12 +379,13 @@ void WebViewCanvas::ConfirmPayCenter(const std::string& order_no, int pay_status
   Commodity paying = commodity;
   std::string depositeType = webViewParams.deposite_type;
   auto request =
-      std::make_shared<QueryOrderRequest>(order_no, [self, checkout, paying, depositeType](const std::string& text) {
+      std::make_shared<QueryOrderRequest>(order_no, [self, checkout, paying, depositeType, order_no](const std::string& text) {
         // A late answer for an earlier checkout still settles its own order, never the current one.
         bool current = self && self->Current(checkout);
         if (current) self->buyStatus = 2;
         auto resp = PayCenterResponse::ToObject<QueryOrderResponse>(text);
         if (resp->IsFailed()) {
+          PurchaseJournal::NoteServerStatus(order_no, std::nullopt);
           HelperFuncs::ShowNotification(FailedNotice);
           if (current) self->OnClose(true);
           ChargeFailed(paying, resp->error ? resp->error->error_code : -1, resp->error ? resp->error->error_msg : "");
@@ -393,9 +396,10 @@ void WebViewCanvas::ConfirmPayCenter(const std::string& order_no, int pay_status
           self->buyStatus = 3;
         }
         if (resp->data.status == static_cast<int>(QueryOrderState::PaySuccess)) {
-          ChargeSucceeded(paying);
+          ChargeSucceeded(paying, order_no);
           if (self) self->CloseStarter(depositeType);
         } else {
+          PurchaseJournal::NoteServerStatus(order_no, resp->data.status);
           HelperFuncs::ShowNotification(FailedNotice);
           ChargeFailed(paying, resp->error ? std::optional<int>(resp->error->error_code) : std::nullopt,
                        resp->error ? resp->error->error_msg : "");
@@ -404,6 +408,8 @@ void WebViewCanvas::ConfirmPayCenter(const std::string& order_no, int pay_status
       });
   request->AddParam("pay_status", pay_status);
   request->SetWaitName("WebViewCanvas");
+  // Asked after by the reconciler if this never gets an answer.
+  PurchaseJournal::NoteConfirmationSent(order_no);
   request->Get();
   HideWebView();
   HidePanel();
@@ -414,11 +420,13 @@ void WebViewCanvas::ConfirmBackend(const std::string& end_url, const std::string
   Engine::Ref<WebViewCanvas> self(this);
   int checkout = checkout_;
   Commodity paying = commodity;
+  const std::string order = webViewParams.order_id;
   auto request = std::make_shared<NetWork::ChargeWebviewCommitRequest>(
-      webViewParams.order_id, end_url, url_params, [self, checkout, paying](std::shared_ptr<NetWork::Response> resp) {
+      order, end_url, url_params, [self, checkout, paying, order](std::shared_ptr<NetWork::Response> resp) {
         bool current = self && self->Current(checkout);
         if (current) self->buyStatus = 2;
         if (!resp || resp->code != 0) {
+          PurchaseJournal::NoteServerStatus(order, std::nullopt);
           HelperFuncs::ShowNotification(FailedNotice);
           if (current) self->OnClose(true);
           ChargeFailed(paying, resp ? std::optional<int>(resp->code) : std::nullopt, resp ? resp->error : "");
@@ -426,20 +434,25 @@ void WebViewCanvas::ConfirmBackend(const std::string& end_url, const std::string
         }
         auto commit = std::dynamic_pointer_cast<NetWork::ChargeWebviewCommitResponse>(resp);
         if (!commit) {
+          PurchaseJournal::NoteServerStatus(order, std::nullopt);
           Debug::LogError("WebViewCanvas: the commit answer is not a web checkout commit record");
           if (current) self->OnClose(true);
           return;
         }
         if (current) self->buyStatus = 3;
         if (commit->data.status == static_cast<int>(QueryOrderState::PaySuccess)) {
-          ChargeSucceeded(paying);
+          ChargeSucceeded(paying, order);
         } else {
+          PurchaseJournal::NoteServerStatus(order, commit->data.status);
           HelperFuncs::ShowNotification(FailedNotice);
           ChargeFailed(paying, commit->code, commit->error);
         }
         if (current) self->OnClose(true);
       });
   request->waitName = "WebViewCanvas";
+  // The end address is kept with the order, so a commit sent again says the same.
+  PurchaseJournal::NoteEndUrl(order, end_url);
+  PurchaseJournal::NoteConfirmationSent(order);
   request->Post();
   HideWebView();
   HidePanel();
