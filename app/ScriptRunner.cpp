@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/ObjectDump.h"
+#include "engine/Clipboard.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
@@ -63,6 +64,22 @@ bool ParseCount(const std::string& s, double& out) {
   if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos || s.size() > 9) return false;
   out = std::stod(s);
   return true;
+}
+
+// "LeftControl+V": the keys of a chord, in order; empty when any name is unknown.
+std::vector<Engine::Key> KeyChord(const std::string& text) {
+  std::vector<Engine::Key> keys;
+  size_t from = 0;
+  while (from <= text.size()) {
+    size_t plus = text.find('+', from);
+    std::string name = text.substr(from, plus == std::string::npos ? std::string::npos : plus - from);
+    Engine::Key k = Engine::KeyFromName(name);
+    if (k == Engine::Key::None) return {};
+    keys.push_back(k);
+    if (plus == std::string::npos) break;
+    from = plus + 1;
+  }
+  return keys;
 }
 
 // Files a script writes stay under its output folder: a relative path, no way up.
@@ -153,8 +170,14 @@ ParsedScript ParseScript(const std::string& text, const std::string& fileName) {
     } else if (verb == "tap-tube") {
       if (!rest.empty() || !ParseCount(arg, s.number)) return bad("tap-tube needs a tube index");
     } else if (verb == "key") {
-      if (!rest.empty() || Engine::KeyFromName(arg) == Engine::Key::None)
-        return bad("key needs a key name, not '" + arg + "'");
+      if (!rest.empty() || KeyChord(arg).empty())
+        return bad("key needs a key name or keys joined by '+' (LeftControl+V), not '" + arg + "'");
+    } else if (verb == "clipboard") {
+      s.rest = tail;
+      if (tail.empty()) return bad("clipboard needs the text to put there");
+    } else if (verb == "scroll") {
+      if (arg.empty() || !ParseNumber(rest, s.number) || std::fabs(s.number) > 1000 || s.number != std::trunc(s.number))
+        return bad("scroll needs an object name or path and whole wheel notches (negative: down)");
     } else if (verb == "type") {
       if (arg.empty() || rest.empty()) return bad("type needs an input field path and the text");
     } else if (verb == "screenshot" || verb == "dump") {
@@ -288,11 +311,22 @@ bool ScriptRunner::Execute(const ScriptStep& s) {
     if (!TapObject(s, *tube, 0)) ran = false;
     if (!message_.empty()) return false;
   } else if (v == "key") {
-    Engine::Key k = Engine::KeyFromName(s.arg);
-    app_.PushKey(k, true);
+    // The keys of a chord go down in order and come up in reverse, as fingers do.
+    std::vector<Engine::Key> keys = KeyChord(s.arg);
+    for (Engine::Key k : keys) app_.PushKey(k, true);
     ran = Frame();
-    app_.PushKey(k, false);
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) app_.PushKey(*it, false);
     ran = ran && Frame();
+  } else if (v == "clipboard") {
+    // As if copied in another program: the desktop's clipboard, not the game's.
+    Engine::Clipboard::SetText(s.rest);
+  } else if (v == "scroll") {
+    Engine::GameObject* obj = world_.Find(s.arg);
+    if (!obj) return Fail(s, "no active object '" + s.arg + "'");
+    auto at = ScreenPointOf(*obj);
+    if (!at) return Fail(s, "'" + s.arg + "' has no screen rectangle or collider to scroll over");
+    app_.PushWheel(*at, static_cast<float>(s.number));
+    ran = Frame();
   } else if (v == "type") {
     Engine::GameObject* obj = world_.Find(s.arg);
     Engine::InputField* field = obj ? obj->GetComponent<Engine::InputField>() : nullptr;

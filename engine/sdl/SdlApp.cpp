@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/Application.h"
+#include "engine/Clipboard.h"
 #include "engine/AudioDevice.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -30,6 +31,7 @@ SdlApp::SdlApp() = default;
 
 SdlApp::~SdlApp() {
   Detach();
+  if (clipboardSet_) Clipboard::SetBackend({});
   imgui_.reset();
   text_.reset();
   device_.reset();
@@ -92,6 +94,15 @@ bool SdlApp::Init(const SdlAppConfig& config, std::string& error) {
     audio_ = std::make_unique<SdlAudioDevice>();
     if (!audio_->Open()) audio_.reset();
   }
+  // Copy and paste meet the rest of the desktop (a card number copied from elsewhere).
+  Clipboard::SetBackend({[] {
+                           char* text = SDL_GetClipboardText();
+                           std::string out = text ? text : "";
+                           SDL_free(text);
+                           return out;
+                         },
+                         [](const std::string& text) { SDL_SetClipboardText(text.c_str()); }});
+  clipboardSet_ = true;
   imgui_ = std::make_unique<SdlImGui>();
   if (!imgui_->Init(window_, renderer_)) {
     Debug::LogWarning("GUI: immediate-mode panels unavailable");
@@ -182,6 +193,11 @@ bool SdlApp::PumpEvents() {
       case SDL_TEXTINPUT:
         in.FeedText(e.text.text);
         break;
+      case SDL_MOUSEWHEEL: {
+        float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        in.FeedScroll({static_cast<float>(e.wheel.x) * flip, static_cast<float>(e.wheel.y) * flip});
+        break;
+      }
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -314,6 +330,16 @@ void SdlApp::PushKey(Key key, bool down) {
   e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
   e.key.keysym.sym = code;
   e.key.keysym.scancode = SDL_GetScancodeFromKey(code);
+  SDL_PushEvent(&e);
+}
+
+void SdlApp::PushWheel(Vector2 screen, float notches) {
+  PushPointerMove(screen);
+  SDL_Event e{};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.windowID = SDL_GetWindowID(window_);
+  e.wheel.y = static_cast<Sint32>(std::lround(notches));
+  e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
   SDL_PushEvent(&e);
 }
 

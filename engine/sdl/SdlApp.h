@@ -57,6 +57,8 @@ class SdlApp {
   void PushPointerButton(Vector2 screen, bool down);
   void PushKey(Key key, bool down);
   void PushText(const std::string& utf8);
+  // Mouse-wheel notches (positive: away from the player, scrolling up) with the pointer there.
+  void PushWheel(Vector2 screen, float notches);
   // Window coordinates (top-left origin, window units) of a screen point, and back.
   Vector2 ScreenToWindow(Vector2 screen) const;
   Vector2 WindowToScreen(float x, float y) const;
@@ -92,6 +94,7 @@ class SdlApp {
   FrameRenderer frame_;
   World* world_ = nullptr;
   bool textInput_ = false;
+  bool clipboardSet_ = false;
   Uint64 lastTick_ = 0;
   bool sdlInit_ = false;
 };

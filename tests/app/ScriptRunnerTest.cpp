@@ -24,6 +24,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 
 using namespace Engine;
@@ -168,6 +169,32 @@ TEST_F(ScriptRunnerTest, TypeGoesThroughTheKeystrokeFilter) {
   EXPECT_EQ(Run("type cardNumber 4a1 1-1\nexpect-text Canvas/HomeView/cardNumber/Text 4111\n"), ScriptRunner::kPassed)
       << runner.message();
   EXPECT_EQ(w.Find("cardNumber")->GetComponent<InputField>()->text(), "4111");
+}
+
+TEST_F(ScriptRunnerTest, APastedCardNumberComesFromTheDesktopsClipboardThroughTheFilter) {
+  EXPECT_EQ(Run("clipboard 4111 1111-1111 1111\ntap cardNumber\nkey LeftControl+V\n"
+                "expect-text Canvas/HomeView/cardNumber/Text 4111111111111111\n"),
+            ScriptRunner::kPassed)
+      << runner.message();
+  char* desktop = SDL_GetClipboardText();
+  EXPECT_STREQ(desktop, "4111 1111-1111 1111") << "SDL's clipboard is the one the game reads";
+  SDL_free(desktop);
+}
+
+TEST_F(ScriptRunnerTest, TheMouseWheelScrollsTheViewUnderThePointer) {
+  auto& view = w.CreateGameObject("list", &w.Find("Canvas")->transform());
+  view.AddComponent<RectTransform>().Place({0.5f, 0}, {0, 150}, {300, 200});
+  view.AddComponent<Image>();
+  auto& scroll = view.AddComponent<ScrollRect>();
+  auto& content = w.CreateGameObject("content", &view.transform());
+  auto& ct = content.AddComponent<RectTransform>();
+  ct.Place({0.5f, 1}, {0, 0}, {300, 600});
+  scroll.content = ct;
+  w.Frames(1);
+  EXPECT_EQ(Run("scroll list -3\n"), ScriptRunner::kPassed) << runner.message();
+  EXPECT_NEAR(ct.anchoredPosition.y, 3 * scroll.scrollSensitivity, 0.01f) << "three notches towards the player";
+  EXPECT_EQ(Run("scroll list 1\n"), ScriptRunner::kPassed) << runner.message();
+  EXPECT_NEAR(ct.anchoredPosition.y, 2 * scroll.scrollSensitivity, 0.01f);
 }
 
 TEST_F(ScriptRunnerTest, KeyPressIsSeenForOneFrame) {
@@ -315,6 +342,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MalformedScriptTest,
                                            MalformedCase{"wait_negative", "wait -1\n", 1},
                                            MalformedCase{"frames_fraction", "frames 1.5\n", 1},
                                            MalformedCase{"unknown_key", "key Hyper\n", 1},
+                                           MalformedCase{"unknown_key_in_chord", "key LeftControl+Hyper\n", 1},
+                                           MalformedCase{"scroll_fraction", "scroll coinText 1.5\n", 1},
                                            MalformedCase{"tap_without_name", "tap\n", 1},
                                            MalformedCase{"type_without_text", "type cardNumber\n", 1},
                                            MalformedCase{"pref_without_value", "expect-pref Sound\n", 1},
