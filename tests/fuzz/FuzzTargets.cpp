@@ -37,12 +37,14 @@
 #include "net/KYCTokenResponse.h"
 #include "net/QueryOrderPayCResponse.h"
 #include "net/ResponseParser.h"
+#include "pay/CreditCard.h"
 #include "pay/FunctionDefine.h"
 #include "pay/GetMerchantResponse.h"
 #include "pay/LaunchApplePayResponse.h"
 #include "pay/LaunchCashAppResponse.h"
 #include "pay/LaunchCreditCardResponse.h"
 #include "pay/LaunchPaypalResponse.h"
+#include "pay/NoticeInputField.h"
 #include "pay/QueryOrderResponse.h"
 #include "tools/levels/LevelFiles.h"
 
@@ -283,6 +285,62 @@ void Envelope(const uint8_t* data, size_t size) {
   NetWork::AESTool(text.substr(0, cut), text.substr(cut, 16)).Decipher(text);
 }
 
+// --- the card form's keystroke filters, formatters and checks --------------------------------
+
+void CardFields(const uint8_t* data, size_t size) {
+  Quiet();
+  using Field = NetWorkPayC::NoticeInputField;
+  using NetWorkPayC::NIFType;
+  if (size == 0) return;
+  const auto mode = static_cast<NIFType>(data[0] % 18);
+  const std::string typed = Text(data + 1, size - 1);
+
+  // Typed one key at a time, as the field does: filter, then the formatter of its kind.
+  std::string text, kept;
+  int lastLength = 0;
+  for (char ch : typed) {
+    char c = Field::FilterChar(mode, text, ch);
+    if (c == '\0') continue;
+    kept += c;
+    text += c;
+    Field::FieldEdit edit{text, static_cast<int>(text.size()), lastLength};
+    if (mode == NIFType::CardNumber) edit = Field::FormatCardNumber(text, static_cast<int>(text.size()), lastLength);
+    if (mode == NIFType::CreditDate) edit = Field::FormatCreditDate(text, static_cast<int>(text.size()), lastLength);
+    Require(edit.caret >= 0 && edit.caret <= static_cast<int>(edit.text.size()), "a formatter put the caret outside");
+    text = edit.text;
+    lastLength = edit.lastLength;
+  }
+  auto only = [&](const char* allowed) { return text.find_first_not_of(allowed) == std::string::npos; };
+  if (mode == NIFType::CardNumber) {
+    Require(only("0123456789 "), "a card number holds more than digits and spaces");
+    std::string digitsTyped, digitsShown;
+    for (char c : kept)
+      if (c != ' ') digitsTyped += c;
+    for (char c : text)
+      if (c != ' ') digitsShown += c;
+    Require(digitsTyped == digitsShown, "the card-number formatter lost or added digits");
+  }
+  if (mode == NIFType::CreditDate) Require(only("0123456789/"), "an expiry holds more than digits and /");
+
+  // The same text edited at every caret place, including deletions (a shorter text).
+  for (int caret = 0; caret <= static_cast<int>(typed.size()) && caret < 64; ++caret) {
+    auto card = Field::FormatCardNumber(typed, caret, caret);
+    Require(card.caret >= 0 && card.caret <= static_cast<int>(card.text.size()), "card caret outside");
+    auto date = Field::FormatCreditDate(typed, caret, caret);
+    Require(date.caret >= 0 && date.caret <= static_cast<int>(date.text.size()), "expiry caret outside");
+  }
+  std::string lower = typed;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (Field::IsEmail(lower)) Require(lower.find('@') != std::string::npos, "an e-mail address without @");
+  int year = Field::ExpiryYear(typed);
+  Require(year >= -1 && year <= 9999, "an expiry year out of its range");
+  NetWorkPayC::CreditCard::IsLuhnValid(typed);
+  NetWorkPayC::CreditCard::GetBINName(typed);
+  int brand = NetWorkPayC::CreditCard::GetBINNameIdx(typed);
+  Require(brand >= -1 && brand <= 2, "a card brand index out of its range");
+}
+
 // --- the scripted driver's reader ------------------------------------------------------------
 
 void Script(const uint8_t* data, size_t size) {
@@ -306,7 +364,7 @@ const std::vector<Target>& Targets() {
   static const std::vector<Target> all = {
       {"level", LevelFile},          {"collection", LevelCollectionFile}, {"prefs", PrefsFile},
       {"settings", SettingsFile},    {"backend", BackendAnswer},          {"paycenter", PayCenterAnswer},
-      {"envelope", Envelope},        {"script", Script},
+      {"envelope", Envelope},        {"script", Script},                  {"card", CardFields},
   };
   return all;
 }
