@@ -88,6 +88,10 @@ bool FunctionDefine::ReadSettingsFile(const std::filesystem::path& path, Deploym
   } catch (const nlohmann::json::parse_error& e) {
     error = where + " is not valid JSON (" + PlaceIn(text, e.byte) + ")";
     return false;
+  } catch (const nlohmann::json::exception& e) {
+    // The reader refuses a number too large for a double as out of range, not as a parse error.
+    error = where + " is not valid JSON (" + e.what() + ")";
+    return false;
   }
   if (!j.is_object()) {
     error = where + " must hold one JSON object of settings";

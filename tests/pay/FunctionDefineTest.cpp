@@ -109,6 +109,7 @@ TEST(FunctionDefine, BadSettingsFilesChangeNothing) {
       {"wrong-flag.json", R"({"authKey": "x", "isPayCenter": "yes"})"},
       {"not-json.json", R"({"authKey": )"},
       {"not-object.json", R"(["authKey"])"},
+      {"number-beyond-double.json", R"({"authKey": "x", "buildCode": 1e400})"},
   };
   for (auto [name, text] : bad) {
     Engine::LogCapture log;
