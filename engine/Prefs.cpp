@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "engine/Debug.h"
@@ -111,6 +112,50 @@ ReadOutcome ReadBounded(const fs::path& path, std::uintmax_t limit, std::string&
   return ReadOutcome::Read;
 }
 
+// The reader refuses a whole document for one number beyond double range (1e400). Such a
+// number at the top level becomes null here, its key noted in `huge` with the number, so that
+// only that key is dropped. Strings are passed over as they are.
+std::string WithoutHugeNumbers(const std::string& text, std::map<std::string, std::string>& huge) {
+  std::string out;
+  out.reserve(text.size());
+  int depth = 0;
+  std::string lastString;  // the last string at the top level: the key of what follows
+  for (size_t i = 0; i < text.size();) {
+    char c = text[i];
+    if (c == '"') {
+      size_t end = i + 1;
+      while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+      end = std::min(end, text.size() - 1);
+      if (depth == 1) lastString = text.substr(i, end - i + 1);
+      out.append(text, i, end - i + 1);
+      i = end + 1;
+      continue;
+    }
+    if (c == '{' || c == '[') ++depth;
+    if (c == '}' || c == ']') --depth;
+    if (c == '-' || (c >= '0' && c <= '9')) {
+      size_t end = i + 1;
+      while (end < text.size() && std::strchr("0123456789+-.eE", text[end])) ++end;
+      std::string token = text.substr(i, end - i);
+      double d = std::strtod(token.c_str(), nullptr);
+      if (std::isinf(d)) {
+        if (depth == 1) {
+          auto key = nlohmann::json::parse(lastString, nullptr, false);
+          if (key.is_string()) huge[key.get<std::string>()] = token;
+        }
+        out += "null";
+      } else {
+        out += token;
+      }
+      i = end;
+      continue;
+    }
+    out += c;
+    ++i;
+  }
+  return out;
+}
+
 // One saved value, or why it cannot be kept.
 bool ReadValue(const nlohmann::json& v, PrefsStore::Value& out, std::string& why) {
   if (v.is_number_integer()) {
@@ -157,12 +202,16 @@ double PrefsStore::Now() const {
 
 bool PrefsStore::ParseValues(const std::string& text, Values& out) {
   out.clear();
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  std::map<std::string, std::string> huge;
+  nlohmann::json j = nlohmann::json::parse(WithoutHugeNumbers(text, huge), nullptr, false);
   if (j.is_discarded() || !j.is_object()) return false;
   for (auto& [key, v] : j.items()) {
     Value value;
     std::string why;
-    if (ReadValue(v, value, why)) {
+    if (auto it = huge.find(key); it != huge.end() && v.is_null()) {
+      Debug::LogError("Prefs: dropped '{0}' (the number {1} is beyond float range); it starts from its default", key,
+                      it->second);
+    } else if (ReadValue(v, value, why)) {
       out[key] = std::move(value);
     } else {
       Debug::LogError("Prefs: dropped '{0}' ({1}); it starts from its default", key, why);

@@ -150,6 +150,8 @@ TEST_F(PrefsTest, ABadValueDropsOnlyItsOwnKey) {
       {"the largest unsigned 64-bit number", "18446744073709551615"},
       {"beyond float range", "1e39"},
       {"beyond float range, negative", "-1e39"},
+      {"beyond double range", "1e400"},
+      {"beyond double range, negative", "-1e999"},
   };
   for (const auto& c : cases) {
     WriteRaw(file_, std::string(R"({"CurrentGameLevel": 7, "CurrentCoins": )") + c.value + R"(, "Name": "ann"})");
