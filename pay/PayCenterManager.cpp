@@ -118,6 +118,13 @@ bool PayCenterManager::DoResponse(PayCenterRequest& request, const Platform::Htt
     return false;
   }
   if (http.IsSuccessStatus()) {
+    // An answer that did not arrive whole (cut short, garbled on the way) tells nothing, as a
+    // failed transfer tells nothing: tried again like one. Taking it as the server's word would
+    // lose an order the server did take — a card charged at once whose number never arrived.
+    if (!nlohmann::json::accept(http.body)) {
+      DebugLog::LogWarning(DebugLog::Wrap(DebugLog::HttpWarning, "[" + path + "]: the answer could not be read"));
+      return false;
+    }
     DebugLog::Log(DebugLog::Wrap(DebugLog::HttpResponse, "[" + path + "] " + http.body));
     if (request.OnResult) request.OnResult(http.body);
     return true;

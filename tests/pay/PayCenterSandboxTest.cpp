@@ -261,22 +261,30 @@ TEST_F(PayCenterSandboxTest, BrokenTransfersAreRetriedSilentlyUpToTheLastAttempt
   }
 }
 
-TEST_F(PayCenterSandboxTest, AnswersThatArriveBrokenReachTheCallerOnceAsFailures) {
-  for (FaultKind kind : {FaultKind::Http500, FaultKind::Malformed, FaultKind::Truncated}) {
+TEST_F(PayCenterSandboxTest, AnHttpErrorIsAnAnswerAndABrokenAnswerIsTriedAgain) {
+  // HTTP 500 is the server's word: the caller hears it once, as a failure, and it is not retried.
+  int before = sandbox.Count(kPaypalPath);
+  std::string error;
+  ASSERT_TRUE(sandbox.server->ArmFault(kPaypalPath, FaultKind::Http500, 1, 0, error));
+  auto got = Send(Launch<NetWorkPayC::LaunchPaypalRequest>(10.0));
+  ASSERT_EQ(got.size(), 1u);
+  auto launch = PayCenterResponse::ToObject<NetWorkPayC::LaunchPaypalResponse>(got[0]);
+  EXPECT_TRUE(launch->IsFailed()) << got[0];
+  EXPECT_EQ(launch->Status(), 0);
+  ASSERT_TRUE(launch->error);
+  EXPECT_NE(launch->error->error_msg.find("500"), std::string::npos) << launch->error->error_msg;
+  EXPECT_EQ(sandbox.Count(kPaypalPath) - before, 1) << "an answer is not retried";
+
+  // An answer cut short or garbled says nothing (the order may have been made): it is tried
+  // again, and the caller hears the whole answer of the next attempt, once.
+  for (FaultKind kind : {FaultKind::Malformed, FaultKind::Truncated}) {
     const char* name = Korvane::Sandbox::FaultPlan::NameOf(kind);
-    int before = sandbox.Count(kPaypalPath);
-    std::string error;
+    before = sandbox.Count(kPaypalPath);
     ASSERT_TRUE(sandbox.server->ArmFault(kPaypalPath, kind, 1, 0, error));
-    auto got = Send(Launch<NetWorkPayC::LaunchPaypalRequest>(10.0));
+    got = Send(Launch<NetWorkPayC::LaunchPaypalRequest>(10.0));
     ASSERT_EQ(got.size(), 1u) << name;
-    auto launch = PayCenterResponse::ToObject<NetWorkPayC::LaunchPaypalResponse>(got[0]);
-    EXPECT_TRUE(launch->IsFailed()) << name << ": " << got[0];
-    if (kind == FaultKind::Http500) {
-      EXPECT_EQ(launch->Status(), 0);
-      ASSERT_TRUE(launch->error);
-      EXPECT_NE(launch->error->error_msg.find("500"), std::string::npos) << launch->error->error_msg;
-    }
-    EXPECT_EQ(sandbox.Count(kPaypalPath) - before, 1) << name << ": an answer is not retried";
+    EXPECT_FALSE(PayCenterResponse::ToObject<NetWorkPayC::LaunchPaypalResponse>(got[0])->IsFailed()) << name;
+    EXPECT_EQ(sandbox.Count(kPaypalPath) - before, 2) << name << ": the broken answer and one more try";
   }
 }
 
