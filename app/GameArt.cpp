@@ -1,8 +1,12 @@
 #include "app/GameArt.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <tuple>
 
 #include "engine/render/PixelCanvas.h"
 
@@ -133,6 +137,29 @@ void PaintCube(PixelCanvas& cv, Color base, const std::string& symbol, bool ques
   cv.Fill(sym, Color(1, 1, 1, 0.96f));
 }
 
+// The same face as PaintButton, for a canvas of any size (`k` pixels per canvas unit): a
+// glossy top over a darker lip, on a soft shadow.
+void PaintButtonSized(PixelCanvas& cv, Color base, float k) {
+  float w = static_cast<float>(cv.width()), h = static_cast<float>(cv.height());
+  float rad = std::min(30 * k, h * 0.32f);
+  float cx = w / 2, lip = 6 * k;
+  float top = 3 * k, bottom = h - 4 * k;  // the lip's bottom edge
+  auto box = [&](float y0, float y1, float inset) {
+    return [=](Vector2 p) { return P::Box(p, {cx, (y0 + y1) / 2}, {w / 2 - inset, (y1 - y0) / 2}, rad); };
+  };
+  cv.Fill(box(top + 3 * k, bottom + 2 * k, 3 * k), Color(0, 0, 0, 0.25f), 4 * k);
+  cv.Fill(box(top + lip, bottom, 4 * k), Darken(base, 0.35f));
+  cv.Fill(box(top, bottom - lip, 4 * k), VGrad(Lighten(base, 0.25f), base, top, bottom - lip));
+  float gloss = std::min(16 * k, (bottom - lip - top) * 0.22f);
+  cv.Fill(
+      [&](Vector2 p) {
+        return P::Box(p, {cx, top + 4 * k + gloss}, {w / 2 - 16 * k, gloss}, gloss);
+      },
+      [&](Vector2 p, float) {
+        return Color(1, 1, 1, 0.28f * std::clamp(1.0f - (p.y - top - 4 * k) / (2 * gloss), 0.0f, 1.0f));
+      });
+}
+
 void PaintButton(PixelCanvas& cv, Color base) {
   float rad = 34;
   cv.Fill([&](Vector2 p) { return P::Box(p, {60, 64}, {56, 54}, rad); }, Color(0, 0, 0, 0.25f), 5);
@@ -160,6 +187,21 @@ Color GameArt::CubeColor(int id) {
 const char* GameArt::CubeSymbolName(int id) {
   if (id <= 0) return "";
   return kKinds[(id - 1) % kCubeKinds].symbol;
+}
+
+SpritePtr GameArt::ButtonFace(Color base, Vector2 size) {
+  static std::map<std::tuple<uint32_t, int, int>, SpritePtr> faces;
+  auto byte = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  uint32_t rgb = byte(base.r) << 16 | byte(base.g) << 8 | byte(base.b);
+  int w = std::max(8, static_cast<int>(std::lround(size.x))), h = std::max(8, static_cast<int>(std::lround(size.y)));
+  SpritePtr& face = faces[{rgb, w, h}];
+  if (!face) {
+    // Twice the canvas size: crisp on larger windows and while it pulses.
+    constexpr int k = 2;
+    face = MakeSprite(w * k, h * k, fmt::format("button_{0:06x}_{1}x{2}", rgb, w, h), 100.0f * k, 0,
+                      [base](PixelCanvas& cv) { PaintButtonSized(cv, base, static_cast<float>(k)); });
+  }
+  return face;
 }
 
 SpritePtr GameArt::Cube(int id) const {
@@ -379,6 +421,109 @@ GameArt::GameArt() {
           float t = (a + Engine::Mathf::PI) / (2 * Engine::Mathf::PI);
           return Color(1, 1, 1, t);
         });
+  });
+  iconBack = MakeSprite(96, 96, "icon_back", 100, 0, [](PixelCanvas& cv) {
+    auto arrow = [](Vector2 p) {
+      float shaft = P::Segment(p, {40, 48}, {72, 48}, 8);
+      float head = std::min(P::Segment(p, {26, 48}, {46, 28}, 8), P::Segment(p, {26, 48}, {46, 68}, 8));
+      return std::min(shaft, head);
+    };
+    cv.Fill([&](Vector2 p) { return arrow({p.x, p.y - 3}); }, Color(0, 0, 0, 0.3f), 2);
+    cv.Fill(arrow, Color::white());
+  });
+  iconRestart = MakeSprite(96, 96, "icon_restart", 100, 0, [](PixelCanvas& cv) {
+    // Nearly a full turn clockwise, open at the top right where the head points on.
+    auto loop = [](Vector2 p) {
+      Vector2 c{48, 50};
+      float ring = std::fabs(P::Circle(p, c, 25)) - 6.5f;
+      float gap = std::max(c.x - p.x + 2, p.y - (c.y - 6));  // the wedge up and to the right
+      float arc = std::max(ring, -gap);
+      float head = P::Polygon(p, {58, 22}, 15, 3, 90);
+      return std::min(arc, head);
+    };
+    cv.Fill([&](Vector2 p) { return loop({p.x, p.y - 3}); }, Color(0, 0, 0, 0.3f), 2);
+    cv.Fill(loop, Color::white());
+  });
+  iconPlus = MakeSprite(96, 96, "icon_plus", 100, 0, [](PixelCanvas& cv) {
+    auto plus = [](Vector2 p) {
+      return std::min(P::Box(p, {48, 48}, {28, 9}, 5), P::Box(p, {48, 48}, {9, 28}, 5));
+    };
+    cv.Fill([&](Vector2 p) { return plus({p.x, p.y - 3}); }, Color(0, 0, 0, 0.3f), 2);
+    cv.Fill(plus, Color::white());
+  });
+  iconShop = MakeSprite(96, 96, "icon_shop", 100, 0, [](PixelCanvas& cv) {
+    // A bag with two handles and a coin star on its front.
+    auto bag = [](Vector2 p) { return P::Box(p, {48, 58}, {28, 26}, 8); };
+    auto handles = [](Vector2 p) {
+      float ring = std::fabs(P::Circle(p, {48, 34}, 14)) - 4;
+      return std::max(ring, p.y - 34);
+    };
+    auto star = [](Vector2 p) { return P::Star(p, {48, 60}, 13, 6, 5); };
+    auto shape = [&](Vector2 p) { return std::max(std::min(bag(p), handles(p)), -star(p)); };
+    cv.Fill([&](Vector2 p) { return shape({p.x, p.y - 3}); }, Color(0, 0, 0, 0.3f), 2);
+    cv.Fill(shape, Color::white());
+  });
+  pill = MakeSprite(96, 64, "pill", 100, 30, [](PixelCanvas& cv) {
+    cv.Fill([](Vector2 p) { return P::Box(p, {48, 35}, {46, 28}, 28); }, Color(0, 0, 0, 0.28f), 3);
+    cv.Fill([](Vector2 p) { return P::Box(p, {48, 32}, {46, 28}, 28); }, VGrad(Color::white(), Hex(0xE9EAF2), 4, 60));
+    cv.Fill([](Vector2 p) { return std::fabs(P::Box(p, {48, 32}, {44, 26}, 26)) - 1.2f; }, Color(1, 1, 1, 0.6f));
+  });
+  tag = MakeSprite(64, 40, "tag", 100, 19, [](PixelCanvas& cv) {
+    cv.Fill([](Vector2 p) { return P::Box(p, {32, 21}, {31, 18}, 18); }, Color(0, 0, 0, 0.3f), 2);
+    cv.Fill([](Vector2 p) { return P::Box(p, {32, 20}, {31, 18}, 18); }, VGrad(Hex(0x24305F), Hex(0x151C40), 2, 38));
+    cv.Fill([](Vector2 p) { return std::fabs(P::Box(p, {32, 20}, {30, 17}, 17)) - 1.2f; }, Color(1, 1, 1, 0.35f));
+  });
+  badgeGrey = MakeSprite(64, 64, "badge_grey", 100, 0, [](PixelCanvas& cv) {
+    Color grey = Hex(0x8A8FA3);
+    cv.Fill([](Vector2 p) { return P::Circle(p, {32, 32}, 30); }, Color(1, 1, 1, 0.7f));
+    cv.Fill([](Vector2 p) { return P::Circle(p, {32, 32}, 26); }, VGrad(Lighten(grey, 0.1f), Darken(grey, 0.15f), 6, 58));
+  });
+  ribbon = MakeSprite(512, 150, "ribbon", 100, 0, [](PixelCanvas& cv) {
+    Color red = Hex(0xE8434F);
+    // The tails behind the band, each with a notch cut into its outer end.
+    auto tailShape = [](Vector2 p) {
+      float x = std::min(p.x, 512 - p.x);  // both ends alike
+      float body = P::Box({x, p.y}, {64, 94}, {60, 36}, 6);
+      // The notch: a wedge whose tip points into the tail from its outer end.
+      float wedge = 0.87f * ((x - 4) - 30 + 0.55f * std::fabs(p.y - 94));
+      return std::max(body, -wedge);
+    };
+    cv.Fill([&](Vector2 p) { return tailShape({p.x, p.y - 4}); }, Color(0, 0, 0, 0.25f), 5);
+    cv.Fill(tailShape, VGrad(Darken(red, 0.25f), Darken(red, 0.45f), 58, 130));
+    // The folds where the band turns under.
+    cv.Fill([](Vector2 p) { return P::Box({std::min(p.x, 512 - p.x), p.y}, {110, 108}, {14, 16}, 3); },
+            Darken(red, 0.6f));
+    auto band = [](Vector2 p) { return P::Box(p, {256, 66}, {160, 52}, 14); };
+    cv.Fill([&](Vector2 p) { return band({p.x, p.y - 5}); }, Color(0, 0, 0, 0.3f), 6);
+    cv.Fill(band, VGrad(Lighten(red, 0.18f), Darken(red, 0.12f), 14, 118));
+    cv.Fill([](Vector2 p) { return P::Box(p, {256, 34}, {150, 12}, 10); }, Color(1, 1, 1, 0.22f), 3);
+    cv.Fill([](Vector2 p) { return std::fabs(P::Box(p, {256, 66}, {153, 45}, 9)) - 1.5f; }, Color(1, 1, 1, 0.35f));
+  });
+  auto paintStar = [](PixelCanvas& cv, bool filled) {
+    auto shape = [](Vector2 p) { return P::Star(p, {64, 66}, 58, 27, 5); };
+    if (!filled) {
+      cv.Fill(shape, Color(0.05f, 0.06f, 0.2f, 0.55f));
+      cv.Fill([&](Vector2 p) { return std::fabs(shape(p) + 3) - 3; }, Color(1, 1, 1, 0.25f));
+      return;
+    }
+    Color gold = Hex(0xFFC93C);
+    cv.Fill([&](Vector2 p) { return shape({p.x, p.y - 4}); }, Color(0, 0, 0, 0.3f), 4);
+    cv.Fill([&](Vector2 p) { return shape(p) - 3; }, Darken(gold, 0.35f));
+    cv.Fill(shape, VGrad(Lighten(gold, 0.45f), Darken(gold, 0.05f), 10, 120));
+    cv.Fill([](Vector2 p) { return P::Ellipse(p, {50, 44}, {16, 10}); }, Color(1, 1, 1, 0.55f), 4);
+  };
+  star = MakeSprite(128, 128, "star", 100, 0, [paintStar](PixelCanvas& cv) { paintStar(cv, true); });
+  starEmpty = MakeSprite(128, 128, "star_empty", 100, 0, [paintStar](PixelCanvas& cv) { paintStar(cv, false); });
+  sparkle = MakeSprite(64, 64, "sparkle", 100, 0, [](PixelCanvas& cv) {
+    cv.Fill([](Vector2 p) { return P::Circle(p, {32, 32}, 14); }, Color(1, 1, 1, 0.35f), 12);
+    cv.Fill([](Vector2 p) { return P::Star(p, {32, 32}, 30, 5, 4); }, Color::white(), 1.5f);
+  });
+  confetti = MakeSprite(24, 14, "confetti", 100, 0, [](PixelCanvas& cv) {
+    cv.Fill([](Vector2 p) { return P::Box(p, {12, 7}, {11, 6}, 3); }, VGrad(Color::white(), Hex(0xD8DAE6), 1, 13));
+  });
+  shelf = MakeSprite(120, 40, "shelf", 100, 18, [](PixelCanvas& cv) {
+    cv.Fill([](Vector2 p) { return P::Box(p, {60, 24}, {58, 12}, 10); }, Color(0, 0, 0, 0.3f), 6);
+    cv.Fill([](Vector2 p) { return P::Box(p, {60, 20}, {58, 10}, 9); }, VGrad(Color(1, 1, 1, 0.22f), Color(1, 1, 1, 0.08f), 10, 30));
   });
   white = MakeSprite(8, 8, "white", 100, 0,
                      [](PixelCanvas& cv) { cv.Fill([](Vector2) { return -100.0f; }, Color::white()); });

@@ -1,6 +1,7 @@
 #include "app/GamePrefabs.h"
 
 #include "app/GameArt.h"
+#include "app/GameEffects.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
 #include "engine/render/SpriteRenderer.h"
@@ -47,7 +48,8 @@ Prefab MakeCubePrefab() {
       piece.transform().localPosition = {0, -0.18f * static_cast<float>(i + 1), 0};
       Sprite(piece, art.glow, {s * 0.7f, s * 0.7f}, 0, Color(1, 1, 1, 0.35f));
     }
-    root.AddComponent<Block::Cube>();
+    GameObject& strike = AddStrikeEffect(root, s);
+    root.AddComponent<Block::Cube>().strikeVfx = &strike;
   });
 }
 

@@ -1,9 +1,11 @@
 #include "app/PlayScene.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ads/AdsControl.h"
 #include "app/GameArt.h"
+#include "app/GameEffects.h"
 #include "app/GamePrefabs.h"
 #include "app/GameSounds.h"
 #include "app/PayScreens.h"
@@ -12,11 +14,13 @@
 #include "app/Scenes.h"
 #include "app/ScreenSkin.h"
 #include "app/WebCheckout.h"
+#include "engine/Camera.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Resources.h"
 #include "engine/World.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "game/board/BoardManager.h"
 #include "game/data/CubeConfig.h"
@@ -53,7 +57,36 @@ std::shared_ptr<const Data::CubeConfig> LoadCubeKinds() {
   return config;
 }
 
+// How far above its upper row a level reaches: the out-of-tube point and the arc a cube flies
+// over it from one end of a row to the other (the arc rises 0.15 of the distance; the end tubes
+// of a row of nine stand 0.8 of the visible width apart), the cube's half, and the cap's hop
+// when a tube is completed. World units.
+float ReachAboveRow(float outTubeDelta, float visibleWidth) {
+  const float flight = outTubeDelta + 0.15f * 0.8f * visibleWidth + BoardLook::kCubeSize / 2;
+  const float capHop = 0.02f + 2.0f + 0.17f;
+  return std::max(flight, capHop);
+}
+
 }  // namespace
+
+void FrameBoard(Camera& camera, const Managers::BoardManager& board, float outTubeDelta, float topFraction,
+                float bottomFraction) {
+  if (!board.rowUp || !board.rowDown || topFraction <= bottomFraction) return;
+  const float half = BoardLook::TubeHeight() / 2;
+  const float upper = board.rowUp->localPosition.y + half;
+  // The lower row's feet and the shadow under them.
+  const float bottom = board.rowDown->localPosition.y - half - 0.21f;
+  const float aspect = camera.aspect();
+  float size = camera.orthographicSize;
+  for (int i = 0; i < 8; ++i) {
+    float top = upper + ReachAboveRow(outTubeDelta, 2 * size * aspect);
+    size = (top - bottom) / (2 * (topFraction - bottomFraction));
+  }
+  camera.orthographicSize = size;
+  Vector3 at = camera.transform().localPosition;
+  at.y = bottom - (bottomFraction - 0.5f) * 2 * size;
+  camera.transform().localPosition = at;
+}
 
 void BuildPlayScene(World& w, const SceneSetup& setup) {
   const GameArt& art = GameArt::Get();
@@ -69,8 +102,8 @@ void BuildPlayScene(World& w, const SceneSetup& setup) {
 
   w.CreateGameObject("EventSystem").AddComponent<EventSystem>();
 
-  MakeMainCamera(w, Color::FromBytes(0x2D, 0x3C, 0x8C));
-  MakeBackdrop(w);
+  Camera& camera = MakeMainCamera(w, Color::FromBytes(0x2D, 0x3C, 0x8C));
+  SpriteRenderer& backdrop = MakeBackdrop(w);
   Managers::BoardManager& board = MakeBoard(w);
 
   auto& hand = w.CreateGameObject("handObject");
@@ -96,7 +129,28 @@ void BuildPlayScene(World& w, const SceneSetup& setup) {
 
   BuildPaymentObjects(w, setup.payments.get());
   auto& game = w.CreateGameObject("gameManager").AddComponent<Managers::GameManager>();
+  std::shared_ptr<Data::GameConfig> gameConfig;
+  if (auto config = Resources::Load<Data::GameConfig>("Configs/GameConfig")) {
+    gameConfig = std::make_shared<Data::GameConfig>(*config);
+    // The configuration names its completion effect; the scene has it.
+    if (!gameConfig->tubeVfxName.empty()) {
+      gameConfig->SetTubeVfx(EffectNamed(gameConfig->tubeVfxName));
+      if (!gameConfig->TubeVfx())
+        Debug::LogWarning("Game configuration names the effect '{0}', which the game does not have",
+                          gameConfig->tubeVfxName);
+    }
+  }
   DressScreens(w);
+  // The board between the top bar and the toast band; the backdrop follows the camera.
+  if (auto* c = canvas.GetComponent<Canvas>()) {
+    float h = c->canvasSize().y;
+    FrameBoard(camera, board, gameConfig ? gameConfig->outTubeDelta : 1.0f, 1 - GameBands::kTopBarBottom / h,
+               GameBands::kToastBandTop / h);
+    float s = camera.orthographicSize / 5;
+    backdrop.size = {backdrop.size.x * s, backdrop.size.y * s};
+    Vector3 at = camera.transform().position();
+    backdrop.transform().localPosition = {at.x, at.y, 0};
+  }
   BuildPayScreens(canvas.transform(), *screens.uiManager, setup.payments && setup.payments->isTestMode);
   game.depositPanel = [](const Managers::GameManager::Commodity& commodity) {
     if (auto panel = NetWorkPayC::DepositInfoUI::Instance) panel->Show(commodity);
@@ -105,8 +159,7 @@ void BuildPlayScene(World& w, const SceneSetup& setup) {
   screens.uiManager->enableTestMode = setup.developerMode;
   game.uiManager = screens.uiManager;
   game.cubeConfig = LoadCubeKinds();
-  if (auto config = Resources::Load<Data::GameConfig>("Configs/GameConfig"))
-    game.gameConfig = std::make_shared<Data::GameConfig>(*config);
+  game.gameConfig = gameConfig;
   game.levelManager = &levels;
   game.boardManager = &board;
   game.boosterManager = &boosters;

@@ -4,7 +4,12 @@
 // controller, wired as the game expects. The screens hang off the UI manager.
 
 namespace Engine {
+class Camera;
 class World;
+}  // namespace Engine
+
+namespace Korvane::Managers {
+class BoardManager;
 }
 
 namespace Korvane::App {
@@ -12,5 +17,11 @@ namespace Korvane::App {
 struct SceneSetup;
 
 void BuildPlayScene(Engine::World& world, const SceneSetup& setup);
+
+// Sizes and places the camera so the board's rows, with everything that rises above the upper
+// row (flights, the completion cap), fill the screen between two heights given as fractions of
+// it from the bottom: nothing of the board passes behind what lies above `topFraction`.
+void FrameBoard(Engine::Camera& camera, const Managers::BoardManager& board, float outTubeDelta, float topFraction,
+                float bottomFraction);
 
 }  // namespace Korvane::App

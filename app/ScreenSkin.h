@@ -1,12 +1,32 @@
 #pragma once
 // Dresses the screens built from plain widgets with the painted art: button faces, icons,
-// badges, coins and panels, and places the top bar so the level pill and the counter share it.
+// badges, coins and panels, and lays the game screen out in bands from top to bottom: the top
+// bar, the board (with room above it for the flights), the toasts and the boosters.
+
+#include "engine/Math.h"
+#include "ui/ToastView.h"
 
 namespace Engine {
 class World;
 }
 
 namespace Korvane::App {
+
+// The game screen's bands on the reference canvas (540 x 960), in canvas units: the top bar
+// is measured from the top edge, the toast band and the boosters from the bottom edge. The
+// board lives between the bar and the toast band.
+struct GameBands {
+  static constexpr float kTopBarBottom = 96;     // below the top bar's buttons and counter
+  static constexpr float kToastBandTop = 226;    // the band a toast shows in ...
+  static constexpr float kToastBandBottom = 128;  // ... clear of the boosters under it
+  static constexpr float kToastCentre = (kToastBandTop + kToastBandBottom) / 2;
+  static constexpr float kBoostersTop = 120;
+  static constexpr float kToastMaxWidth = 440;    // the widest a toast's lines get
+};
+
+// The toast kinds in the game's palette, each legible on its own strip: warnings (asked for in
+// yellow), information (blue) and errors (red).
+const std::vector<Managers::ToastStyle>& ToastStyles();
 
 void DressScreens(Engine::World& world);
 

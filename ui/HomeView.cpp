@@ -1,5 +1,7 @@
 #include "ui/HomeView.h"
 
+#include <string>
+
 #include "engine/Debug.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
@@ -35,6 +37,12 @@ void HomeView::Awake() {
     InstallHover(normalModeButton.get(), 1);
     InstallHover(settingButton.get(), 2);
   }
+}
+
+void HomeView::Show() {
+  UIPanel::Show();
+  if (auto* t = playLevelText.get())
+    if (GameManager* gm = FindGameManager(*this)) t->text = "LEVEL " + std::to_string(gm->currentGameLevel);
 }
 
 void HomeView::OnDestroy() {

@@ -26,6 +26,9 @@ class HomeView : public Utils::UIPanel {
   bool enableButtonHoverEffect = true;
   // Rest scales: 0 the title, 1 the play button, 2 the settings button.
   std::array<Engine::Vector3, 3> originalScales{};
+  // Under the play caption: the level a press starts ("LEVEL 12"), refreshed whenever the
+  // screen is shown. Set by the scene; none leaves the caption alone.
+  Engine::Ref<Engine::Text> playLevelText;
 
   Engine::Event<> OnNormalModeButtonClicked;
   Engine::Event<> OnSettingButtonClicked;
@@ -33,6 +36,7 @@ class HomeView : public Utils::UIPanel {
 
   void Awake() override;
   void OnDestroy() override;
+  void Show() override;
 
   void SetNormalModeButtonText(const std::string& text);
   void SetButtonHoverEffects(bool enabled);

@@ -129,6 +129,7 @@ HomeView& BuildHomeView(Transform& canvas) {
                           40, "normalModeText");
   view.normalModeButton = play;
   view.normalModeText = play.transform().Find("normalModeText")->gameObject().GetComponent<Engine::Text>();
+  view.playLevelText = MakeText(play.transform(), "playLevelText", {0.5f, 0}, {0, 8}, {260, 26}, "", 20);
   view.settingButton =
       MakeButton(g.transform(), "settingButton", {0.5f, 0.28f}, {-80, 0}, {120, 80}, kButtonBlue, "SET", 26);
   view.shopButton =
@@ -165,6 +166,8 @@ GameView& BuildGameView(Transform& canvas) {
   view.backButton = MakeButton(g.transform(), "backButton", {0, 1}, {50, -50}, {72, 72}, kButtonOrange, "<", 36);
   view.levelImage = MakeImage(g.transform(), "levelImage", {0.5f, 1}, {0, -50}, {150, 72}, kBarColor);
   view.levelText = MakeText(view.levelImage->transform(), "levelText", {0.5f, 0.5f}, {0, 0}, {150, 72}, "1", 40);
+  // The pill says what its number is.
+  MakeText(view.levelImage->transform(), "levelCaption", {0.5f, 1}, {0, -4}, {150, 20}, "LEVEL", 16);
   view.shopButton = MakeButton(g.transform(), "shopButton", {1, 1}, {-50, -190}, {72, 72}, kButtonOrange, "$", 34);
   view.resetButton = MakeButton(g.transform(), "resetButton", {0, 1}, {140, -50}, {72, 72}, kButtonBlue, "R", 34);
   return view;
@@ -179,6 +182,21 @@ WinView& BuildWinView(Transform& canvas) {
   MakeText(view.titleImage->transform(), "titleText", {0.5f, 0.5f}, {0, 0}, {420, 130}, "LEVEL COMPLETE!", 40);
   view.coinIcon = MakeImage(g.transform(), "coinIcon", {0.5f, 0.55f}, {-60, 0}, {60, 60}, kGold);
   view.coinRewardText = MakeText(g.transform(), "coinRewardText", {0.5f, 0.55f}, {30, 0}, {140, 64}, "0", 44, kGold);
+  auto& stars = MakeRect(g.transform(), "stars", {0.5f, 0.7f}, {0, 120}, {300, 100});
+  for (int i = 0; i < 3; ++i)
+    view.stars.emplace_back(&MakeImage(stars.transform(), "star" + std::to_string(i), {0.5f, 0.5f},
+                                       {static_cast<float>(i - 1) * 96, i == 1 ? 14.0f : 0.0f}, {84, 84}, kGold));
+  view.movesText = MakeText(g.transform(), "movesText", {0.5f, 0.7f}, {0, -92}, {420, 36}, "", 24);
+  // Slips of every cube colour, falling over the screen as it opens.
+  const Color slips[] = {kButtonGreen, kButtonBlue, kButtonOrange, kGold, kBadgeRed, {0.6f, 0.36f, 0.9f, 1}};
+  auto& confetti = MakeRect(g.transform(), "confetti", {0.5f, 0.5f}, {0, 0}, {0, 0});
+  for (int i = 0; i < 28; ++i) {
+    auto& piece = MakeImage(confetti.transform(), "piece" + std::to_string(i), {0.5f, 0.5f}, {0, 0}, {14, 8},
+                            slips[i % 6]);
+    piece.raycastTarget = false;
+    piece.color.a = 0;
+    view.confetti.emplace_back(piece.rectTransform());
+  }
   view.nextButton = MakeButton(g.transform(), "nextButton", {0.5f, 0.4f}, {0, 0}, {260, 88}, kButtonGreen, "NEXT", 36);
   view.x2CoinButton =
       MakeButton(g.transform(), "x2CoinButton", {0.5f, 0.29f}, {0, 0}, {260, 80}, kButtonOrange, "x2 COINS", 30);

@@ -1,5 +1,9 @@
 #include "ui/ToastView.h"
 
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
 #include "engine/GameObject.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/UiTweens.h"
@@ -39,13 +43,22 @@ void ToastView::StopCurrentAnimation() {
 
 void ToastView::ShowToast(const std::string& message, float duration, Engine::Color backgroundColor) {
   ActivateIfInactive();
-  if (auto* bg = backgroundImage.get()) bg->color = backgroundColor;
+  const ToastStyle* style = nullptr;
+  float nearest = 0;
+  for (const ToastStyle& s : styles) {
+    Engine::Color d{s.request.r - backgroundColor.r, s.request.g - backgroundColor.g, s.request.b - backgroundColor.b, 0};
+    float dist = d.r * d.r + d.g * d.g + d.b * d.b;
+    if (!style || dist < nearest) style = &s, nearest = dist;
+  }
+  if (auto* bg = backgroundImage.get()) bg->color = style ? style->strip : backgroundColor;
+  if (auto* t = messageText.get(); t && style) t->color = style->text;
   ShowToast(message, duration);
 }
 
 void ToastView::ShowToast(const std::string& message, float duration) {
   ActivateIfInactive();
   if (auto* t = messageText.get()) t->text = message;
+  FitMessage();
   if (duration <= 0) duration = showDuration;
   // Each toast keeps its own timer: a newer toast does not cancel the older one's slide-out.
   StartCoroutine(ShowRoutine(duration));
@@ -74,6 +87,68 @@ void ToastView::HideToast() {
     if (auto* t = self.get()) t->Hide();
   });
   currentAnimation = seq;
+}
+
+namespace {
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+}  // namespace
+
+int ToastView::LineCount(const std::string& text, float width,
+                         const std::function<float(const std::string&)>& measure) {
+  int lines = 0;
+  std::string line;
+  for (const std::string& w : Words(text)) {
+    std::string longer = line.empty() ? w : line + " " + w;
+    if (!line.empty() && measure(longer) > width) {
+      ++lines;
+      line = w;
+    } else {
+      line = longer;
+    }
+  }
+  return lines + (line.empty() ? 0 : 1);
+}
+
+float ToastView::BalancedWidth(const std::string& text, float maxWidth,
+                               const std::function<float(const std::string&)>& measure) {
+  float whole = measure(text);
+  if (whole <= maxWidth) return whole;
+  int lines = LineCount(text, maxWidth, measure);
+  // No line can be narrower than its longest word, nor the block narrower than an even share.
+  float lo = whole / static_cast<float>(lines);
+  for (const std::string& w : Words(text)) lo = std::max(lo, measure(w));
+  float hi = maxWidth;
+  if (lo >= hi) return hi;
+  for (int i = 0; i < 20 && hi - lo > 0.5f; ++i) {
+    float mid = (lo + hi) / 2;
+    (LineCount(text, mid, measure) <= lines ? hi : lo) = mid;
+  }
+  return hi;
+}
+
+void ToastView::FitMessage() {
+  Engine::Text* t = messageText.get();
+  Engine::RectTransform* strip = rectTransform.get();
+  if (!t || !strip || maxMessageWidth <= 0) return;
+  auto* textRect = t->rectTransform();
+  if (!textRect) return;
+  auto measure = [t](const std::string& s) { return t->Measure(s).x; };
+  float width = BalancedWidth(t->text, maxMessageWidth, measure);
+  int lines = std::max(1, LineCount(t->text, width, measure));
+  float lineHeight = t->Measure("Ag").y;
+  // Slack for the renderer's own wrapping, which counts the space after a line's last word: it
+  // then breaks where these lines do.
+  Engine::Vector2 textSize{std::ceil(width + 1.5f * measure(" ")) + 2, lineHeight * static_cast<float>(lines)};
+  textRect->anchorMin = textRect->anchorMax = textRect->pivot = {0.5f, 0.5f};
+  textRect->anchoredPosition = {0, 0};
+  textRect->sizeDelta = textSize;
+  float h = textSize.y + 2 * messagePadding.y;
+  strip->sizeDelta = {std::max(textSize.x + 2 * messagePadding.x, 2 * h), h};
 }
 
 void ToastView::ForceHide() {

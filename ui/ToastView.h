@@ -2,7 +2,9 @@
 // The game's single toast: a short message on a coloured strip that slides up into view, stays
 // for a while and slides away again. Reached through the UI manager's toastView field.
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/Math.h"
 #include "engine/Object.h"
@@ -14,6 +16,15 @@
 #include "ui/UIPanel.h"
 
 namespace Korvane::Managers {
+
+// One kind of toast as the game dresses it: a caller's strip colour picks the kind whose
+// `request` lies nearest, and the strip and the message then take the kind's own colours, so
+// every kind reads well whatever colour its callers ask for.
+struct ToastStyle {
+  Engine::Color request;
+  Engine::Color strip;
+  Engine::Color text;
+};
 
 class ToastView : public Utils::UIPanel {
  public:
@@ -27,6 +38,12 @@ class ToastView : public Utils::UIPanel {
   Engine::Vector2 hidePosition{0, -100};
   Engine::Ref<Engine::RectTransform> rectTransform;
   Engine::SequencePtr currentAnimation;
+  // Look, set by the scene. No styles: the strip takes the asked colour as it is.
+  std::vector<ToastStyle> styles;
+  // Above 0: the strip fits its message, which wraps into lines of about equal length no wider
+  // than this (canvas units); `messagePadding` is the room around the text on each side.
+  float maxMessageWidth = 0;
+  Engine::Vector2 messagePadding{24, 12};
 
   void Awake() override;
   void OnDestroy() override;
@@ -39,7 +56,15 @@ class ToastView : public Utils::UIPanel {
   void HideToast();
   void ForceHide();
 
+  // The narrowest width at which `words`, wrapped greedily, still take no more lines than at
+  // `maxWidth`: the width of balanced lines. `measure` gives a string's width.
+  static float BalancedWidth(const std::string& text, float maxWidth,
+                             const std::function<float(const std::string&)>& measure);
+  // How many lines greedy wrapping at `width` makes of `text`.
+  static int LineCount(const std::string& text, float width, const std::function<float(const std::string&)>& measure);
+
  private:
+  void FitMessage();
   void ActivateIfInactive();
   void StopCurrentAnimation();
   Engine::Routine ShowRoutine(float duration);

@@ -35,6 +35,36 @@ void UIBoosterButton::Awake() {
   UpdateUI();
 }
 
+void UIBoosterButton::Update() {
+  bool now = IsAvailableNow();
+  if (now != shownAvailable_) ShowAvailability(now);
+}
+
+bool UIBoosterButton::IsAvailableNow() const {
+  GameManager* gm = gameOf(*this);
+  BoardManager* board = gm ? gm->GetBoardManager() : nullptr;
+  if (!board) return true;
+  if (boosterType == BoosterType::AddTube) return board->CanAddMoreTubes();
+  if (board->IsUndoHistoryEmpty()) return false;
+  for (const auto& tube : board->SpawnedTubes())
+    if (tube && tube->IsCompleted()) return false;
+  return true;
+}
+
+void UIBoosterButton::ShowAvailability(bool available) {
+  shownAvailable_ = available;
+  if (auto* b = boosterButton.get())
+    if (auto* img = b->GetComponent<Engine::Image>()) {
+      const Engine::SpritePtr& face = available ? readyFace : unavailableFace;
+      if (face) img->sprite = face;
+    }
+  if (auto* i = countImage.get()) {
+    const Engine::SpritePtr& badge = available ? readyBadge : unavailableBadge;
+    if (badge) i->sprite = badge;
+  }
+  if (auto* g = icon.get()) g->color.a = available ? 1.0f : unavailableIconAlpha;
+}
+
 void UIBoosterButton::OnDestroy() {
   if (auto* b = boosterButton.get()) b->onClick.RemoveAllListeners();
 }

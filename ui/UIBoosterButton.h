@@ -9,7 +9,9 @@
 #include "engine/Event.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/data/BoosterData.h"
@@ -38,6 +40,13 @@ class UIBoosterButton : public Engine::Component {
   float pulseScale = 1.1f;
   float pulseDuration = 0.3f;
   bool isAnimating = false;
+  // Look, set by the scene: while the board could not carry the booster out now (nothing to
+  // undo, no tube left to add) the button wears these instead and its icon fades; it stays
+  // pressable, so a press still says why. Without them only the icon fades.
+  Engine::Ref<Engine::Graphic> icon;
+  Engine::SpritePtr readyFace, unavailableFace;
+  Engine::SpritePtr readyBadge, unavailableBadge;
+  float unavailableIconAlpha = 0.45f;
 
   Engine::Event<UIBoosterButton*> OnBoosterUsed;
   Engine::Event<UIBoosterButton*> OnBoosterPurchased;
@@ -51,6 +60,13 @@ class UIBoosterButton : public Engine::Component {
 
   void Awake() override;
   void OnDestroy() override;
+  void Update() override;
+
+  // Whether the board could carry this booster out now: something to undo (undo stays refused
+  // for the rest of a level once a tube is completed), or room for another tube. True without
+  // a board to ask.
+  bool IsAvailableNow() const;
+  bool ShowsAvailable() const { return shownAvailable_; }
 
   void RefreshFromBoosterManager();
   void ResetCount();
@@ -71,7 +87,10 @@ class UIBoosterButton : public Engine::Component {
   Engine::Routine Pulse();
   void Toast(const char* message, Engine::Color colour) const;
 
+  void ShowAvailability(bool available);
+
   Data::BoosterType boosterType = Data::BoosterType::Undo;
+  bool shownAvailable_ = true;
 };
 
 }  // namespace Korvane::Managers

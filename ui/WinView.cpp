@@ -2,11 +2,15 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "ads/AdsControl.h"
 #include "engine/Camera.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/Random.h"
+#include "engine/World.h"
 #include "engine/Transform.h"
 #include "engine/tween/TweenHelpers.h"
 #include "engine/tween/Tweens.h"
@@ -81,8 +85,97 @@ void WinView::Show() {
   fadeIn(coinRewardText.get(), titleScaleDelay + coinElementsDelay, coinElementsDuration);
   fadeIn(nextButton.get(), nextButtonDelay, buttonFadeDuration);
   fadeIn(x2CoinButton.get(), x2ButtonDelay, buttonFadeDuration);
+  ShowResult();
+  PlayConfetti();
   SetButtonsInteractable(true);
   StartCoroutine(RequestInterstitial());
+}
+
+int WinView::StarsFor(int moves, int best) {
+  if (best <= 0 || moves <= best) return 3;
+  if (moves <= best + std::max(2, (best + 1) / 2)) return 2;
+  return 1;
+}
+
+void WinView::ShowResult() {
+  GameManager* gm = FindGameManager(*this);
+  BoardManager* board = gm ? gm->GetBoardManager() : nullptr;
+  int moves = board ? board->MoveCount() : 0;
+  int best = 0;
+  if (board && board->LevelData() && board->LevelData()->Steps())
+    best = static_cast<int>(board->LevelData()->Steps()->size());
+  earnedStars_ = StarsFor(moves, best);
+  if (auto* t = movesText.get()) {
+    if (!board)
+      t->text.clear();
+    else if (best > 0)
+      t->text = fmt::format("MOVES {0}   BEST {1}", moves, best);
+    else
+      t->text = fmt::format("MOVES {0}", moves);
+  }
+  // The empty slots are there at once; the earned stars pop into them one after another.
+  for (size_t i = 0; i < stars.size(); ++i) {
+    Engine::Image* star = stars[i].get();
+    if (!star) continue;
+    Engine::Tweens::Kill(&star->transform());
+    bool earned = static_cast<int>(i) < earnedStars_;
+    if (earned && starSprite) {
+      star->sprite = starSprite;
+      star->transform().localScale = {0, 0, 0};
+      Engine::DOScale(star->transform(), 1.0f, 0.35f)
+          ->SetDelay(titleScaleDelay + 0.35f + 0.18f * static_cast<float>(i))
+          ->SetEase(Engine::Ease::OutBack);
+    } else {
+      if (emptyStarSprite) star->sprite = emptyStarSprite;
+      star->transform().localScale = {1, 1, 1};
+    }
+  }
+}
+
+void WinView::PlayConfetti() {
+  auto* self = dynamic_cast<Engine::RectTransform*>(&transform());
+  if (!self || confetti.empty()) return;
+  Engine::Vector2 size = self->size();
+  Engine::RandomState& rnd = world().random();
+  for (auto& ref : confetti) {
+    Engine::RectTransform* piece = ref.get();
+    if (!piece) continue;
+    Engine::Tweens::Kill(piece);
+    // From above the top edge (some already in view, so the first frame is not bare) down
+    // past the middle, turning as they fall.
+    float x = rnd.Range(-0.48f, 0.48f) * size.x;
+    float y0 = size.y * rnd.Range(0.30f, 0.62f);
+    float fall = size.y * rnd.Range(0.55f, 0.95f);
+    float seconds = rnd.Range(1.6f, 2.6f);
+    piece->anchoredPosition = {x, y0};
+    piece->localRotation = Engine::Quaternion::Euler(0, 0, rnd.Range(0.0f, 360.0f));
+    Engine::DOAnchorPos(*piece, {x + rnd.Range(-60.0f, 60.0f), y0 - fall}, seconds)->SetEase(Engine::Ease::InQuad);
+    Engine::DOLocalRotate(*piece, {0, 0, rnd.Range(-540.0f, 540.0f)}, seconds, Engine::RotateMode::FastBeyond360);
+    if (auto* img = piece->gameObject().GetComponent<Engine::Image>()) {
+      Engine::Tweens::Kill(img);
+      img->color.a = 1;
+      Engine::DOFade(*img, 0, 0.6f)->SetDelay(seconds - 0.6f);
+    }
+  }
+}
+
+std::optional<Engine::Vector3> WinView::RewardPointIn(const CoinView& counter) const {
+  const Engine::Image* icon = coinIcon.get();
+  auto* from = icon ? icon->rectTransform() : nullptr;
+  const Engine::GameObject* coin = nullptr;
+  for (const auto& c : counter.coinObjects)
+    if ((coin = c.get())) break;
+  auto* coinRt = coin ? dynamic_cast<Engine::RectTransform*>(&coin->transform()) : nullptr;
+  auto* space = coinRt ? dynamic_cast<Engine::RectTransform*>(coinRt->parent()) : nullptr;
+  if (!from || !space) return std::nullopt;
+  Engine::Vector2 target = from->LocalToCanvas().Apply(from->rect().center());
+  Engine::Vector2 now = coinRt->LocalToCanvas().Apply({0, 0});
+  // Undo the turn and scale of the coins' parent: the offset in its own units.
+  Engine::Affine2 toCanvas = space->LocalToCanvas(), back;
+  toCanvas.tx = toCanvas.ty = 0;
+  if (!toCanvas.Invert(back)) return std::nullopt;
+  Engine::Vector2 delta = back.Apply(target - now);
+  return Engine::Vector3{coinRt->anchoredPosition.x + delta.x, coinRt->anchoredPosition.y + delta.y, 0};
 }
 
 void WinView::Hide() {
@@ -130,8 +223,15 @@ void WinView::GiveRewardWithCoinEffect(int amount, std::function<void()> then) {
   if (ui && ui->coinView && !ui->coinView->IsPlayingCoinEffect()) ui->coinView->RefreshFromGameManager();
   if (gm) gm->AddCoins(amount);
   if (ui) {
+    // The coins burst out of the reward on screen; where the counter is missing or holds no
+    // coins to fly, the pointer's place stands in, as it always has.
+    std::optional<Engine::Vector3> start = ui->coinView ? RewardPointIn(*ui->coinView) : std::nullopt;
     Engine::Vector3 point{0, 0, 0};
-    if (auto* cam = Engine::Camera::main()) point = cam->ScreenToWorldPoint(Engine::Input::mousePosition());
+    if (start) {
+      point = *start;
+    } else if (auto* cam = Engine::Camera::main()) {
+      point = cam->ScreenToWorldPoint(Engine::Input::mousePosition());
+    }
     point.z = 0;
     ui->TestAddCoinsFromPosition(point, amount);
     StartCoroutine(WaitForFlight(std::move(then)));

@@ -5,15 +5,20 @@
 // one second after it is shown.
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "ui/UIPanel.h"
 
 namespace Korvane::Managers {
+
+class CoinView;
 
 class WinView : public Utils::UIPanel {
  public:
@@ -33,6 +38,21 @@ class WinView : public Utils::UIPanel {
   float x2ButtonDelay = 0.6f;
   int x2Multiplier = 2;
   int currentCoinReward = 0;
+  // Look, set by the scene: stars for how close the moves came to the level's shortest
+  // solution, a line with the moves and the best, and confetti that falls as the screen opens.
+  std::vector<Engine::Ref<Engine::Image>> stars;
+  Engine::SpritePtr starSprite, emptyStarSprite;
+  Engine::Ref<Engine::Text> movesText;
+  std::vector<Engine::Ref<Engine::RectTransform>> confetti;
+
+  // Stars for a win in `moves` when the shortest solution takes `best` moves: 3 for a shortest
+  // solution (and when the best is not known), 2 up to half as many moves again (at least two
+  // more), 1 beyond.
+  static int StarsFor(int moves, int best);
+  int EarnedStars() const { return earnedStars_; }
+  // Where the reward's coin icon lies in the counter's coin space (their shared parent's local
+  // units, as the flight takes its start): the coins burst out of the reward.
+  std::optional<Engine::Vector3> RewardPointIn(const CoinView& counter) const;
 
   void Awake() override;
   void OnDestroy() override;
@@ -55,6 +75,10 @@ class WinView : public Utils::UIPanel {
   Engine::Routine WaitForFlight(std::function<void()> then);
   Engine::Routine WaitThen(float seconds, std::function<void()> then);
   Engine::Routine ReenableButtons();
+  void ShowResult();
+  void PlayConfetti();
+
+  int earnedStars_ = 3;
 };
 
 }  // namespace Korvane::Managers

@@ -130,6 +130,7 @@ void BoardManager::StartGame() {
 }
 
 void BoardManager::SpawnLevel() {
+  moveCount_ = 0;
   if (!levelData || !levelData->Tubes() || levelData->Tubes()->empty()) return;
   const auto& records = *levelData->Tubes();
   size_t n = records.size();
@@ -340,6 +341,7 @@ void BoardManager::TransferCubes(Tube* source, Tube* target) {
   std::vector<Ref<Cube>> moving(group.begin(), group.begin() + n);
   AddUndoMove(source, target, moving);
 
+  if (n > 0) ++moveCount_;
   uint64_t id = nextMoveId_++;
   moves_.push_back({id, n, 0, Ref<Tube>(target), Ref<Tube>(source)});
   if (n == 0) return;

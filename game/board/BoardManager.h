@@ -100,6 +100,10 @@ class BoardManager : public Engine::Component {
                    const std::vector<Engine::Ref<Block::Cube>>& cubesToTransfer);
   const std::vector<UndoMove>& UndoHistory() const { return undoHistory; }
 
+  // Moves made on this board since it was last built, undone ones included: what the win
+  // screen weighs against the level's shortest solution.
+  int MoveCount() const { return moveCount_; }
+
   // --- add tube ---------------------------------------------------------------------------
   int MaxAddTubePerLevel() const { return MAX_ADD_TUBE_PER_LEVEL; }
   int AddTubeUsageCount() const { return addTubeUsageCount; }
@@ -203,6 +207,7 @@ class BoardManager : public Engine::Component {
   std::vector<Engine::Vector3> transferPath;
   float transferPathTime = 0;
   int addTubeUsageCount = 0;
+  int moveCount_ = 0;
   std::vector<UndoMove> undoHistory;
   bool isUndoing = false;
   bool isTutorialActive = false;

@@ -24,12 +24,18 @@ using Engine::Vector3;
 namespace {
 
 constexpr Color kSelectedTint{1, 1, 1, 0.8f};
-constexpr Color kDimmed{0.6f, 0.6f, 0.6f, 1};
+// A completed tube keeps its colours (dimmed cubes read as disabled); its cubes hop once,
+// bottom to top, instead.
+constexpr float kCelebrateScale = 1.14f;
+constexpr float kCelebrateStep = 0.06f;
 // Fallback durations where no game configuration is reachable.
 constexpr float kRestoreFallback = 0.3f;
 constexpr float kIconFallback = 0.3f;
 constexpr float kDimFallback = 0.5f;
+// The check mark sits on the lid (or, without one, this far below the out-of-tube point), small
+// enough to leave the top cube in view.
 constexpr float kIconBelowOutPoint = 1.25f;
+constexpr float kIconScale = 0.9f;
 constexpr float kDefaultOutTubeDelta = 1.0f;
 
 float SelectionDuration(float fallback) {
@@ -604,7 +610,7 @@ void Tube::EnterCompleted() {
 void Tube::ShowCompleteIcon() {
   Transform& icon = completeIcon->transform();
   Vector3 at = icon.position();
-  at.y = GetOutTubePosition().y - kIconBelowOutPoint;
+  at.y = cap ? cap->transform().position().y : GetOutTubePosition().y - kIconBelowOutPoint;
   icon.SetPosition(at);
   completeIcon->SetActive(true);
   icon.localScale = Vector3::zero();
@@ -612,10 +618,28 @@ void Tube::ShowCompleteIcon() {
   if (!sprite) sprite = &completeIcon->AddComponent<Engine::SpriteRenderer>();
   sprite->color.a = 0;
   float duration = SelectionDuration(kIconFallback);
-  Engine::DOScale(icon, 1.5f, duration)->SetEase(Ease::OutBack)->SetUpdate(true);
+  Engine::DOScale(icon, kIconScale, duration)->SetEase(Ease::OutBack)->SetUpdate(true);
   Engine::DOFade(*sprite, 1.0f, duration * 0.8f)->SetEase(Ease::OutQuad)->SetUpdate(true);
   GameLinks::PlayFinishTubeSound();
-  TintCubeBodies(kDimmed, SelectionDuration(kDimFallback));
+  CelebrateCubes(SelectionDuration(kDimFallback));
+}
+
+void Tube::CelebrateCubes(float duration) {
+  float delay = 0;
+  for (auto& cube : spawnedCubes) {
+    Engine::SpriteRenderer* body = cube ? cube->BodyRenderer() : nullptr;
+    if (!body) continue;
+    Transform& t = body->transform();
+    Engine::Tweens::Kill(&t);
+    const Vector3 rest = t.localScale;
+    Engine::Tweens::Sequence()
+        ->AppendInterval(delay)
+        ->Append(Engine::DOScale(t, rest * kCelebrateScale, duration * 0.5f)->SetEase(Ease::OutQuad))
+        ->Append(Engine::DOScale(t, rest, duration * 0.5f)->SetEase(Ease::InQuad))
+        ->SetUpdate(true);
+    Engine::DOColor(*body, Color::white(), duration)->SetEase(Ease::OutQuad)->SetUpdate(true);
+    delay += kCelebrateStep;
+  }
 }
 
 void Tube::HideCompleteIcon() {

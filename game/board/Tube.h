@@ -199,6 +199,7 @@ class Tube : public Engine::Component {
   void OnStateEnter(TubeState state);
   void EnterCompleted();
   void ShowCompleteIcon();
+  void CelebrateCubes(float duration);
   void HideCompleteIcon();
   void PlayCapAnimation();
   void TintCubeBodies(Engine::Color color, float duration);

@@ -432,7 +432,9 @@ TEST_F(TubeTest, CompletingPlaysItsEffects) {
       log.Contains("[TUBE DEBUG] Tube Tube: Manual completion check - IsCompleted: True, State changed to: Completed"));
   EXPECT_TRUE(log.Contains("Cap animation started"));
   EXPECT_TRUE(tube.completeIcon->activeSelf());
-  EXPECT_NEAR(tube.completeIcon->transform().position().y, tube.GetOutTubePosition().y - 1.25f, 1e-4f);
+  // On the lid, clear of the top cube.
+  EXPECT_NEAR(tube.completeIcon->transform().position().y, cap.transform().position().y, 1e-4f);
+  EXPECT_GT(tube.completeIcon->transform().position().y, tube.spawnedCubes.back()->transform().position().y + 0.5f);
   EXPECT_EQ(tube.completeIcon->transform().localScale, Vector3::zero());
   EXPECT_TRUE(cap.activeSelf());
   EXPECT_EQ(effects, 1);
@@ -445,8 +447,12 @@ TEST_F(TubeTest, CompletingPlaysItsEffects) {
   world.Step(1.0f);
   ExpectNear(cap.transform().localPosition, capRest);
   EXPECT_NEAR(cap.transform().localScale.x, 1.0f, 1e-4f);
-  EXPECT_NEAR(tube.completeIcon->transform().localScale.x, 1.5f, 1e-4f);
-  EXPECT_EQ(tube.spawnedCubes[0]->BodyRenderer()->color, Color(0.6f, 0.6f, 0.6f, 1));
+  EXPECT_NEAR(tube.completeIcon->transform().localScale.x, 0.9f, 1e-4f);
+  // The cubes keep their colours and are back at their size after their hop.
+  for (auto& cube : tube.spawnedCubes) {
+    EXPECT_EQ(cube->BodyRenderer()->color, Color::white());
+    EXPECT_NEAR(cube->BodyRenderer()->transform().localScale.x, 1.0f, 1e-4f);
+  }
   world.Step(1.0f);
   EXPECT_EQ(tube.transform().Find("Sparkle"), nullptr);  // gone 2 s later
 
