@@ -483,7 +483,7 @@ GameArt::GameArt() {
     // The tails behind the band, each with a notch cut into its outer end.
     auto tailShape = [](Vector2 p) {
       float x = std::min(p.x, 512 - p.x);  // both ends alike
-      float body = P::Box({x, p.y}, {64, 94}, {60, 36}, 6);
+      float body = P::Box({x, p.y}, {50, 94}, {46, 36}, 6);
       // The notch: a wedge whose tip points into the tail from its outer end.
       float wedge = 0.87f * ((x - 4) - 30 + 0.55f * std::fabs(p.y - 94));
       return std::max(body, -wedge);
@@ -491,13 +491,13 @@ GameArt::GameArt() {
     cv.Fill([&](Vector2 p) { return tailShape({p.x, p.y - 4}); }, Color(0, 0, 0, 0.25f), 5);
     cv.Fill(tailShape, VGrad(Darken(red, 0.25f), Darken(red, 0.45f), 58, 130));
     // The folds where the band turns under.
-    cv.Fill([](Vector2 p) { return P::Box({std::min(p.x, 512 - p.x), p.y}, {110, 108}, {14, 16}, 3); },
+    cv.Fill([](Vector2 p) { return P::Box({std::min(p.x, 512 - p.x), p.y}, {84, 108}, {14, 16}, 3); },
             Darken(red, 0.6f));
-    auto band = [](Vector2 p) { return P::Box(p, {256, 66}, {160, 52}, 14); };
+    auto band = [](Vector2 p) { return P::Box(p, {256, 66}, {186, 52}, 14); };
     cv.Fill([&](Vector2 p) { return band({p.x, p.y - 5}); }, Color(0, 0, 0, 0.3f), 6);
     cv.Fill(band, VGrad(Lighten(red, 0.18f), Darken(red, 0.12f), 14, 118));
-    cv.Fill([](Vector2 p) { return P::Box(p, {256, 34}, {150, 12}, 10); }, Color(1, 1, 1, 0.22f), 3);
-    cv.Fill([](Vector2 p) { return std::fabs(P::Box(p, {256, 66}, {153, 45}, 9)) - 1.5f; }, Color(1, 1, 1, 0.35f));
+    cv.Fill([](Vector2 p) { return P::Box(p, {256, 34}, {176, 12}, 10); }, Color(1, 1, 1, 0.22f), 3);
+    cv.Fill([](Vector2 p) { return std::fabs(P::Box(p, {256, 66}, {179, 45}, 9)) - 1.5f; }, Color(1, 1, 1, 0.35f));
   });
   auto paintStar = [](PixelCanvas& cv, bool filled) {
     auto shape = [](Vector2 p) { return P::Star(p, {64, 66}, 58, 27, 5); };

@@ -15,7 +15,6 @@
 #include "engine/World.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
-#include "ui/ImageSpiner.h"
 #include "ui/SoundManager.h"
 #include "ui/SplashScreen.h"
 
@@ -60,11 +59,9 @@ void BuildSplashScene(World& w) {
   bar.fillMethod = Image::FillMethod::Horizontal;
   bar.fillAmount = 0;
   Text& pct = Ui::MakeText(root, "progressText", "0%", 28, {0.5f, 0.22f}, {0, -48}, {200, 40});
-  Image& spin = Ui::MakeImage(root, "Spinner", art.iconSpinner, {0.5f, 0.1f}, {0, 0}, {44, 44},
-                              Color(1, 1, 1, 0.8f));
-  spin.gameObject().AddComponent<Utils::ImageSpiner>();
-  Ui::MakeText(root, "Tip", "Tap a tube, then tap where its cubes go", 19, {0.5f, 0.1f}, {0, -46}, {480, 30},
-               false, Color(1, 1, 1, 0.7f));
+  // The bar and its percentage are the one progress cue; the hint sits apart, below them.
+  Ui::MakeText(root, "Tip", "Tap a tube, then tap where its cubes go", 20, {0.5f, 0.1f}, {0, 0}, {480, 30}, false,
+               Color(1, 1, 1, 0.8f));
 
   auto& splash = w.CreateGameObject("SplashScreen").AddComponent<Utils::SplashScreen>();
   splash.progressBar = bar;

@@ -197,8 +197,9 @@ void DressWin(World& w, const std::string& win) {
   const GameArt& art = GameArt::Get();
   Face(w, win + "/titleImage", art.ribbon, false);
   Place(w, win + "/titleImage", {0.5f, 0.5f}, {0, 150}, {500, 146});
-  Place(w, win + "/titleImage/titleText", {0.5f, 0.5f}, {0, 8}, {300, 70});
-  Restyle(w, win + "/titleImage/titleText", 34, Color::white(), Color(0.35f, 0.02f, 0.08f, 0.7f));
+  // Inside the band (0.73 of the picture's width), with a margin at each end.
+  Place(w, win + "/titleImage/titleText", {0.5f, 0.5f}, {0, 8}, {316, 60});
+  Restyle(w, win + "/titleImage/titleText", 30, Color::white(), Color(0.35f, 0.02f, 0.08f, 0.7f));
   Place(w, win + "/stars", {0.5f, 0.5f}, {0, 280}, {320, 110});
   for (int i = 0; i < 3; ++i) {
     std::string star = win + "/stars/star" + std::to_string(i);
@@ -214,8 +215,8 @@ void DressWin(World& w, const std::string& win) {
   Place(w, win + "/movesText", {0.5f, 0.5f}, {0, 52}, {440, 34});
   Restyle(w, win + "/movesText", 22, Color(1, 1, 1, 0.9f));
   Face(w, win + "/coinIcon", art.coin, false);
-  Place(w, win + "/coinIcon", {0.5f, 0.5f}, {-74, -36}, {92, 92});
-  Place(w, win + "/coinRewardText", {0.5f, 0.5f}, {40, -36}, {170, 90});
+  Place(w, win + "/coinIcon", {0.5f, 0.5f}, {-70, -36}, {92, 92});
+  Place(w, win + "/coinRewardText", {0.5f, 0.5f}, {62, -36}, {160, 90});
   Restyle(w, win + "/coinRewardText", 64, Palette::gold, Color(0.25f, 0.12f, 0, 0.6f));
   if (auto* t = At<Text>(w, win + "/coinRewardText")) t->alignment = TextAnchor::MiddleLeft;
   Place(w, win + "/nextButton", {0.5f, 0.5f}, {0, -168}, {280, 96});
