@@ -502,8 +502,8 @@ GameArt::GameArt() {
   auto paintStar = [](PixelCanvas& cv, bool filled) {
     auto shape = [](Vector2 p) { return P::Star(p, {64, 66}, 58, 27, 5); };
     if (!filled) {
-      cv.Fill(shape, Color(0.05f, 0.06f, 0.2f, 0.55f));
-      cv.Fill([&](Vector2 p) { return std::fabs(shape(p) + 3) - 3; }, Color(1, 1, 1, 0.25f));
+      cv.Fill(shape, Color(0.05f, 0.06f, 0.2f, 0.6f));
+      cv.Fill([&](Vector2 p) { return std::fabs(shape(p) + 3) - 2.5f; }, Color(1, 1, 1, 0.4f));
       return;
     }
     Color gold = Hex(0xFFC93C);

@@ -201,12 +201,24 @@ void DressWin(World& w, const std::string& win) {
   Place(w, win + "/titleImage/titleText", {0.5f, 0.5f}, {0, 8}, {316, 60});
   Restyle(w, win + "/titleImage/titleText", 30, Color::white(), Color(0.35f, 0.02f, 0.08f, 0.7f));
   Place(w, win + "/stars", {0.5f, 0.5f}, {0, 280}, {320, 110});
+  // A warm glow behind the stars and the ribbon, there from the first frame on, and a slot
+  // under each star that the earned ones pop into.
+  if (GameObject* view = w.FindIncludingInactive(win)) {
+    Image& glow = Deco(view->transform(), "glow", art.glow, {0.5f, 0.5f}, {0, 210}, {560, 420});
+    glow.color = Color(1, 0.85f, 0.45f, 0.28f);
+    glow.transform().SetSiblingIndex(0);
+  }
   for (int i = 0; i < 3; ++i) {
     std::string star = win + "/stars/star" + std::to_string(i);
-    Place(w, star, {0.5f, 0.5f}, {static_cast<float>(i - 1) * 100, i == 1 ? 18.0f : -4.0f},
-          i == 1 ? Vector2{106, 106} : Vector2{88, 88});
+    Vector2 at{static_cast<float>(i - 1) * 100, i == 1 ? 18.0f : -4.0f};
+    Vector2 size = i == 1 ? Vector2{106, 106} : Vector2{88, 88};
+    Place(w, star, {0.5f, 0.5f}, at, size);
     Face(w, star, art.starEmpty, false);
     if (auto* img = At<Image>(w, star)) img->raycastTarget = false;
+    if (GameObject* stars = w.FindIncludingInactive(win + "/stars"))
+      Deco(stars->transform(), "slot" + std::to_string(i), art.starEmpty, {0.5f, 0.5f}, at, size)
+          .transform()
+          .SetSiblingIndex(0);
   }
   if (auto* view = At<Managers::WinView>(w, win)) {
     view->starSprite = art.star;
@@ -237,7 +249,7 @@ void DressToast(World& w, const std::string& path) {
   rt->pivot = {0.5f, 0.5f};  // it grows about the band's middle
   toast->showPosition = {0, GameBands::kToastCentre};
   // A short slide within the band, so it never passes over the boosters.
-  toast->hidePosition = {0, GameBands::kToastCentre - 10};
+  toast->hidePosition = {0, GameBands::kToastCentre - 6};
   rt->anchoredPosition = toast->hidePosition;
   toast->styles = ToastStyles();
   toast->maxMessageWidth = GameBands::kToastMaxWidth - 2 * toast->messagePadding.x;

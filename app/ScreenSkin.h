@@ -17,10 +17,10 @@ namespace Korvane::App {
 // board lives between the bar and the toast band.
 struct GameBands {
   static constexpr float kTopBarBottom = 96;     // below the top bar's buttons and counter
-  static constexpr float kToastBandTop = 226;    // the band a toast shows in ...
-  static constexpr float kToastBandBottom = 128;  // ... clear of the boosters under it
+  static constexpr float kToastBandTop = 230;    // the band a toast shows in ...
+  static constexpr float kToastBandBottom = 136;  // ... clear of the boosters (and their badges) under it
   static constexpr float kToastCentre = (kToastBandTop + kToastBandBottom) / 2;
-  static constexpr float kBoostersTop = 120;
+  static constexpr float kBoostersTop = 130;     // the count badges stand a little above the faces
   static constexpr float kToastMaxWidth = 440;    // the widest a toast's lines get
 };
 

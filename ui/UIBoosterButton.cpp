@@ -36,8 +36,8 @@ void UIBoosterButton::Awake() {
 }
 
 void UIBoosterButton::Update() {
-  bool now = IsAvailableNow();
-  if (now != shownAvailable_) ShowAvailability(now);
+  // Every frame: the board changes under it, and the scene may dress it after it woke.
+  ShowAvailability(IsAvailableNow());
 }
 
 bool UIBoosterButton::IsAvailableNow() const {

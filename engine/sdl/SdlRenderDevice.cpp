@@ -246,13 +246,20 @@ bool SdlRenderDevice::DrawQuadFast(const DrawCommand& cmd, size_t i) {
   if (up.x * right.y - up.y * right.x < 0) return false;  // mirrored: leave it to the triangles
   Vector2 centre = (v[0].position + v[2].position) * 0.5f;
   SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
+  bool turned = std::fabs(angle) > 0.01f;
+  if (!turned) {
+    // Edges on whole pixels, each rounded once: quads that share an edge (the pieces of a
+    // sliced picture, scaled) then meet without a seam or an overlap.
+    float l = std::round(dst.x), t = std::round(dst.y);
+    dst = {l, t, std::round(dst.x + dst.w) - l, std::round(dst.y + dst.h) - t};
+    if (dst.w < 1 || dst.h < 1) return true;
+  }
   const Color& c = v[0].color;
   int flip = SDL_FLIP_NONE;
   float u0 = v[1].uv.x, u1 = v[2].uv.x, t0 = v[1].uv.y, t1 = v[0].uv.y;  // top-left uv to bottom-right uv
   if (u0 > u1) std::swap(u0, u1), flip |= SDL_FLIP_HORIZONTAL;
   if (t0 > t1) std::swap(t0, t1), flip |= SDL_FLIP_VERTICAL;
   SDL_BlendMode mode = cmd.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-  bool turned = std::fabs(angle) > 0.01f;
   if (!cmd.texture) {
     if (turned) return false;
     SDL_SetRenderDrawBlendMode(renderer_, c.a >= 1 && !cmd.additive ? SDL_BLENDMODE_NONE : mode);
@@ -268,7 +275,7 @@ bool SdlRenderDevice::DrawQuadFast(const DrawCommand& cmd, size_t i) {
   uint32_t tint = mod[0] | (mod[1] << 8) | (mod[2] << 16) | (static_cast<uint32_t>(mod[3]) << 24);
   SDL_Texture* tex = nullptr;
   bool opaque = false;
-  int iw = static_cast<int>(std::lround(w)), ih = static_cast<int>(std::lround(h));
+  int iw = static_cast<int>(std::lround(turned ? w : dst.w)), ih = static_cast<int>(std::lround(turned ? h : dst.h));
   if (software_ && !turned && iw > 0 && ih > 0 && iw <= 2048 && ih <= 2048) {
     ScaledKey key{t.id, t.version, src.x, src.y, src.w, src.h, iw, ih, 0xFFFFFFFFu};
     // A size or tint that held since the last frame drawn gets its own copy; one that changes
@@ -284,8 +291,8 @@ bool SdlRenderDevice::DrawQuadFast(const DrawCommand& cmd, size_t i) {
         opaque = pre->opaque;
         if (key.tint != 0xFFFFFFFFu) mod[0] = mod[1] = mod[2] = mod[3] = 255;
         src = {0, 0, iw, ih};
-        // Whole pixels, so the blit is a straight copy.
-        dst = {std::round(dst.x), std::round(dst.y), static_cast<float>(iw), static_cast<float>(ih)};
+        // Whole pixels (they are already), so the blit is a straight copy.
+        dst = {dst.x, dst.y, static_cast<float>(iw), static_cast<float>(ih)};
       }
     }
   }

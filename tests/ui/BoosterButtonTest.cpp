@@ -149,6 +149,73 @@ TEST_F(BoosterButtonTest, TheFourthTubeOfALevelIsRefusedAndSpendsNothing) {
   EXPECT_EQ(board->GetTubeCount(), before + 3);
 }
 
+// While the board could not carry a booster out the button wears its unavailable look (and still
+// takes presses, which say why); the look follows the board without any refresh.
+TEST_F(BoosterButtonTest, TheButtonsLookUnavailableWhileTheirActionCannotBeTaken) {
+  auto ready = std::make_shared<Engine::Sprite>(), greyed = std::make_shared<Engine::Sprite>();
+  auto badge = std::make_shared<Engine::Sprite>(), greyBadge = std::make_shared<Engine::Sprite>();
+  auto& icon = world.CreateGameObject("icon", &undo->transform()).AddComponent<Engine::Image>();
+  for (UIBoosterButton* b : {undo, add}) {
+    b->readyFace = ready, b->unavailableFace = greyed, b->readyBadge = badge, b->unavailableBadge = greyBadge;
+  }
+  undo->icon = &icon;
+  auto face = [](UIBoosterButton* b) { return b->boosterButton->GetComponent<Engine::Image>()->sprite; };
+  auto looksReady = [&](UIBoosterButton* b) {
+    world.Frames(1);
+    bool ready_ = b->ShowsAvailable();
+    EXPECT_EQ(face(b), ready_ ? ready : greyed);
+    EXPECT_EQ(b->countImage->sprite, ready_ ? badge : greyBadge);
+    return ready_;
+  };
+
+  EXPECT_FALSE(looksReady(undo)) << "nothing to undo";
+  EXPECT_FLOAT_EQ(icon.color.a, undo->unavailableIconAlpha);
+  EXPECT_TRUE(undo->boosterButton->interactable) << "a press still says why";
+  EXPECT_TRUE(looksReady(add));
+  Move(0, 2);
+  world.Step(3);
+  EXPECT_TRUE(looksReady(undo));
+  EXPECT_FLOAT_EQ(icon.color.a, 1);
+  TapUi(*undo->boosterButton);
+  world.Step(3);
+  EXPECT_EQ(board->UndoCount(), 0);
+  EXPECT_FALSE(looksReady(undo)) << "its one move was undone";
+
+  Data(BoosterType::AddTube).currentCount = 9;
+  add->RefreshFromBoosterManager();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(looksReady(add)) << i << " tubes added";
+    TapUi(*add->boosterButton);
+    world.Step(2);
+  }
+  EXPECT_FALSE(looksReady(add)) << "the level's three tubes are on the board";
+}
+
+// Once a tube is completed undo is refused for the rest of the level: the button says so.
+class CompletedTubeTest : public ScreenFixture::Screens {
+ protected:
+  void SetUp() override {
+    Screens::SetUp();
+    // One move completes tube 0; the other pair is left to sort.
+    levels = {{{0, 1, 1, 1}, {0, 0, 0, 1}, {0, 2, 2, 2}, {0, 0, 0, 2}}};
+    world.prefs().SetInt("CurrentGameLevel", 3);
+    Start();
+    TapUi(*screens.homeView->normalModeButton);
+    world.Step(2.5f);
+  }
+};
+
+TEST_F(CompletedTubeTest, UndoLooksUnavailableOnceATubeIsCompleted) {
+  UIBoosterButton* undo = screens.gameView->undoButton.get();
+  board->TransferCubes(T(1), T(0));
+  world.Step(3);
+  ASSERT_TRUE(T(0)->IsCompleted());
+  ASSERT_EQ(board->UndoCount(), 1);
+  EXPECT_FALSE(undo->IsAvailableNow());
+  world.Frames(1);
+  EXPECT_FALSE(undo->ShowsAvailable());
+}
+
 TEST_F(BoosterButtonTest, TwoQuickUsesStartOnePulseThatEndsAtRest) {
   Move(0, 2);
   world.Step(3);

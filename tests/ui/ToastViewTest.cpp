@@ -82,4 +82,74 @@ TEST_F(ToastViewTest, AToastActivatesAnInactivePanel) {
   EXPECT_FLOAT_EQ(Alpha(), 1);
 }
 
+// The kinds a scene dresses its toasts in: a caller's colour picks the nearest kind, whose strip
+// and text colours are then used; a plain toast keeps the kind of the one before.
+TEST_F(ToastViewTest, AStyledToastTakesTheNearestKindsColours) {
+  const Engine::Color amber{1, 0.76f, 0.2f, 1}, ink{0.16f, 0.09f, 0, 1}, navy{0.15f, 0.39f, 0.85f, 1},
+      wine{0.78f, 0.18f, 0.24f, 1}, white{1, 1, 1, 1};
+  toast->styles = {{{1, 0.92f, 0.02f, 1}, amber, ink}, {{0, 0, 1, 1}, navy, white}, {{1, 0, 0, 1}, wine, white}};
+  struct Case {
+    const char* what;
+    Engine::Color asked, strip, text;
+  };
+  const Case cases[] = {
+      {"yellow", {1, 0.92156863f, 0.015686275f, 1}, amber, ink},
+      {"blue", {0, 0, 1, 1}, navy, white},
+      {"red", {1, 0, 0, 1}, wine, white},
+      {"a darker red still reads as red", {0.70f, 0.08f, 0.12f, 1}, wine, white},
+      {"orange is nearer yellow than red", {1, 0.7f, 0.1f, 1}, amber, ink},
+  };
+  for (const auto& c : cases) {
+    toast->ShowToast(c.what, 1, c.asked);
+    EXPECT_EQ(toast->backgroundImage->color, c.strip) << c.what;
+    EXPECT_EQ(toast->messageText->color, c.text) << c.what;
+  }
+  toast->ShowToast("plain", 1);
+  EXPECT_EQ(toast->backgroundImage->color, amber);
+  EXPECT_EQ(toast->messageText->color, ink);
+}
+
+// With a fixed advance per character: the width at which a message wraps into as few lines as it
+// needs at the widest, with those lines as even as they can be.
+TEST(ToastLinesTest, LongMessagesWrapIntoBalancedLines) {
+  auto measure = [](const std::string& s) { return 10.0f * static_cast<float>(s.size()); };
+  struct Case {
+    std::string text;
+    float maxWidth;
+    int lines;
+    float width;
+  };
+  const Case cases[] = {
+      {"short", 300, 1, 50},
+      {"exactly thirty characters wide", 300, 1, 300},
+      // Greedy at 300 gives "aaaa bbbb cccc dddd eeee ffff" + "g"; balanced: two lines of about 170.
+      {"aaaa bbbb cccc dddd eeee ffff gggg", 300, 2, 190},
+      {"Maximum Add Tube limit reached for this level!", 392, 2, 230},
+      // A word longer than the widest line stands on a line of its own.
+      {"tiny enormouslylongword", 100, 2, 100},
+  };
+  for (const auto& c : cases) {
+    float w = ToastView::BalancedWidth(c.text, c.maxWidth, measure);
+    EXPECT_NEAR(w, c.width, 1.0f) << c.text;
+    EXPECT_EQ(ToastView::LineCount(c.text, std::max(w, 1.0f), measure), c.lines) << c.text;
+    if (c.lines > 1 && w < c.maxWidth) {
+      EXPECT_GT(ToastView::LineCount(c.text, w - 11, measure), c.lines) << c.text << ": a narrower width takes more lines";
+    }
+  }
+}
+
+TEST_F(ToastViewTest, TheStripFitsItsMessage) {
+  toast->maxMessageWidth = 400;
+  auto* strip = toast->rectTransform.get();
+  auto* text = toast->messageText->rectTransform();
+  toast->ShowToast("Hi there", 1);
+  float oneLine = strip->sizeDelta.y;
+  EXPECT_LT(text->sizeDelta.x, 200);
+  EXPECT_GE(strip->sizeDelta.x, text->sizeDelta.x + 2 * toast->messagePadding.x);
+  toast->ShowToast("Only Same Color Block Can Be Placed On Top Of Each Other", 1);
+  EXPECT_LE(text->sizeDelta.x, 400 + 24);  // the lines, with the renderer's slack
+  EXPECT_NEAR(strip->sizeDelta.y - 2 * toast->messagePadding.y, 2 * (oneLine - 2 * toast->messagePadding.y), 0.01f)
+      << "two lines";
+}
+
 }  // namespace

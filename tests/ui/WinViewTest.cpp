@@ -144,4 +144,103 @@ TEST_F(WinViewTest, EachShowingRequestsAnInterstitialASecondLater) {
   EXPECT_EQ(counter, (std::vector<int>{1, 2, 0}));
 }
 
+TEST(WinStarsTest, StarsWeighTheMovesAgainstTheShortestSolution) {
+  struct Case {
+    int moves, best, stars;
+  };
+  const Case cases[] = {
+      {4, 4, 3},    {3, 4, 3},  // as short as the proven best (or shorter, were the best not proven)
+      {5, 4, 2},    {6, 4, 2},    {7, 4, 1},  {2, 1, 2}, {3, 1, 2}, {4, 1, 1},  // at least two moves' grace
+      {18, 12, 2},  {19, 12, 1},                                              // half as many again
+      {30, 0, 3},                                                             // no best known: no judging
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WinView::StarsFor(c.moves, c.best), c.stars) << c.moves << " moves, best " << c.best;
+}
+
+// On the real path: moves made on the board (undone ones too) against the level's steps.
+struct RatingCase {
+  const char* name;
+  int detours;  // moves there and back before the winning one
+  bool undone;  // and one more move, taken back with undo
+  int stars;
+  const char* line;
+};
+
+class WinRatingTest : public WinViewTest, public ::testing::WithParamInterface<RatingCase> {};
+
+TEST_P(WinRatingTest, TheWinScreenRatesTheMovesAgainstTheLevelsBest) {
+  const RatingCase& c = GetParam();
+  auto sprite = std::make_shared<Engine::Sprite>(), empty = std::make_shared<Engine::Sprite>();
+  // One move wins (tube 1 onto tube 0); tube 2 is room for a detour.
+  levels = {{{0, 1, 1, 1}, {0, 0, 0, 1}, {0, 0, 0, 0}}};
+  world.prefs().SetInt("CurrentGameLevel", 3);
+  Start([&] {
+    for (size_t i = 0; i < levelManager->additionalLevels.size(); ++i) {
+      auto level = BoardFixture::MakeLevel(levels[0], "Level" + std::to_string(i + 1));
+      level->SetSteps(Korvane::Data::StepList{std::make_shared<Korvane::Data::StepData>(1, 0)});
+      levelManager->additionalLevels[i] = level;
+    }
+    win()->starSprite = sprite;
+    win()->emptyStarSprite = empty;
+  });
+  TapUi(*screens.homeView->normalModeButton);
+  world.Step(2.5f);
+  for (int i = 0; i < c.detours; ++i) {
+    board->TransferCubes(T(1), T(2));
+    world.Step(2);
+    board->TransferCubes(T(2), T(1));
+    world.Step(2);
+  }
+  if (c.undone) {
+    // An undone move still counts: there once more, and taken back.
+    board->TransferCubes(T(1), T(2));
+    world.Step(2);
+    ASSERT_TRUE(board->ExecuteUndo());
+    world.Step(2);
+  }
+  board->TransferCubes(T(1), T(0));
+  for (int i = 0; i < 60 * 6 && !Shown(win()); ++i) world.Frames(1);
+  ASSERT_TRUE(Shown(win()));
+  EXPECT_EQ(win()->EarnedStars(), c.stars);
+  EXPECT_EQ(win()->movesText->text, c.line);
+  world.Step(1.5f);
+  for (size_t i = 0; i < win()->stars.size(); ++i) {
+    EXPECT_EQ(win()->stars[i]->sprite, static_cast<int>(i) < c.stars ? sprite : empty) << "star " << i;
+    EXPECT_FLOAT_EQ(win()->stars[i]->transform().localScale.x, 1) << "star " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, WinRatingTest,
+                         ::testing::Values(RatingCase{"Shortest", 0, false, 3, "MOVES 1   BEST 1"},
+                                           RatingCase{"OneUndone", 0, true, 2, "MOVES 2   BEST 1"},
+                                           RatingCase{"DetourAndUndone", 1, true, 1, "MOVES 4   BEST 1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The coins burst out of the reward where it stands on the screen, then fly to the counter.
+TEST_F(WinViewTest, TheCoinFlightStartsAtTheRewardsPlaceOnTheScreen) {
+  PlayAndWin();
+  auto centre = [](const Engine::Component& c) {
+    return dynamic_cast<Engine::RectTransform&>(c.transform()).ScreenRect().center();
+  };
+  Engine::Vector2 reward = centre(*win()->coinIcon);
+  const float scale = win()->coinIcon->rectTransform()->ScaleFactor();  // screen pixels per canvas unit
+  TapUi(*win()->nextButton);
+  world.Step(0.3f);  // spread out around their centre
+  Engine::Vector2 sum;
+  int n = 0;
+  for (auto& coin : screens.coinView->coinObjects) {
+    ASSERT_TRUE(coin && coin->activeInHierarchy());
+    Engine::Vector2 at = centre(coin->transform());
+    float r = Engine::Vector2::Distance(at, reward) / scale;
+    EXPECT_GT(r, 65);  // the ring: radius 100, give or take 20 (and the first coins on their way)
+    EXPECT_LT(r, 135);
+    sum = sum + at;
+    ++n;
+  }
+  Engine::Vector2 mean = sum * (1.0f / static_cast<float>(n));
+  EXPECT_LT(Engine::Vector2::Distance(mean, reward) / scale, 20) << "the ring is centred on the reward";
+  UntilFlightEnds();
+}
+
 }  // namespace

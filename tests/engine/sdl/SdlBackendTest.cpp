@@ -16,6 +16,7 @@
 #include "engine/sdl/SdlRenderDevice.h"
 #include "engine/sdl/SdlTextRasterizer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -215,6 +216,52 @@ TEST_F(SdlBackendTest, APictureThatCanPaintItselfIsHeldOnce) {
   ++tex->version;
   w.Frames(1);
   EXPECT_EQ(paints, 2) << "a changed picture is painted again";
+  std::filesystem::remove(path);
+}
+
+// A sliced picture drawn at a fractional scale (a button's pulse, a panel popping in) is nine
+// pieces side by side: they meet without a seam of the background between them.
+TEST_F(SdlBackendTest, ASlicedPictureScaledByAFractionShowsNoSeams) {
+  auto tex = std::make_shared<Texture>("plain", 30, 30);
+  std::fill(tex->pixels.begin(), tex->pixels.end(), 0xFFFFFFFFu);
+  auto sp = std::make_shared<Sprite>();
+  sp->texture = tex;
+  sp->rect = {0, 0, 30, 30};
+  sp->borderLeft = sp->borderRight = sp->borderTop = sp->borderBottom = 10;
+  auto& canvas = w.CreateGameObject("Canvas");
+  canvas.AddComponent<RectTransform>();
+  canvas.AddComponent<Canvas>();
+  auto& face = w.CreateGameObject("face", &canvas.transform());
+  auto& rt = face.AddComponent<RectTransform>();
+  rt.Place({0.5f, 0.5f}, {0.3f, 0.45f}, {201, 133});
+  auto& img = face.AddComponent<Image>();
+  img.sprite = sp;
+  img.type = Image::Type::Sliced;
+  auto path = (std::filesystem::temp_directory_path() / ("korvane_sdl_seam_" + std::to_string(getpid()) + ".png")).string();
+  for (float scale : {1.0f, 1.037f, 1.0913f, 0.8271f}) {
+    rt.localScale = {scale, scale, 1};
+    w.Frames(1);
+    ASSERT_TRUE(app.SaveScreenshot(path));
+    SDL_Surface* raw = IMG_Load(path.c_str());
+    ASSERT_NE(raw, nullptr);
+    SDL_Surface* shot = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(raw);
+    // Rows and columns through the picture, a few pixels in from its edges, are white throughout.
+    Rect r = rt.ScreenRect();
+    int x0 = static_cast<int>(r.x) + 3, x1 = static_cast<int>(r.x + r.width) - 3;
+    int y0 = 960 - static_cast<int>(r.y + r.height) + 3, y1 = 960 - static_cast<int>(r.y) - 3;
+    int dark = 0;
+    auto white = [&](int x, int y) {
+      Uint8* p = static_cast<Uint8*>(shot->pixels) + y * shot->pitch + x * 4;
+      return p[0] > 240 && p[1] > 240 && p[2] > 240;
+    };
+    for (int y = y0; y < y1; y += 7)
+      for (int x = x0; x < x1; ++x) dark += !white(x, y);
+    for (int x = x0; x < x1; x += 7)
+      for (int y = y0; y < y1; ++y) dark += !white(x, y);
+    EXPECT_EQ(dark, 0) << "scale " << scale;
+    SDL_FreeSurface(shot);
+  }
   std::filesystem::remove(path);
 }
 
