@@ -97,7 +97,7 @@ TEST_P(PlayerPathTest, NothingOfAScreenIsLeftOnTheNext) {
                       "expect-no-log First tube selected\n"
                       "tap GameCanvas/ShopView/card/closeButton\nwait 0.3\n"
                       // Back during the tutorial: neither the hand nor its message follow home.
-                      "expect-visible handObject\n"
+                      "tap normalModeButton\nwait 2.5\nexpect-visible handObject\n"
                       "tap-tube 0\nexpect-visible GameCanvas/ToastView\n"
                       "tap GameCanvas/GameView/backButton\nwait 0.5\n"
                       "expect-hidden handObject\nexpect-hidden GameCanvas/ToastView\nscreenshot home_after_back.png\n"
