@@ -82,6 +82,10 @@ void FrameBoard(Camera& camera, const Managers::BoardManager& board, float outTu
     float top = upper + ReachAboveRow(outTubeDelta, 2 * size * aspect);
     size = (top - bottom) / (2 * (topFraction - bottomFraction));
   }
+  // A full row, spaced across the width as the board spaces it (W / (k + 1) apart), keeps
+  // its margin.
+  const float fullRow = static_cast<float>(kMostTubesInARow + 1) * (BoardLook::kTubeWidth + kRowMargin);
+  size = std::max(size, fullRow / (2 * std::max(0.01f, aspect)));
   camera.orthographicSize = size;
   Vector3 at = camera.transform().localPosition;
   at.y = bottom - (bottomFraction - 0.5f) * 2 * size;

@@ -170,7 +170,6 @@ void BoardManager::SpawnRow(const std::vector<std::shared_ptr<Data::TubeData>>& 
     Vector3 pos{(static_cast<float>(i) + 1) * w / (m + 1) - w / 2, 0, 0};
     if (Tube* tube = SpawnTubeObject(row, pos)) AttachTube(*tube, records[i]);
   }
-  FitTubesInRow(row);
 }
 
 Tube* BoardManager::GetTube(int index) const {
@@ -758,19 +757,6 @@ void BoardManager::RepositionTubesInRow(Engine::Transform* rowParent) {
   float k = static_cast<float>(rowParent->childCount());
   for (int j = 0; j < rowParent->childCount(); ++j)
     rowParent->GetChild(j)->localPosition = {(static_cast<float>(j) + 1) * w / (k + 1) - w / 2, 0, 0};
-  FitTubesInRow(rowParent);
-}
-
-void BoardManager::FitTubesInRow(Engine::Transform* rowParent) {
-  if (!rowParent || rowParent->childCount() == 0) return;
-  float spacing = VisibleWidth() / static_cast<float>(rowParent->childCount() + 1);
-  for (int j = 0; j < rowParent->childCount(); ++j) {
-    Engine::Transform* t = rowParent->GetChild(j);
-    Tube* tube = t->gameObject().GetComponent<Tube>();
-    if (!tube || tube->tubeWidth <= 0) continue;
-    float scale = std::min(1.0f, (spacing - kRowMargin) / tube->tubeWidth);
-    t->localScale = Vector3::one() * std::max(0.1f, scale);
-  }
 }
 
 // --- tutorial --------------------------------------------------------------------------------

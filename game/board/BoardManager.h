@@ -115,10 +115,6 @@ class BoardManager : public Engine::Component {
   static std::shared_ptr<Data::TubeData> CreateEmptyTubeData();
   bool SpawnSingleTube(std::shared_ptr<Data::TubeData> tubeData, Engine::Transform* rowParent);
   void RepositionTubesInRow(Engine::Transform* rowParent);
-  // Neighbours in a row keep at least kRowMargin between their glasses: the tubes of a crowded
-  // row shrink alike (never grow) to fit their spacing.
-  void FitTubesInRow(Engine::Transform* rowParent);
-  static constexpr float kRowMargin = 0.12f;
   Engine::Vector3 CalculateNewTubePosition(Engine::Transform* rowParent, int tubeIndex) const;
   void DebugTubePositions() {}
   void TestRowSelectionLogic() {}

@@ -161,7 +161,7 @@ TEST_F(PlaySceneLayoutTest, AfterThreeAddedTubesEveryRowKeepsAMarginAndStaysOnSc
       if (j == 0) {
         left = l;
       } else {
-        EXPECT_GE(l - right, Korvane::Managers::BoardManager::kRowMargin * ppu - 0.5f) << row->name() << " " << j;
+        EXPECT_GE(l - right, Korvane::App::kRowMargin * ppu - 0.5f) << row->name() << " " << j;
       }
       right = r;
     }

@@ -347,44 +347,6 @@ TEST_F(BoardTest, AddedTubesFillTheShorterRowAndStopAtThree) {
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(board->AddNewTube()) << i;
 }
 
-// Re-spacing a crowded row keeps a margin between neighbours: with W = 10 and 1.42-wide tubes,
-// five in a row are 1.67 apart and keep their size; six (1.43 apart) and seven shrink alike.
-TEST_F(BoardTest, ACrowdedRowShrinksItsTubesToKeepAMargin) {
-  Play({{0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 2, 2}, {0, 0, 2, 2}});
-  auto gaps = [&] {
-    float least = 1e9f;
-    for (int j = 0; j + 1 < rowCenter->childCount(); ++j) {
-      Engine::Transform* a = rowCenter->GetChild(j);
-      Engine::Transform* b = rowCenter->GetChild(j + 1);
-      float wa = a->gameObject().GetComponent<Tube>()->tubeWidth * a->localScale.x;
-      float wb = b->gameObject().GetComponent<Tube>()->tubeWidth * b->localScale.x;
-      least = std::min(least, (b->position().x - wb / 2) - (a->position().x + wa / 2));
-    }
-    return least;
-  };
-  struct Step {
-    int tubes;
-    float scale;
-  };
-  const Step steps[] = {{5, 1.0f}, {6, (10.0f / 7 - 0.12f) / 1.42f}, {7, (10.0f / 8 - 0.12f) / 1.42f}};
-  for (const Step& st : steps) {
-    ASSERT_TRUE(board->AddNewTube());
-    ASSERT_EQ(rowCenter->childCount(), st.tubes);
-    for (int j = 0; j < st.tubes; ++j)
-      EXPECT_NEAR(rowCenter->GetChild(j)->localScale.x, st.scale, 1e-4f) << st.tubes << " tubes, tube " << j;
-    EXPECT_GE(gaps(), Korvane::Managers::BoardManager::kRowMargin - 1e-4f) << st.tubes << " tubes";
-  }
-  // The shrunk tubes still take moves: two cubes into the added tube, and they land in its cells.
-  Tube* added = T(4);
-  board->TransferCubes(T(0), added);
-  world.Step(2);
-  ASSERT_EQ(added->CurrentCubeCount(), 2);
-  for (int i = 0; i < 2; ++i) {
-    Vector3 at = added->SpawnedCubes()[static_cast<size_t>(i)]->transform().position();
-    EXPECT_LT(Vector3::Distance(at, added->GetCubePlacementPointWorld(i)), 1e-3f) << "cube " << i;
-  }
-}
-
 // Every move counts, an undone one too; a rebuilt board starts from none.
 TEST_F(BoardTest, MovesAreCountedUndoneOnesToo) {
   Play({{0, 1, 1, 2}, {0, 2, 2, 1}, {0, 0, 0, 0}});
