@@ -18,6 +18,15 @@ namespace NetWorkPayC {
 
 namespace {
 
+class QueryOrderByAppIdRequest : public PayCenterRequest {
+ public:
+  QueryOrderByAppIdRequest(const std::string& app_order_id, Callback onResult) : PayCenterRequest(std::move(onResult)) {
+    api = QueryOrderRequest::Path;
+    AddParam("app_order_id", app_order_id);
+    timeout = 60;
+  }
+};
+
 // The pack a journal entry pays for, as the success handler expects it.
 NetWork::ChargeMallResponse::Commodity PackOf(const PurchaseEntry& e) {
   NetWork::ChargeMallResponse::Commodity c;
@@ -31,7 +40,10 @@ NetWork::ChargeMallResponse::Commodity PackOf(const PurchaseEntry& e) {
 
 }  // namespace
 
-void PurchaseReconciler::Start() { ReconcileAll(true); }
+void PurchaseReconciler::Start() {
+  ReconcileAll(true);
+  announceWhenSettled_ = true;
+}
 
 void PurchaseReconciler::OnApplicationPause(bool paused) {
   if (!paused) ReconcileAll();
@@ -42,6 +54,10 @@ void PurchaseReconciler::OnApplicationFocus(bool focused) {
 }
 
 void PurchaseReconciler::Update() {
+  if (announceWhenSettled_ && inFlight_.empty()) {
+    announceWhenSettled_ = false;
+    Engine::Debug::Log("{0}", StartSettled);
+  }
   sinceLook_ += Engine::Time::unscaledDeltaTime();
   if (sinceLook_ < lookEvery) return;
   sinceLook_ = 0;
@@ -78,18 +94,30 @@ void PurchaseReconciler::Check(const PurchaseEntry& e, bool atStart) {
   // The backend takes a commit as the end of its checkout: while the page may still be open (its
   // flow has not asked yet), only the payment centre's plain query is safe to send.
   if (!e.payCenter && !e.confirmationSent && !atStart) return;
-  // A launch that never answered left no order number: nothing can be asked. The order stays
-  // listed (with our order id, for support) and is not asked after.
-  if (e.order_no.empty()) return;
+  // A backend order is named by the backend's answer; without one there is nothing to commit.
+  if (!e.payCenter && e.order_no.empty()) return;
   inFlight_[key] = PurchaseJournal::Now();
   Engine::Ref<PurchaseReconciler> self(this);
   if (e.payCenter) {
-    auto request = std::make_shared<QueryOrderRequest>(e.order_no, [self, key](const std::string& text) {
+    auto onAnswer = [self, key, appId = e.app_order_id](const std::string& text) {
       auto r = PayCenterResponse::ToObject<QueryOrderResponse>(text);
       std::optional<int> status;
-      if (!r->IsFailed()) status = r->data.status;
+      if (!r->IsFailed()) {
+        status = r->data.status;
+        // The number a lost launch answer never brought, now known.
+        if (!r->data.order_no.empty()) PurchaseJournal::NoteOrderNo(appId, r->data.order_no);
+      }
       if (auto* me = self.get()) me->Settle(key, status);
-    });
+    };
+    std::shared_ptr<PayCenterRequest> request;
+    if (!e.order_no.empty()) {
+      request = std::make_shared<QueryOrderRequest>(e.order_no, onAnswer);
+    } else {
+      // The launch's answer never arrived (a card may have been charged all the same): the
+      // same query, by our own order id. A payment centre that does not know it says so, and
+      // the order stays pending, listed for support.
+      request = std::make_shared<QueryOrderByAppIdRequest>(e.app_order_id, onAnswer);
+    }
     // One try here: the next comes from the journal's own, growing waits.
     request->repeat = 1;
     request->Get();

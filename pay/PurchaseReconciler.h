@@ -24,6 +24,8 @@ class PurchaseReconciler : public Korvane::Utils::InstanceMonoBase<PurchaseRecon
   int64_t answerWithinSeconds = 30;
 
   static constexpr const char* CreditedToast = "Your purchase went through: +{0} coins";
+  // Logged once the orders asked after at start have all had their answer (or none was due).
+  static constexpr const char* StartSettled = "PurchaseReconciler: the pending orders have been asked after";
 
   void Start() override;
   void Update() override;
@@ -41,6 +43,7 @@ class PurchaseReconciler : public Korvane::Utils::InstanceMonoBase<PurchaseRecon
   void Check(const PurchaseEntry& e, bool atStart);
   void Settle(const std::string& key, std::optional<int> status);
   float sinceLook_ = 0;
+  bool announceWhenSettled_ = false;
   int64_t lastSweep_ = -1000;
   std::map<std::string, int64_t> inFlight_;  // order key -> when its check went out
 };

@@ -251,17 +251,9 @@ class PurchaseFaultTest : public GameFixture::Game, public ::testing::WithParamI
     }
   }
 
-  // A card is charged at once by its launch; when no answer to that launch ever arrives the
-  // game never learns the order's number, and the payment centre is asked after orders by
-  // number only. Such an order stays pending under our own order id, listed for support.
-  bool NumberNeverArrives() const {
-    return GetParam().flow == Flow::PayCenterCard && GetParam().step == Step::Launch &&
-           GetParam().trouble == Trouble::Everything;
-  }
-
   void ExpectEveryPaidOrderCreditedOnce() {
     auto orders = sandbox.server->store().All();
-    int paid = 0, credited = 0, waitingForSupport = 0;
+    int paid = 0, credited = 0;
     for (const auto& o : orders) {
       if (o.status != 3) {
         auto entry = PurchaseJournal::Find(o.order_no);
@@ -276,12 +268,7 @@ class PurchaseFaultTest : public GameFixture::Game, public ::testing::WithParamI
         ++credited;
         continue;
       }
-      auto byOurId = o.app_order_id ? PurchaseJournal::Find(*o.app_order_id) : std::nullopt;
-      if (NumberNeverArrives() && byOurId && byOurId->state == PurchaseState::Pending) {
-        ++waitingForSupport;
-        continue;
-      }
-      ADD_FAILURE() << "paid order " << o.order_no << " was neither credited nor kept for support";
+      ADD_FAILURE() << "paid order " << o.order_no << " was not credited";
     }
     EXPECT_EQ(game->GetCurrentCoins(), coinsBefore + credited * pack.posision)
         << paid << " paid order(s) at the sandbox, " << orders.size() << " in all";
@@ -289,11 +276,9 @@ class PurchaseFaultTest : public GameFixture::Game, public ::testing::WithParamI
       EXPECT_EQ(SavedInt("CurrentCoins"), coinsBefore + credited * pack.posision) << "and saved";
     }
     EXPECT_EQ(log.Count("GameManager: Added 5000 coins"), static_cast<size_t>(credited)) << "once each";
-    if (!NumberNeverArrives()) {
-      EXPECT_EQ(credited, paid);
-    }
-    std::printf("outcome %s: %zu order(s), %d paid, %d credited, %d kept for support\n", Name(GetParam()).c_str(),
-                orders.size(), paid, credited, waitingForSupport);
+    EXPECT_EQ(credited, paid);
+    std::printf("outcome %s: %zu order(s), %d paid, %d credited\n", Name(GetParam()).c_str(), orders.size(), paid,
+                credited);
   }
 
   KorvaneTest::RunningSandbox sandbox;

@@ -676,6 +676,15 @@ void SandboxServer::PayCenter(const httplib::Request& req, httplib::Response& re
 
   if (api == "client/orders/query") {
     auto orderNo = Param(in, "order_no");
+    // An order whose number the client never heard (its launch's answer was lost) is asked
+    // after by the client's own order id instead.
+    auto appOrderId = Param(in, "app_order_id");
+    if ((!orderNo || orderNo->empty()) && appOrderId && IsPlainText(*appOrderId, 128)) {
+      auto byId = store_.FindByAppOrderId(*appOrderId);
+      if (!byId || byId->kind != "paycenter" || byId->user_id != userId)
+        return SendJson(res, PayCenterError(kNotFound, "unknown order: " + Clip(*appOrderId)));
+      return SendJson(res, PayCenterOk(QueryData(*byId)));
+    }
     if (!orderNo || orderNo->empty()) return SendJson(res, PayCenterError(kBadRequest, "missing parameter: order_no"));
     auto order = IsOrderNo(*orderNo) ? store_.Find(*orderNo) : std::nullopt;
     // Someone else's order reads as unknown.

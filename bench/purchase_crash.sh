@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The long crash test: a card purchase killed with SIGKILL at a random moment and the game started
+# again, RUNS times (200 by default); prints how many paid orders were lost, credited twice, and
+# how many saved states did not read (all three must be 0). The test run does 20 of these.
+#
+#   bash bench/purchase_crash.sh [--build DIR] [RUNS]
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$here/build"
+runs=200
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) build="$2"; shift 2 ;;
+    -h|--help) sed -n '2,6p' "$0"; exit 0 ;;
+    *) runs="$1"; shift ;;
+  esac
+done
+[ -x "$build/korvane_tests" ] || { echo "purchase_crash.sh: build the project first (bash scripts/build.sh)" >&2; exit 1; }
+KORVANE_CRASH_RUNS="$runs" "$build/korvane_tests" --gtest_filter='*PurchaseCrashTest*' 2>/dev/null |
+  grep -E '^crash runs:|^\[  (PASSED|FAILED)'
