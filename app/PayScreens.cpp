@@ -75,6 +75,7 @@ Managers::SettingView* BuildSettingView(Transform& canvas) {
   view.vibrationOffSprite = art.iconVibrateOff;
   view.closeButton = At<Button>(*root, "card/closeButton");
   view.contactButton = At<Button>(*root, "card/contactButton");
+  view.purchasesList = At<Text>(*root, "card/purchases/purchasesList");
   view.card = At<Managers::UIDialog>(*root, "card");
   return &view;
 }

@@ -16,5 +16,15 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ -x "$build/korvane_tests" ] || { echo "purchase_crash.sh: build the project first (bash scripts/build.sh)" >&2; exit 1; }
-KORVANE_CRASH_RUNS="$runs" "$build/korvane_tests" --gtest_filter='*PurchaseCrashTest*' 2>/dev/null |
-  grep -E '^crash runs:|^\[  (PASSED|FAILED)'
+log="$(mktemp "${TMPDIR:-/tmp}/purchase-crash.XXXXXX")"
+status=0
+KORVANE_CRASH_RUNS="$runs" "$build/korvane_tests" --gtest_filter='*PurchaseCrashTest*' >"$log" 2>&1 || status=$?
+grep -E '^crash runs:|^\[  (PASSED|FAILED)' "$log" || true
+# A failed run shows what failed; the whole output stays in the log.
+if [ "$status" -ne 0 ]; then
+  grep -A12 'Failure$' "$log" | head -80
+  echo "purchase_crash.sh: the whole output is in $log" >&2
+else
+  rm -f "$log"
+fi
+exit "$status"

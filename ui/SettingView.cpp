@@ -1,5 +1,10 @@
 #include "ui/SettingView.h"
 
+#include <fmt/format.h>
+
+#include "pay/DepositInfoUI.h"
+#include "pay/PurchaseJournal.h"
+
 #include "engine/Debug.h"
 #include "engine/Handheld.h"
 #include "engine/tween/TweenHelpers.h"
@@ -54,7 +59,23 @@ void SettingView::LoadSettings() {
   Redraw();
 }
 
+std::string SettingView::PurchaseLines() {
+  auto entries = NetWorkPayC::PurchaseJournal::Entries();
+  if (entries.empty()) return "No purchases yet";
+  std::string out;
+  int shown = 0;
+  for (auto it = entries.rbegin(); it != entries.rend() && shown < kPurchasesShown; ++it, ++shown) {
+    const char* state = it->state == NetWorkPayC::PurchaseState::Credited ? "Credited"
+                        : it->state == NetWorkPayC::PurchaseState::Failed ? "Not paid"
+                                                                          : "Pending";
+    if (!out.empty()) out += '\n';
+    out += fmt::format("{0} coins - {1} - order {2}", NetWorkPayC::DepositInfoUI::Grouped(it->coins), state, it->Key());
+  }
+  return out;
+}
+
 void SettingView::Redraw() {
+  if (auto* t = purchasesList.get()) t->text = PurchaseLines();
   if (auto* f = soundFlag.get()) f->sprite = isSoundOn ? soundOnSprite : soundOffSprite;
   if (auto* f = vibrationFlag.get()) f->sprite = isVibrationOn ? vibrationOnSprite : vibrationOffSprite;
 }

@@ -1,12 +1,14 @@
 #pragma once
 // The settings screen: sound and vibration toggles that flip the sound manager's switches (which
 // store them) and mirror them in on/off pictures, a contact button that opens the support mail,
-// and a close button back to the home screen. The mirrors are read again at every Show.
+// a close button back to the home screen, and the player's purchases with their state (so a
+// player can tell support an order's number). The mirrors are read again at every Show.
 
 #include "engine/Object.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "ui/UIDialog.h"
 #include "ui/UIPanel.h"
 
@@ -22,6 +24,9 @@ class SettingView : public Utils::UIPanel {
   Engine::SpritePtr vibrationOnSprite, vibrationOffSprite;
   Engine::Ref<Engine::Button> closeButton;
   Engine::Ref<Engine::Button> contactButton;
+  // The newest purchases, one a line: coins, state and the order's number.
+  Engine::Ref<Engine::Text> purchasesList;
+  static constexpr int kPurchasesShown = 5;
   bool isSoundOn = true;
   bool isVibrationOn = true;
   // The card that pops in over the dimmed backdrop (the look; absent in a bare layout).
@@ -36,6 +41,8 @@ class SettingView : public Utils::UIPanel {
   void Hide() override;
 
   void LoadSettings();
+  // The lines of the purchase list, newest first ("No purchases yet" when there are none).
+  static std::string PurchaseLines();
   void OnSoundToggle();
   void OnVibrationToggle();
   void OnContact();

@@ -7,6 +7,7 @@
 #include "engine/NullAudioDevice.h"
 #include "engine/Prefs.h"
 #include "pay/FunctionDefine.h"
+#include "pay/PurchaseJournal.h"
 #include "platform/haptics/FakeHaptics.h"
 #include "ui/SoundManager.h"
 
@@ -108,6 +109,30 @@ TEST_F(SettingViewTest, WithoutASoundManagerOnlyThePicturesFlip) {
   EXPECT_FALSE(Engine::Prefs::HasKey("Shock"));
   TapUi(*View().vibrationToggle);
   EXPECT_TRUE(View().IsVibrationEnabled());
+}
+
+TEST_F(SettingViewTest, ThePurchaseListShowsEachOrdersStateNewestFirst) {
+  StartWithSound();
+  OpenSettings();
+  ASSERT_TRUE(View().purchasesList);
+  EXPECT_EQ(View().purchasesList->text, "No purchases yet");
+  auto order = [](const std::string& appId, const std::string& orderNo, int coins) {
+    NetWorkPayC::PurchaseEntry e;
+    e.app_order_id = appId;
+    e.order_no = orderNo;
+    e.coins = coins;
+    NetWorkPayC::PurchaseJournal::Begin(e);
+  };
+  order("app-1", "PC1", 5000);
+  order("app-2", "", 1000);
+  order("app-3", "PC3", 50000);
+  NetWorkPayC::PurchaseJournal::MarkFailed("PC3");
+  NetWorkPayC::PurchaseJournal::MarkCredited("PC1");
+  View().OnClose();
+  world.Step(0.4f);
+  OpenSettings();  // read again at every show
+  EXPECT_EQ(View().purchasesList->text,
+            "50,000 coins - Not paid - order PC3\n1,000 coins - Pending - order app-2\n5,000 coins - Credited - order PC1");
 }
 
 TEST_F(SettingViewTest, ContactOpensTheSupportMailAndStays) {
