@@ -189,8 +189,8 @@ ParsedScript ParseScript(const std::string& text, const std::string& fileName) {
       if (tail.empty()) return bad(verb + " needs the text to look for");
     } else if (verb == "expect-visible" || verb == "expect-hidden") {
       if (arg.empty() || !rest.empty()) return bad(verb + " needs one object name or path");
-    } else if (verb == "expect-text") {
-      if (arg.empty()) return bad("expect-text needs a path and the text");
+    } else if (verb == "expect-text" || verb == "expect-text-has") {
+      if (arg.empty()) return bad(verb + " needs a path and the text");
     } else if (verb == "expect-pref") {
       if (arg.empty() || rest.empty()) return bad("expect-pref needs a key and a value");
     } else if (verb == "webview" || verb == "wait-log") {
@@ -357,13 +357,16 @@ bool ScriptRunner::Execute(const ScriptStep& s) {
     if (!obj) return Fail(s, "no object '" + s.arg + "'");
     bool shown = IsShown(*obj);
     if (shown != (v == "expect-visible")) return Fail(s, "'" + s.arg + "' is " + (shown ? "shown" : "not shown"));
-  } else if (v == "expect-text") {
+  } else if (v == "expect-text" || v == "expect-text-has") {
     Engine::GameObject* obj = world_.Find(s.arg);
     if (!obj) return Fail(s, "no active object '" + s.arg + "'");
     Engine::Text* t = obj->GetComponent<Engine::Text>();
     if (!t) t = obj->GetComponentInChildren<Engine::Text>();
     if (!t) return Fail(s, "'" + s.arg + "' has no Text");
-    if (t->text != s.rest) return Fail(s, "'" + s.arg + "' shows '" + t->text + "', not '" + s.rest + "'");
+    if (v == "expect-text" && t->text != s.rest)
+      return Fail(s, "'" + s.arg + "' shows '" + t->text + "', not '" + s.rest + "'");
+    if (v == "expect-text-has" && t->text.find(s.rest) == std::string::npos)
+      return Fail(s, "'" + s.arg + "' shows '" + t->text + "', without '" + s.rest + "'");
   } else if (v == "expect-pref") {
     std::string have = PrefText(world_, s.arg);
     double a = 0, b = 0;

@@ -69,7 +69,7 @@ std::string SettingView::PurchaseLines() {
                         : it->state == NetWorkPayC::PurchaseState::Failed ? "Not paid"
                                                                           : "Pending";
     if (!out.empty()) out += '\n';
-    out += fmt::format("{0} coins - {1} - order {2}", NetWorkPayC::DepositInfoUI::Grouped(it->coins), state, it->Key());
+    out += fmt::format("{0} coins - {1}\n    order {2}", NetWorkPayC::DepositInfoUI::Grouped(it->coins), state, it->Key());
   }
   return out;
 }

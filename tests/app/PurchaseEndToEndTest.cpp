@@ -112,6 +112,10 @@ TEST_P(PurchaseEndToEndTest, PackFourByCardCreditsFiveThousandCoinsOnce) {
                          "wait 3\n"
                          "expect-pref CurrentCoins 6000\n"
                          "screenshot shop_after.png\n"
+                         "tap GameCanvas/ShopView/card/closeButton\nwait 0.5\n"
+                         "tap settingButton\nwait 0.5\n"
+                         "expect-text-has GameCanvas/SettingView/card/purchases/purchasesList 5,000 coins - Credited\n"
+                         "screenshot settings_bought.png\ndump settings_bought.txt\n"
                          "quit\n",
                      &err, "--scene Game");
   ASSERT_EQ(rc, 0) << Tail(err);
@@ -141,6 +145,9 @@ TEST_P(PurchaseEndToEndTest, PackFourByCardCreditsFiveThousandCoinsOnce) {
       shots / "card_right.png", shots / "card_right.txt",
       {"GameCanvas/CreditCardUI/No_Main/Title", kForm + "InputField_Number/Title", kForm + "InputField_Number/Text",
        kForm + "InputField_Email/Text", "GameCanvas/CreditCardUI/No_Main/OnConfirm/Text"});
+  ExpectReadable(shots / "settings_bought.png", shots / "settings_bought.txt",
+                 {"GameCanvas/SettingView/card/purchases/purchasesTitle",
+                  "GameCanvas/SettingView/card/purchases/purchasesList"});
   KeepShots();
 }
 

@@ -125,6 +125,7 @@ TEST_F(ScriptRunnerTest, ExpectationsThatHold) {
       "tap normalModeButton   # trailing comment\n"
       "expect-text coinText 100\n"
       "expect-text Canvas/HomeView/coinText 100\n"
+      "expect-text-has coinText 10\n"
       "expect-log HomeView: play tapped 1\n"
       "expect-pref CurrentCoins 100\n"
       "expect-pref Missing <absent>\n"
@@ -157,6 +158,7 @@ TEST_P(ScriptFailTest, StopsAtTheFirstFailureNamingTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScriptFailTest,
     ::testing::Values(FailCase{"text", "frames 1\nexpect-text coinText 5\n", 2, "shows '0'"},
+                      FailCase{"text_has", "frames 1\nexpect-text-has coinText 5\n", 2, "without '5'"},
                       FailCase{"log", "expect-log nobody wrote this\n", 1, "no log line"},
                       FailCase{"pref", "tap normalModeButton\nexpect-pref CurrentCoins 200\n", 2, "is 100"},
                       FailCase{"missing_object", "tap noSuchButton\n", 1, "no active object"},

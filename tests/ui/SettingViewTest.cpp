@@ -123,6 +123,7 @@ TEST_F(SettingViewTest, ThePurchaseListShowsEachOrdersStateNewestFirst) {
     e.coins = coins;
     NetWorkPayC::PurchaseJournal::Begin(e);
   };
+  order("app-0", "PC0", 1000);
   order("app-1", "PC1", 5000);
   order("app-2", "", 1000);
   order("app-3", "PC3", 50000);
@@ -130,9 +131,10 @@ TEST_F(SettingViewTest, ThePurchaseListShowsEachOrdersStateNewestFirst) {
   NetWorkPayC::PurchaseJournal::MarkCredited("PC1");
   View().OnClose();
   world.Step(0.4f);
-  OpenSettings();  // read again at every show
+  OpenSettings();  // read again at every show; the three newest are shown
   EXPECT_EQ(View().purchasesList->text,
-            "50,000 coins - Not paid - order PC3\n1,000 coins - Pending - order app-2\n5,000 coins - Credited - order PC1");
+            "50,000 coins - Not paid\n    order PC3\n1,000 coins - Pending\n    order app-2\n"
+            "5,000 coins - Credited\n    order PC1");
 }
 
 TEST_F(SettingViewTest, ContactOpensTheSupportMailAndStays) {
