@@ -14,7 +14,9 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/GameRun.h"
 #include "app/PaymentSetup.h"
@@ -164,10 +166,27 @@ TEST_P(PurchaseCrashTest, KilledAtAnyMomentNoPaidOrderIsLostOrCreditedTwice) {
     if (RunAndKill(near ? std::optional<int>(window(rng)) : std::nullopt, anywhere(rng)) && near) ++t.killedMidPurchase;
     Restart();
     Judge(t);
-    // Nothing of the card is kept anywhere the game writes.
+    // Nothing of the card is kept anywhere the game writes, and the payment keys only in the
+    // sandbox's own database, where the server keeps them.
+    const std::string db = Korvane::App::PaymentSetup::SandboxDatabase((dir / "data").string());
+    std::vector<std::string> keys;
+    {
+      Korvane::Sandbox::OrderStore store;
+      std::string error;
+      if (store.Open(db, error))
+        for (const char* k : {"app_secret", "auth_key", "message_encrypt_key"})
+          if (auto v = store.GetMeta(k)) keys.push_back(*v);
+    }
     written = ReadFile(dir / "buy.err") + ReadFile(dir / "again.err");
-    for (const auto& e : fs::recursive_directory_iterator(dir / "data"))
-      if (e.is_regular_file()) written += ReadFile(e.path());
+    std::string gameWrote = written;
+    for (const auto& e : fs::recursive_directory_iterator(dir / "data")) {
+      if (!e.is_regular_file()) continue;
+      std::string text = ReadFile(e.path());
+      written += text;
+      if (e.path().string().rfind(db, 0) != 0) gameWrote += text;  // the database and its journal
+    }
+    EXPECT_FALSE(keys.empty()) << "the sandbox kept no keys, run " << i;
+    for (const auto& k : keys) EXPECT_EQ(gameWrote.find(k), std::string::npos) << "a payment key, run " << i;
     EXPECT_EQ(written.find(kCard), std::string::npos) << "the card number, run " << i;
     EXPECT_EQ(written.find("4242 4242"), std::string::npos) << "the card number, run " << i;
     EXPECT_EQ(written.find("\"cvc\":\"" + kCvc), std::string::npos) << "the CVC, run " << i;
