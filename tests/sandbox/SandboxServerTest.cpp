@@ -149,6 +149,33 @@ TEST(SandboxServer, HandSignedLaunchIsAcceptedAndRepeatedLaunchesKeepOneOrder) {
   EXPECT_EQ(Parse(s.Client()->Post("/api/v1/payments/paypal", form))["error"]["error_code"], 401);
 }
 
+// A client that never heard its order's number (the launch's answer was lost) asks after it by
+// its own order id; only the player who launched it gets an answer.
+TEST(SandboxServer, AnOrderIsFoundByTheClientsOrderIdForItsOwnPlayerOnly) {
+  RunningSandbox s;
+  ASSERT_TRUE(s.started && s.seeded) << s.error;
+  json launch = PostPayC(s, "payments/paypal", LaunchParams("order-lost-answer"));
+  ASSERT_EQ(launch.value("status", -1), 1) << launch.dump();
+  const std::string orderNo = launch["data"]["order_no"];
+  auto byId = [&](const std::string& appOrderId, const std::string& user) {
+    Params p = KorvaneTest::PayCenterCommon(user);
+    p.emplace_back("app_order_id", appOrderId);
+    return PostPayC(s, "client/orders/query", p);
+  };
+  json mine = byId("order-lost-answer", "12345");
+  ASSERT_EQ(mine.value("status", -1), 1) << mine.dump();
+  EXPECT_EQ(mine["data"]["order_no"], orderNo);
+  EXPECT_EQ(mine["data"]["status"], Korvane::Sandbox::kCreat);
+  for (const auto& [appOrderId, user] : {std::pair<std::string, std::string>{"order-lost-answer", "23456"},
+                                         {"no-such-order", "12345"}}) {
+    json q = byId(appOrderId, user);
+    EXPECT_EQ(q["error"]["error_code"], 404) << appOrderId << " for " << user << ": " << q.dump();
+  }
+  // With neither the number nor the id the query is a bad request.
+  json neither = PostPayC(s, "client/orders/query", KorvaneTest::PayCenterCommon("12345"));
+  EXPECT_EQ(neither["error"]["error_code"], 400) << neither.dump();
+}
+
 TEST(SandboxServer, HandSignedBackendRequestsPlainAndSealed) {
   RunningSandbox s;
   ASSERT_TRUE(s.started && s.seeded) << s.error;
