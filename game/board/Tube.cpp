@@ -164,10 +164,16 @@ bool Tube::IsCellOccupied(int cellIndex) const {
   return false;
 }
 
-bool Tube::CanBeSelected() const { return currentState == TubeState::Idle && !isSelected && !isElevating; }
+// A tube just filled has its opening fall asked for but not begun (the state changes in its
+// next update): it is preparing already, or the fall would pull back cubes lifted meanwhile.
+bool Tube::FallPending() const { return stateChangeRequested && requestedState == TubeState::Preparing; }
+
+bool Tube::CanBeSelected() const {
+  return currentState == TubeState::Idle && !FallPending() && !isSelected && !isElevating;
+}
 
 std::string Tube::GetSelectionStatusDescription() const {
-  if (currentState == TubeState::Preparing) return "Cannot Select - Preparing";
+  if (currentState == TubeState::Preparing || FallPending()) return "Cannot Select - Preparing";
   if (currentState == TubeState::Completed) return "Cannot Select - Completed";
   if (isSelected) return "Currently Selected";
   if (isElevating) return "Cannot Select - Elevating";

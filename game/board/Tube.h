@@ -129,6 +129,7 @@ class Tube : public Engine::Component {
   int GetCellIndex(Engine::Vector3 worldPosition) const;
   bool IsCellOccupied(int cellIndex) const;
   bool CanBeSelected() const;
+  bool FallPending() const;
   std::string GetSelectionStatusDescription() const;
   bool CanTransitionTo(TubeState state) const;
 

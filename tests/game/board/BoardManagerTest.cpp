@@ -421,3 +421,29 @@ TEST_F(BoardTest, ClearBoardRemovesTubesAndTheHistory) {
   EXPECT_TRUE(board->CanAddTube());
   EXPECT_TRUE(board->AreAllTubesIdle());
 }
+
+// A tap in the very frame the board is built finds the tubes about to start their opening fall:
+// it selects nothing, and once the fall is over every cube rests in its cell with its kind.
+TEST_F(BoardTest, ATapInTheFirstFrameWaitsForTheOpeningFall) {
+  board->SetLevelData(MakeLevel({{0, 1, 1, 2}, {0, 2, 2, 1}, {0, 0, 0, 0}}));
+  board->StartGame();
+  const auto before0 = Kinds(0), before1 = Kinds(1);
+  Tap(T(0));
+  EXPECT_FALSE(T(0)->isSelected) << "a tube still to fall is not picked up";
+  Tap(T(2));
+  world.Step(2.5f);
+  EXPECT_EQ(Kinds(0), before0);
+  EXPECT_EQ(Kinds(1), before1);
+  EXPECT_EQ(T(2)->CurrentCubeCount(), 0);
+  for (int t = 0; t < 2; ++t) {
+    EXPECT_EQ(T(t)->currentState, TubeState::Idle) << "tube " << t;
+    for (size_t i = 0; i < T(t)->SpawnedCubes().size(); ++i) {
+      Vector3 at = T(t)->SpawnedCubes()[i]->transform().position();
+      EXPECT_LT(Vector3::Distance(at, T(t)->GetCubePlacementPointWorld(static_cast<int>(i))), 1e-3f)
+          << "tube " << t << " cube " << i;
+    }
+  }
+  // Now the board takes taps as usual.
+  Tap(T(0));
+  EXPECT_TRUE(T(0)->isSelected);
+}
