@@ -70,25 +70,29 @@ float ReachAboveRow(float outTubeDelta, float visibleWidth) {
 }  // namespace
 
 void FrameBoard(Camera& camera, const Managers::BoardManager& board, float outTubeDelta, float topFraction,
-                float bottomFraction) {
-  if (!board.rowUp || !board.rowDown || topFraction <= bottomFraction) return;
+                float bottomFraction, int widestRow, bool twoRows) {
+  if (!board.rowUp || !board.rowDown || !board.rowCenter || topFraction <= bottomFraction) return;
   const float half = BoardLook::TubeHeight() / 2;
-  const float upper = board.rowUp->localPosition.y + half;
-  // The lower row's feet and the shadow under them.
-  const float bottom = board.rowDown->localPosition.y - half - 0.21f;
-  const float aspect = camera.aspect();
+  // The rows in use: the upper one's top, and the lower one's feet with the shadow under them.
+  const float upper = (twoRows ? board.rowUp : board.rowCenter)->localPosition.y + half;
+  const float bottom = (twoRows ? board.rowDown : board.rowCenter)->localPosition.y - half - 0.21f;
+  const float aspect = std::max(0.01f, camera.aspect());
   float size = camera.orthographicSize;
   for (int i = 0; i < 8; ++i) {
     float top = upper + ReachAboveRow(outTubeDelta, 2 * size * aspect);
     size = (top - bottom) / (2 * (topFraction - bottomFraction));
   }
-  // A full row, spaced across the width as the board spaces it (W / (k + 1) apart), keeps
+  // The fullest row, spaced across the width as the board spaces it (W / (k + 1) apart), keeps
   // its margin.
-  const float fullRow = static_cast<float>(kMostTubesInARow + 1) * (BoardLook::kTubeWidth + kRowMargin);
-  size = std::max(size, fullRow / (2 * std::max(0.01f, aspect)));
+  const float fullRow = static_cast<float>(std::max(1, widestRow) + 1) * (BoardLook::kTubeWidth + kRowMargin);
+  size = std::max(size, fullRow / (2 * aspect));
+  // A view widened for a full row has height to spare: half of it goes below the rows, so the
+  // board stands in the middle of its band rather than on the band's floor.
+  const float needed = upper + ReachAboveRow(outTubeDelta, 2 * size * aspect) - bottom;
+  const float spare = std::max(0.0f, 2 * size * (topFraction - bottomFraction) - needed);
   camera.orthographicSize = size;
   Vector3 at = camera.transform().localPosition;
-  at.y = bottom - (bottomFraction - 0.5f) * 2 * size;
+  at.y = bottom - spare / 2 - (bottomFraction - 0.5f) * 2 * size;
   camera.transform().localPosition = at;
 }
 
@@ -145,15 +149,35 @@ void BuildPlayScene(World& w, const SceneSetup& setup) {
     }
   }
   DressScreens(w);
-  // The board between the top bar and the toast band; the backdrop follows the camera.
+  // The board between the top bar and the toast band, framed for each level's rows as it is
+  // laid out and again when an added tube fills a row; the backdrop and the tutorial hand
+  // follow the camera.
   if (auto* c = canvas.GetComponent<Canvas>()) {
-    float h = c->canvasSize().y;
-    FrameBoard(camera, board, gameConfig ? gameConfig->outTubeDelta : 1.0f, 1 - GameBands::kTopBarBottom / h,
-               GameBands::kToastBandTop / h);
-    float s = camera.orthographicSize / 5;
-    backdrop.size = {backdrop.size.x * s, backdrop.size.y * s};
-    Vector3 at = camera.transform().position();
-    backdrop.transform().localPosition = {at.x, at.y, 0};
+    const float h = c->canvasSize().y;
+    const float delta = gameConfig ? gameConfig->outTubeDelta : 1.0f;
+    const float top = 1 - GameBands::kTopBarBottom / h, low = GameBands::kToastBandTop / h;
+    const Vector2 backdropAtFive = backdrop.size;
+    board.frameRows = [cam = Ref<Camera>(camera), b = Ref<Managers::BoardManager>(board),
+                       bg = Ref<SpriteRenderer>(backdrop), hand = Ref<GameObject>(hand), delta, top, low,
+                       backdropAtFive](int widestRow, bool twoRows) {
+      if (!cam || !b) return;
+      FrameBoard(*cam, *b, delta, top, low, widestRow, twoRows);
+      Vector3 at = cam->transform().position();
+      if (bg) {
+        float s = cam->orthographicSize / 5;
+        bg->size = {backdropAtFive.x * s, backdropAtFive.y * s};
+        bg->transform().localPosition = {at.x, at.y, 0};
+      }
+      // On the first tube of a one-row board, its fingertip at the bottom cube, clear of the
+      // toast band below the board.
+      if (hand && !twoRows && b->rowCenter) {
+        float w = 2 * cam->orthographicSize * cam->aspect();
+        float x = w / static_cast<float>(std::max(1, widestRow) + 1) - w / 2;
+        float foot = b->rowCenter->localPosition.y - BoardLook::TubeHeight() / 2;
+        hand->transform().localPosition = {x + 0.3f, foot + 0.3f, 0};
+      }
+    };
+    board.frameRows(kMostTubesInARow, true);  // until a level is laid out: the largest board
   }
   BuildPayScreens(canvas.transform(), *screens.uiManager, setup.payments && setup.payments->isTestMode);
   game.depositPanel = [](const Managers::GameManager::Commodity& commodity) {

@@ -178,16 +178,8 @@ WinView& BuildWinView(Transform& canvas) {
   auto& g = MakePanel(canvas, "WinView");
   g.AddComponent<Engine::Image>().color = kPanelDim;
   auto& view = g.AddComponent<WinView>();
-  view.titleImage = MakeImage(g.transform(), "titleImage", {0.5f, 0.7f}, {0, 0}, {420, 130}, kButtonOrange);
-  MakeText(view.titleImage->transform(), "titleText", {0.5f, 0.5f}, {0, 0}, {420, 130}, "LEVEL COMPLETE!", 40);
-  view.coinIcon = MakeImage(g.transform(), "coinIcon", {0.5f, 0.55f}, {-60, 0}, {60, 60}, kGold);
-  view.coinRewardText = MakeText(g.transform(), "coinRewardText", {0.5f, 0.55f}, {30, 0}, {140, 64}, "0", 44, kGold);
-  auto& stars = MakeRect(g.transform(), "stars", {0.5f, 0.7f}, {0, 120}, {300, 100});
-  for (int i = 0; i < 3; ++i)
-    view.stars.emplace_back(&MakeImage(stars.transform(), "star" + std::to_string(i), {0.5f, 0.5f},
-                                       {static_cast<float>(i - 1) * 96, i == 1 ? 14.0f : 0.0f}, {84, 84}, kGold));
-  view.movesText = MakeText(g.transform(), "movesText", {0.5f, 0.7f}, {0, -92}, {420, 36}, "", 24);
-  // Slips of every cube colour, falling over the screen as it opens.
+  // Slips of every cube colour, falling over the screen as it opens, behind its title, texts and
+  // buttons.
   const Color slips[] = {kButtonGreen, kButtonBlue, kButtonOrange, kGold, kBadgeRed, {0.6f, 0.36f, 0.9f, 1}};
   auto& confetti = MakeRect(g.transform(), "confetti", {0.5f, 0.5f}, {0, 0}, {0, 0});
   for (int i = 0; i < 28; ++i) {
@@ -197,6 +189,15 @@ WinView& BuildWinView(Transform& canvas) {
     piece.color.a = 0;
     view.confetti.emplace_back(piece.rectTransform());
   }
+  view.titleImage = MakeImage(g.transform(), "titleImage", {0.5f, 0.7f}, {0, 0}, {420, 130}, kButtonOrange);
+  MakeText(view.titleImage->transform(), "titleText", {0.5f, 0.5f}, {0, 0}, {420, 130}, "LEVEL COMPLETE!", 40);
+  view.coinIcon = MakeImage(g.transform(), "coinIcon", {0.5f, 0.55f}, {-60, 0}, {60, 60}, kGold);
+  view.coinRewardText = MakeText(g.transform(), "coinRewardText", {0.5f, 0.55f}, {30, 0}, {140, 64}, "0", 44, kGold);
+  auto& stars = MakeRect(g.transform(), "stars", {0.5f, 0.7f}, {0, 120}, {300, 100});
+  for (int i = 0; i < 3; ++i)
+    view.stars.emplace_back(&MakeImage(stars.transform(), "star" + std::to_string(i), {0.5f, 0.5f},
+                                       {static_cast<float>(i - 1) * 96, i == 1 ? 14.0f : 0.0f}, {84, 84}, kGold));
+  view.movesText = MakeText(g.transform(), "movesText", {0.5f, 0.7f}, {0, -92}, {420, 36}, "", 24);
   view.nextButton = MakeButton(g.transform(), "nextButton", {0.5f, 0.4f}, {0, 0}, {260, 88}, kButtonGreen, "NEXT", 36);
   view.x2CoinButton =
       MakeButton(g.transform(), "x2CoinButton", {0.5f, 0.29f}, {0, 0}, {260, 80}, kButtonOrange, "x2 COINS", 30);

@@ -134,6 +134,7 @@ void BoardManager::SpawnLevel() {
   if (!levelData || !levelData->Tubes() || levelData->Tubes()->empty()) return;
   const auto& records = *levelData->Tubes();
   size_t n = records.size();
+  if (frameRows) frameRows(static_cast<int>(n <= 4 ? n : (n + 1) / 2), n > 4);
   if (n <= 4) {
     SpawnRow(records, rowCenter.get());
   } else {
@@ -713,7 +714,14 @@ bool BoardManager::AddNewTube() {
   if (!row) return false;
   if (!SpawnSingleTube(CreateEmptyTubeData(), row)) return false;
   ++addTubeUsageCount;
-  RepositionTubesInRow(row);
+  if (frameRows) {
+    // The view may have grown for the fuller row: every row is spaced across it again.
+    int up = ObjectCount(rowUp.get()), down = ObjectCount(rowDown.get());
+    frameRows(std::max({up, ObjectCount(rowCenter.get()), down}), up + down > 0);
+    for (Engine::Transform* r : {rowUp.get(), rowCenter.get(), rowDown.get()}) RepositionTubesInRow(r);
+  } else {
+    RepositionTubesInRow(row);
+  }
   return true;
 }
 

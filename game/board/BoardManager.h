@@ -5,6 +5,7 @@
 // every move and reports a won level. The undo history, the add-tube booster and the
 // first-level tutorial are part of it too.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,10 @@ class BoardManager : public Engine::Component {
   bool enableHiddenMode = false;
   Engine::Ref<Engine::GameObject> handObject;
   float handAnimationDuration = 1;
+  // Called before tubes are laid out across the visible width (a level's start, an added tube)
+  // with the most tubes a row will hold and whether the board has two rows, so the scene can
+  // frame its camera for them first. Without it the view stays as it is.
+  std::function<void(int widestRow, bool twoRows)> frameRows;
 
   // --- level hook-up and building ---------------------------------------------------------
   void InitBoard();

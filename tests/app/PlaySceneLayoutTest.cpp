@@ -64,9 +64,10 @@ int LargestLevel() {
   return best;
 }
 
-class PlaySceneLayoutTest : public ::testing::Test {
+class LayoutFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
+  // The game scene on the given level, its opening fall over.
+  void Start(int levelToPlay) {
     base = fs::temp_directory_path() / ("korvane-layout-" + std::to_string(::getpid()));
     fs::remove_all(base);
     fs::create_directories(base / "data");
@@ -79,7 +80,7 @@ class PlaySceneLayoutTest : public ::testing::Test {
     app.Attach(w);
     Engine::Resources::SetRoot(fs::path(KORVANE_SOURCE_DIR) / "resources");
     Engine::Application::SetPersistentDataPath((base / "data").string());
-    level = LargestLevel();
+    level = levelToPlay;
     w.prefs().SetInt("CurrentGameLevel", level);
     {
       Engine::World::BuildScope scope(w);
@@ -93,7 +94,6 @@ class PlaySceneLayoutTest : public ::testing::Test {
     ASSERT_TRUE(board && ui);
     Tap("GameCanvas/HomeView/normalModeButton");
     w.Step(3.5f);  // every tube's opening fall
-    ASSERT_GE(board->GetTubeCount(), 5) << "a board of two rows";
   }
   void TearDown() override {
     app.Detach();
@@ -147,10 +147,32 @@ class PlaySceneLayoutTest : public ::testing::Test {
   Korvane::Managers::UIManager* ui = nullptr;
 };
 
-TEST_F(PlaySceneLayoutTest, AfterThreeAddedTubesEveryRowKeepsAMarginAndStaysOnScreen) {
+// The board of two rows with the most tubes, and level 1's single row of three.
+class PlaySceneLayoutTest : public LayoutFixture, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    Start(GetParam() ? LargestLevel() : 1);
+    ASSERT_EQ(board->rowUp->childCount() > 0, GetParam()) << "level " << level;
+  }
+  // The rows the board uses, the lowest last.
+  std::vector<Engine::Transform*> Rows() {
+    if (!GetParam()) return {board->rowCenter.get()};
+    return {board->rowUp.get(), board->rowDown.get()};
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Boards, PlaySceneLayoutTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "TwoRows" : "OneRow"); });
+
+class PlaySceneLookTest : public LayoutFixture {
+ protected:
+  void SetUp() override { Start(LargestLevel()); }
+};
+
+TEST_P(PlaySceneLayoutTest, AfterThreeAddedTubesEveryRowKeepsAMarginAndStaysOnScreen) {
   AddThreeTubes();
   const float ppu = static_cast<float>(w.screenHeight) / (2 * Engine::Camera::main()->orthographicSize);
-  for (Engine::Transform* row : {board->rowUp.get(), board->rowDown.get()}) {
+  for (Engine::Transform* row : Rows()) {
     ASSERT_GE(row->childCount(), 2);
     float left = -1, right = -1;
     for (int j = 0; j < row->childCount(); ++j) {
@@ -170,7 +192,7 @@ TEST_F(PlaySceneLayoutTest, AfterThreeAddedTubesEveryRowKeepsAMarginAndStaysOnSc
   }
 }
 
-TEST_F(PlaySceneLayoutTest, NothingThatRisesOverTheBoardPassesBehindTheTopBar) {
+TEST_P(PlaySceneLayoutTest, NothingThatRisesOverTheBoardPassesBehindTheTopBar) {
   AddThreeTubes();
   const float bar = TopBarBottom();
   const float lift = game->GetGameConfig() ? game->GetGameConfig()->cubeElevationHeight : 0.75f;
@@ -200,7 +222,7 @@ TEST_F(PlaySceneLayoutTest, NothingThatRisesOverTheBoardPassesBehindTheTopBar) {
   EXPECT_LE(cap, bar);
 }
 
-TEST_F(PlaySceneLayoutTest, AToastStaysInItsBandClearOfTheBoostersAndTheLowerRow) {
+TEST_P(PlaySceneLayoutTest, AToastStaysInItsBandClearOfTheBoostersAndTheLowerRow) {
   AddThreeTubes();
   float foot = 1e9f;  // the lowest tube's foot
   for (const auto& t : board->SpawnedTubes()) foot = std::min(foot, TubeFoot(*t));
@@ -223,7 +245,7 @@ TEST_F(PlaySceneLayoutTest, AToastStaysInItsBandClearOfTheBoostersAndTheLowerRow
 }
 
 // Every kind of toast and both price tags, measured on the frame the renderer presents.
-TEST_F(PlaySceneLayoutTest, ToastsAndPriceTagsReadAtFourAndAHalfToOne) {
+TEST_F(PlaySceneLookTest, ToastsAndPriceTagsReadAtFourAndAHalfToOne) {
   for (const auto& style : Korvane::App::ToastStyles())
     EXPECT_GE(Contrast(style.strip, style.text), 4.5) << "the palette's own colours";
   auto* boosters = game->GetBoosterManager();
@@ -258,3 +280,51 @@ TEST_F(PlaySceneLayoutTest, ToastsAndPriceTagsReadAtFourAndAHalfToOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each board is framed for its own rows when it is laid out: level 1's single row of three is
+// shown much larger than the largest board, and an added tube that fills the row zooms out.
+class PlaySceneFramingTest : public LayoutFixture {
+ protected:
+  void SetUp() override { Start(1); }
+  float TubeHeightOnScreen(int i) {
+    const Tube& t = *board->GetTube(i);
+    return ScreenY(t.transform().TransformPoint({0, t.CalculateTubeHeight() / 2, 0})) - TubeFoot(t);
+  }
+  void Play(int n) {
+    board->SetLevelData(Engine::Resources::Load<Korvane::Data::LevelData>("Data/SO/Level" + std::to_string(n)));
+    board->StartGame();
+    w.Step(3.5f);
+  }
+  // Whether the tutorial hand's fingertip side lies over the tube.
+  bool HandOver(int i) {
+    const Tube& t = *board->GetTube(i);
+    float half = t.tubeWidth / 2;
+    float x = ScreenX(board->handObject->transform().position() - Vector3{0.3f, 0, 0});
+    return x >= ScreenX(t.transform().position() - Vector3{half, 0, 0}) &&
+           x <= ScreenX(t.transform().position() + Vector3{half, 0, 0});
+  }
+};
+
+}  // namespace
+
+TEST_F(PlaySceneFramingTest, ABoardIsFramedForItsOwnRows) {
+  ASSERT_EQ(board->GetTubeCount(), 3);
+  const float small = TubeHeightOnScreen(0);
+  EXPECT_TRUE(board->handObject->activeSelf());
+  EXPECT_TRUE(HandOver(0)) << "the tutorial hand points at the first tube";
+  // Three added tubes make a row of six: the view widens, the hand follows the first tube.
+  AddThreeTubes();
+  const float six = TubeHeightOnScreen(0);
+  EXPECT_LT(six, small * 0.95f);
+  EXPECT_TRUE(HandOver(0));
+  const int largest = LargestLevel();
+  Play(largest);
+  ASSERT_GE(board->GetTubeCount(), 9);
+  const float large = TubeHeightOnScreen(0);
+  EXPECT_GE(small, 1.4f * large) << "level 1 against level " << largest;
+  // And back to a small board: it is shown large again.
+  Play(1);
+  EXPECT_NEAR(TubeHeightOnScreen(0), small, 0.5f);
+}
