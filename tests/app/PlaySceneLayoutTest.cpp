@@ -53,6 +53,7 @@ double Contrast(Engine::Color a, Engine::Color b) {
 
 // The level of the shipped set with the most tubes (the first of them).
 int LargestLevel() {
+  Engine::Resources::SetRoot(fs::path(KORVANE_SOURCE_DIR) / "resources");
   int best = 1;
   size_t most = 0;
   for (int n = 1;; ++n) {
