@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <vector>
+
 #include "pay/DepositInfoUI.h"
 #include "pay/PurchaseJournal.h"
 
@@ -60,17 +62,29 @@ void SettingView::LoadSettings() {
 }
 
 std::string SettingView::PurchaseLines() {
-  auto entries = NetWorkPayC::PurchaseJournal::Entries();
+  using NetWorkPayC::PurchaseJournal;
+  using NetWorkPayC::PurchaseState;
+  auto entries = PurchaseJournal::Entries();
   if (entries.empty()) return "No purchases yet";
+  // Orders still pending come first, whatever their age: they are the ones support is asked
+  // about. Then the newest finished ones.
+  std::vector<const NetWorkPayC::PurchaseEntry*> shown;
+  for (bool pending : {true, false})
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+      if ((it->state == PurchaseState::Pending) == pending) shown.push_back(&*it);
+  const int64_t now = PurchaseJournal::Now();
   std::string out;
-  int shown = 0;
-  for (auto it = entries.rbegin(); it != entries.rend() && shown < kPurchasesShown; ++it, ++shown) {
-    const char* state = it->state == NetWorkPayC::PurchaseState::Credited ? "Credited"
-                        : it->state == NetWorkPayC::PurchaseState::Failed ? "Not paid"
-                                                                          : "Pending";
+  for (size_t i = 0; i < shown.size() && i < kPurchasesShown; ++i) {
+    const auto& e = *shown[i];
+    const char* state = e.state == PurchaseState::Credited ? "Credited"
+                        : e.state == PurchaseState::Failed ? "Not paid"
+                        : now - e.created >= PurchaseJournal::kStaleAfterSeconds
+                            ? "Pending, please contact us"
+                            : "Pending";
     if (!out.empty()) out += '\n';
-    out += fmt::format("{0} coins - {1}\n    order {2}", NetWorkPayC::DepositInfoUI::Grouped(it->coins), state, it->Key());
+    out += fmt::format("{0} coins - {1}\n#{2}", NetWorkPayC::DepositInfoUI::Grouped(e.coins), state, e.Key());
   }
+  if (shown.size() > kPurchasesShown) out += fmt::format("\nand {0} more", shown.size() - kPurchasesShown);
   return out;
 }
 

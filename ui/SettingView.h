@@ -26,7 +26,7 @@ class SettingView : public Utils::UIPanel {
   Engine::Ref<Engine::Button> contactButton;
   // The newest purchases, one a line: coins, state and the order's number.
   Engine::Ref<Engine::Text> purchasesList;
-  static constexpr int kPurchasesShown = 3;
+  static constexpr size_t kPurchasesShown = 3;
   bool isSoundOn = true;
   bool isVibrationOn = true;
   // The card that pops in over the dimmed backdrop (the look; absent in a bare layout).

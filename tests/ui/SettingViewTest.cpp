@@ -111,7 +111,7 @@ TEST_F(SettingViewTest, WithoutASoundManagerOnlyThePicturesFlip) {
   EXPECT_TRUE(View().IsVibrationEnabled());
 }
 
-TEST_F(SettingViewTest, ThePurchaseListShowsEachOrdersStateNewestFirst) {
+TEST_F(SettingViewTest, ThePurchaseListShowsPendingOrdersFirstThenTheNewest) {
   StartWithSound();
   OpenSettings();
   ASSERT_TRUE(View().purchasesList);
@@ -131,10 +131,19 @@ TEST_F(SettingViewTest, ThePurchaseListShowsEachOrdersStateNewestFirst) {
   NetWorkPayC::PurchaseJournal::MarkCredited("PC1");
   View().OnClose();
   world.Step(0.4f);
-  OpenSettings();  // read again at every show; the three newest are shown
+  OpenSettings();  // read again at every show: pending orders first, then the newest finished
   EXPECT_EQ(View().purchasesList->text,
-            "50,000 coins - Not paid\n    order PC3\n1,000 coins - Pending\n    order app-2\n"
-            "5,000 coins - Credited\n    order PC1");
+            "1,000 coins - Pending\n#app-2\n1,000 coins - Pending\n#PC0\n"
+            "50,000 coins - Not paid\n#PC3\nand 1 more");
+  // A month on, an order still pending asks the player to tell support its number.
+  NetWorkPayC::PurchaseJournal::SetClockForTests(NetWorkPayC::PurchaseJournal::Now() +
+                                                NetWorkPayC::PurchaseJournal::kStaleAfterSeconds);
+  View().OnClose();
+  world.Step(0.4f);
+  OpenSettings();
+  NetWorkPayC::PurchaseJournal::SetClockForTests(std::nullopt);
+  EXPECT_EQ(View().purchasesList->text.rfind("1,000 coins - Pending, please contact us\n#app-2\n", 0), 0u)
+      << View().purchasesList->text;
 }
 
 TEST_F(SettingViewTest, ContactOpensTheSupportMailAndStays) {
