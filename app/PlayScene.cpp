@@ -171,8 +171,7 @@ void BuildPlayScene(World& w, const SceneSetup& setup) {
       // On the first tube of a one-row board, its fingertip at the bottom cube, clear of the
       // toast band below the board.
       if (hand && !twoRows && b->rowCenter) {
-        float w = 2 * cam->orthographicSize * cam->aspect();
-        float x = w / static_cast<float>(std::max(1, widestRow) + 1) - w / 2;
+        float x = Managers::BoardManager::SlotX(0, std::max(1, widestRow), 2 * cam->orthographicSize * cam->aspect());
         float foot = b->rowCenter->localPosition.y - BoardLook::TubeHeight() / 2;
         hand->transform().localPosition = {x + 0.3f, foot + 0.3f, 0};
       }

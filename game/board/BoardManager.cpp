@@ -134,11 +134,13 @@ void BoardManager::SpawnLevel() {
   if (!levelData || !levelData->Tubes() || levelData->Tubes()->empty()) return;
   const auto& records = *levelData->Tubes();
   size_t n = records.size();
-  if (frameRows) frameRows(static_cast<int>(n <= 4 ? n : (n + 1) / 2), n > 4);
+  // Up to four tubes stand in the centre row; more share the upper and lower rows, the upper
+  // taking the odd one.
+  size_t upper = n <= 4 ? n : (n + 1) / 2;
+  if (frameRows) frameRows(static_cast<int>(upper), n > 4);
   if (n <= 4) {
     SpawnRow(records, rowCenter.get());
   } else {
-    size_t upper = (n + 1) / 2;
     SpawnRow({records.begin(), records.begin() + static_cast<std::ptrdiff_t>(upper)}, rowUp.get());
     SpawnRow({records.begin() + static_cast<std::ptrdiff_t>(upper), records.end()}, rowDown.get());
   }
@@ -166,10 +168,10 @@ void BoardManager::AttachTube(Tube& tube, std::shared_ptr<Data::TubeData> record
 
 void BoardManager::SpawnRow(const std::vector<std::shared_ptr<Data::TubeData>>& records, Engine::Transform* row) {
   float w = VisibleWidth();
-  float m = static_cast<float>(records.size());
-  for (size_t i = 0; i < records.size(); ++i) {
-    Vector3 pos{(static_cast<float>(i) + 1) * w / (m + 1) - w / 2, 0, 0};
-    if (Tube* tube = SpawnTubeObject(row, pos)) AttachTube(*tube, records[i]);
+  const int m = static_cast<int>(records.size());
+  for (int i = 0; i < m; ++i) {
+    Vector3 pos{SlotX(i, m, w), 0, 0};
+    if (Tube* tube = SpawnTubeObject(row, pos)) AttachTube(*tube, records[static_cast<size_t>(i)]);
   }
 }
 
@@ -715,13 +717,11 @@ bool BoardManager::AddNewTube() {
   if (!SpawnSingleTube(CreateEmptyTubeData(), row)) return false;
   ++addTubeUsageCount;
   if (frameRows) {
-    // The view may have grown for the fuller row: every row is spaced across it again.
     int up = ObjectCount(rowUp.get()), down = ObjectCount(rowDown.get());
     frameRows(std::max({up, ObjectCount(rowCenter.get()), down}), up + down > 0);
-    for (Engine::Transform* r : {rowUp.get(), rowCenter.get(), rowDown.get()}) RepositionTubesInRow(r);
-  } else {
-    RepositionTubesInRow(row);
   }
+  // The view may have grown for the fuller row: every row is spaced across it again.
+  for (Engine::Transform* r : {rowUp.get(), rowCenter.get(), rowDown.get()}) RepositionTubesInRow(r);
   return true;
 }
 
@@ -762,9 +762,8 @@ bool BoardManager::SpawnSingleTube(std::shared_ptr<Data::TubeData> tubeData, Eng
 void BoardManager::RepositionTubesInRow(Engine::Transform* rowParent) {
   if (!rowParent || rowParent->childCount() < 2) return;
   float w = VisibleWidth();
-  float k = static_cast<float>(rowParent->childCount());
-  for (int j = 0; j < rowParent->childCount(); ++j)
-    rowParent->GetChild(j)->localPosition = {(static_cast<float>(j) + 1) * w / (k + 1) - w / 2, 0, 0};
+  const int k = rowParent->childCount();
+  for (int j = 0; j < k; ++j) rowParent->GetChild(j)->localPosition = {SlotX(j, k, w), 0, 0};
 }
 
 // --- tutorial --------------------------------------------------------------------------------

@@ -158,6 +158,11 @@ class BoardManager : public Engine::Component {
 
   // Visible width of the layout: the orthographic main camera's, else 10.
   static float VisibleWidth();
+  // Where tube `index` of a row of `count` stands across a visible width `w`: the row spaces
+  // them evenly, W / (count + 1) apart, centred on 0.
+  static float SlotX(int index, int count, float w) {
+    return (static_cast<float>(index) + 1) * w / (static_cast<float>(count) + 1) - w / 2;
+  }
 
  private:
   struct OpenMove {
