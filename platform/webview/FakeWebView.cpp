@@ -27,8 +27,11 @@ void FakeWebView::SetFrame(const WebViewRect& r) {
                   std::to_string(r.height));
 }
 
-void FakeWebView::PageError(int code, const std::string& message) {
-  queued_.push_back([this, code, message] { OnPageErrorReceived(code, message); });
+void FakeWebView::PageError(int code, const std::string& message, bool endsLoad) {
+  queued_.push_back([this, code, message, endsLoad] {
+    OnPageErrorReceived(code, message);
+    if (endsLoad) OnPageLoadFailed(code, message);
+  });
 }
 
 void FakeWebView::PlayerCloses() {

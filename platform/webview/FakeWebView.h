@@ -32,7 +32,7 @@ class FakeWebView : public WebView {
   // Sets the address first, as a real page does when it has loaded.
   void PageFinished(const std::string& pageUrl, int status = 200);
   void PagePainted(const std::string& pageUrl);
-  void PageError(int code, const std::string& message);
+  void PageError(int code, const std::string& message, bool endsLoad = true);
   // The player closes the view; it goes if the owner allows it.
   void PlayerCloses();
   // Its process went away: the view asks to close and is gone whatever the answer.

@@ -272,7 +272,9 @@ void HelperWebView::Overstepped(int code, const std::string& why) {
   Engine::Debug::LogError("WebView: {0} was ended: {1}", HelperName, why);
   process_.NoteDescendants();  // so WebKit's processes go too, once the helper has
   process_.Signal(SIGKILL);    // a stopped or busy helper will not read a quit
-  OnPageErrorReceived(code, std::string(HelperName) + " was ended: " + why);
+  std::string message = std::string(HelperName) + " was ended: " + why;
+  OnPageErrorReceived(code, message);
+  OnPageLoadFailed(code, message);
   Gone();
 }
 
@@ -302,7 +304,10 @@ void HelperWebView::Dispatch(const std::string& line) {
   } else if (event == "painted") {
     OnPagePainted(m.value("url", ""));
   } else if (event == "error") {
-    OnPageErrorReceived(m.value("code", 0), m.value("message", ""));
+    int code = m.value("code", 0);
+    std::string message = m.value("message", "");
+    OnPageErrorReceived(code, message);
+    if (alive_ && m.value("ended", true)) OnPageLoadFailed(code, message);
   } else if (event == "result") {
     long long id = m.value("id", 0LL);
     auto it = waiting_.find(id);

@@ -103,6 +103,9 @@ class WebView : public std::enable_shared_from_this<WebView> {
   Engine::Event<const std::string&> OnPageStarted;             // url
   Engine::Event<int, const std::string&> OnPageFinished;       // HTTP status, url
   Engine::Event<int, const std::string&> OnPageErrorReceived;  // error code, message
+  // Raised after OnPageErrorReceived when that error ended the page's load: no page will show.
+  // Other errors leave the page shown (a link to a file was refused, say).
+  Engine::Event<int, const std::string&> OnPageLoadFailed;  // error code, message
   // The finished page has been drawn: from now on the view shows it, not a blank.
   Engine::Event<const std::string&> OnPagePainted;  // url
   // The player asked to close the view (or it went away by itself). Answers whether it may

@@ -12,7 +12,7 @@
 //         [--load-timeout S] [--hang-timeout S]
 //   out: {"event":"ready","pid":P,"embedded":B}  {"event":"started","url":U,"load":L}
 //        {"event":"url","url":U,"load":L,"back":B}  {"event":"finished","url":U,"status":C,"load":L,"back":B}
-//        {"event":"painted","url":U,"load":L}  {"event":"error","url":U,"code":C,"message":M}
+//        {"event":"painted","url":U,"load":L}  {"event":"error","url":U,"code":C,"message":M,"ended":B}
 //        {"event":"result","id":N,"code":"0"|other,"data":D}  {"event":"close"}  {"event":"pong"}
 //        {"event":"failed","reason":R} (could not start; the process then exits)
 //
@@ -131,11 +131,15 @@ bool MayNavigateTo(const std::string& url) {
   return IsWebAddress(url) || url == "about:blank" || url == "about:srcdoc";
 }
 
-void SendError(const std::string& url, int code, const std::string& message) {
-  Send({{"event", "error"}, {"url", url}, {"code", code}, {"message", message}});
+// `ended`: the page's load ends with this error (no page will show); otherwise the page shown
+// stays and only what it tried was refused.
+void SendError(const std::string& url, int code, const std::string& message, bool ended) {
+  Send({{"event", "error"}, {"url", url}, {"code", code}, {"message", message}, {"ended", ended}});
 }
 
-void SendRefused(const std::string& url) { SendError(url, kRefusedAddress, "only http and https pages are loaded"); }
+void SendRefused(const std::string& url, bool ended) {
+  SendError(url, kRefusedAddress, "only http and https pages are loaded", ended);
+}
 
 void SetSpinning(bool on) {
   if (!helper.spinner) return;
@@ -254,7 +258,7 @@ void Handle(const json& m) {
     if (IsWebAddress(url)) {
       webkit_web_view_load_uri(helper.view, url.c_str());
     } else {
-      SendRefused(url);
+      SendRefused(url, true);
     }
   } else if (cmd == "back") {
     if (webkit_web_view_can_go_back(helper.view)) webkit_web_view_go_back(helper.view);
@@ -331,7 +335,7 @@ gboolean OnLoadTimedOut(gpointer) {
     helper.loadErrorSent = true;
     char message[96];
     std::snprintf(message, sizeof message, "the page did not load in %g s", helper.options.loadTimeout);
-    SendError(CurrentUrl(), kLoadTimedOut, message);
+    SendError(CurrentUrl(), kLoadTimedOut, message, true);
   }
   webkit_web_view_stop_loading(helper.view);
   SetSpinning(false);
@@ -394,7 +398,7 @@ gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error
   StopLoadTimer();
   if (helper.loadErrorSent) return TRUE;
   helper.loadErrorSent = true;
-  SendError(uri ? uri : "", error ? error->code : 0, error ? error->message : "");
+  SendError(uri ? uri : "", error ? error->code : 0, error ? error->message : "", true);
   return TRUE;
 }
 
@@ -427,7 +431,7 @@ gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, Web
     std::string uri = RequestUri(webkit_navigation_action_get_request(action));
     if (!MayNavigateTo(uri)) {
       webkit_policy_decision_ignore(decision);
-      SendRefused(uri);
+      SendRefused(uri, false);
       return TRUE;
     }
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
@@ -445,8 +449,9 @@ gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, Web
       webkit_policy_decision_ignore(decision);
       const char* uri = response ? webkit_uri_response_get_uri(response) : nullptr;
       // A page's own download ends its load here, with this error rather than a finish.
-      if (webkit_response_policy_decision_is_main_frame_main_resource(r)) helper.loadErrorSent = true;
-      SendError(uri ? uri : "", kDownloadRefused, "the checkout view downloads nothing");
+      bool ended = webkit_response_policy_decision_is_main_frame_main_resource(r);
+      if (ended) helper.loadErrorSent = true;
+      SendError(uri ? uri : "", kDownloadRefused, "the checkout view downloads nothing", ended);
       return TRUE;
     }
     webkit_policy_decision_use(decision);
@@ -459,7 +464,7 @@ gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, Web
 void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
   std::string uri = RequestUri(webkit_download_get_request(download));
   webkit_download_cancel(download);
-  SendError(uri, kDownloadRefused, "the checkout view downloads nothing");
+  SendError(uri, kDownloadRefused, "the checkout view downloads nothing", false);
 }
 
 // Pages that open a new window are shown in this one (the policy above has checked the address).
@@ -468,7 +473,7 @@ GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointe
   if (IsWebAddress(uri)) {
     webkit_web_view_load_uri(view, uri.c_str());
   } else {
-    SendRefused(uri);
+    SendRefused(uri, false);
   }
   return nullptr;
 }
@@ -498,7 +503,7 @@ void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason re
   helper.loadErrorSent = true;
   helper.watchSentAt = 0;
   ++helper.watchRound;  // the answer to the last question is not coming
-  SendError(CurrentUrl(), kPageEnded, why);
+  SendError(CurrentUrl(), kPageEnded, why, true);
 }
 
 // A page stuck in a loop answers nothing; WebKit notices after a few seconds and we end it.
