@@ -88,6 +88,8 @@ void WebViewCanvas::_Awake() {
     goButton = Below<Engine::Button>(device, "Toolbar/Go");
     backButton = Below<Engine::Button>(device, "Toolbar/Back");
     closeButton = Below<Engine::Button>(device, "Toolbar/Close");
+    backArrowButton = Below<Engine::Button>(device, "Toolbar/BackArrow");
+    titleText = Below<Engine::Text>(device, "Toolbar/Title");
   }
   editor = ObjectBelow(root, "Editor");
   if (auto* e = editor.get()) {
@@ -114,6 +116,9 @@ void WebViewCanvas::_Awake() {
   });
   OnClick(closeButton, [self] {
     if (self) self->OnClose(true);
+  });
+  OnClick(backArrowButton, [self] {
+    if (self) self->OnBackArrow();
   });
   OnClick(editorCloseButton, [self] {
     if (self) self->OnClose(true);
@@ -214,6 +219,7 @@ void WebViewCanvas::Show(const Commodity& c, const WebViewParams& params) {
   }
   SetActive(editor, false);
   SetActive(mobilePlatform, true);
+  if (auto* t = titleText.get()) t->text = TitleFor(webViewParams.deposite_type);
   pagePainted_ = false;
   ShowPageAreaState(OpeningLine, true);
   if (AutoCreateWebView()) {
@@ -381,6 +387,23 @@ void WebViewCanvas::InjectFor(const std::string& url) {
   });
 }
 
+std::string WebViewCanvas::TitleFor(const std::string& depositeType) {
+  if (depositeType == "paypal") return "Pay with PayPal";
+  if (depositeType == "cash_app") return "Pay with Cash App";
+  if (depositeType == "credit_card") return "Verify your card";
+  return "Checkout";
+}
+
+// Like a phone's back key in a browser: a page back while there is one, else out of the
+// checkout (which confirms the order, as Close does).
+void WebViewCanvas::OnBackArrow() {
+  if (webView && webView->CanGoBack()) {
+    webView->GoBack();
+    return;
+  }
+  OnClose(true);
+}
+
 std::string WebViewCanvas::UrlKind(const std::string& url) {
   for (const auto& k : urlKeywords)
     if (url.find(k) != std::string::npos) return k;
@@ -528,6 +551,10 @@ void WebViewCanvas::SetDevp() {
   for (Engine::GameObject* o : {field ? &field->gameObject() : nullptr, goButton ? &goButton->gameObject() : nullptr,
                                 backButton ? &backButton->gameObject() : nullptr, descScrollView.get()})
     if (o) o->SetActive(!visible);
+  // The player's header sits where the developer's toolbar does: one or the other shows.
+  for (Engine::GameObject* o :
+       {backArrowButton ? &backArrowButton->gameObject() : nullptr, titleText ? &titleText->gameObject() : nullptr})
+    if (o) o->SetActive(visible);
 }
 
 }  // namespace NetWorkPayC

@@ -76,6 +76,10 @@ class WebViewCanvas : public Korvane::Utils::InstanceMonoBase<WebViewCanvas> {
   Engine::Ref<Engine::Text> descText;
   Engine::Ref<Engine::GameObject> descScrollView;
   Engine::Ref<Engine::Button> goButton, backButton, closeButton;
+  // The player's header: a back arrow (a page back, or out of the checkout from its first page)
+  // and a title naming the way of paying.
+  Engine::Ref<Engine::Button> backArrowButton;
+  Engine::Ref<Engine::Text> titleText;
   Engine::Ref<Engine::GameObject> editor;
   Engine::Ref<Engine::InputField> orderIdInput, endUrlInput, urlParamsInput, jsInput;
   Engine::Ref<Engine::Button> commitButton, editorCloseButton, copyButton;
@@ -94,6 +98,9 @@ class WebViewCanvas : public Korvane::Utils::InstanceMonoBase<WebViewCanvas> {
   // The once-a-second look at the address.
   void CheckEndUrl();
   static std::string UrlKind(const std::string& url);
+  // The header's title for a deposit type.
+  static std::string TitleFor(const std::string& depositeType);
+  void OnBackArrow();
   bool IsShown() const;
   // Whether the page area still shows the panel's own loading state.
   bool IsLoading() const;

@@ -448,16 +448,48 @@ TEST_F(WebViewCanvasTest, WhileAPageIsShownTheLoopKeepsComingRound) {
   ASSERT_TRUE(Settle());
 }
 
-TEST_F(WebViewCanvasTest, APlayersToolbarHasOnlyClose) {
+TEST_F(WebViewCanvasTest, APlayersHeaderHasABackArrowATitleAndClose) {
   Build(kPayCenter);
   EXPECT_FALSE(panel->urlInput->gameObject().activeSelf());
   EXPECT_FALSE(panel->goButton->gameObject().activeSelf());
   EXPECT_FALSE(panel->backButton->gameObject().activeSelf());
   EXPECT_FALSE(panel->descScrollView->activeSelf());
   EXPECT_TRUE(panel->closeButton->gameObject().activeSelf());
+  ASSERT_TRUE(panel->backArrowButton && panel->titleText);
+  EXPECT_TRUE(panel->backArrowButton->gameObject().activeSelf());
+  EXPECT_TRUE(panel->titleText->gameObject().activeSelf());
+  for (auto [type, title] : {std::pair{"paypal", "Pay with PayPal"},
+                             {"cash_app", "Pay with Cash App"},
+                             {"credit_card", "Verify your card"},
+                             {"other", "Checkout"}}) {
+    WebViewParams p = Params();
+    p.deposite_type = type;
+    panel->Show(Pack(), p);
+    EXPECT_EQ(panel->titleText->text, title);
+    panel->webView.reset();
+  }
   panel->SetDevp();
   EXPECT_TRUE(panel->urlInput->gameObject().activeSelf());
   EXPECT_TRUE(panel->descScrollView->activeSelf());
+  EXPECT_FALSE(panel->backArrowButton->gameObject().activeSelf()) << "the developer's toolbar takes its place";
+  EXPECT_FALSE(panel->titleText->gameObject().activeSelf());
+}
+
+// The back arrow steps back through the checkout's pages, and out of it from the first one.
+TEST_F(WebViewCanvasTest, TheBackArrowGoesAPageBackOrLeavesTheCheckout) {
+  Build(kPayCenter);
+  server.Set(200, R"({"status":1,"data":{"status":1}})");
+  FakeWebView& view = Open();
+  view.canGoBack = true;
+  panel->backArrowButton->onClick.Invoke();
+  EXPECT_TRUE(view.HasCall("back"));
+  EXPECT_TRUE(panel->IsShown());
+  view.canGoBack = false;
+  panel->backArrowButton->onClick.Invoke();
+  ASSERT_TRUE(Settle());
+  EXPECT_FALSE(panel->IsShown());
+  ASSERT_EQ(server.seen().size(), 1u);
+  EXPECT_EQ(server.seen()[0].params["pay_status"], "0");
 }
 
 // A paid order whose answer comes after the player started another checkout is still
