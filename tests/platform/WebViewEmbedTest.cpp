@@ -183,9 +183,6 @@ TEST_P(EmbeddedWebView, LivesInsideTheGameWindowOverThePageAreaAndMovesWithIt) {
   Window page = screen_.ChildOf(game_, view_->pid());
   ASSERT_NE(page, 0u) << "the checkout's window is a child of the game's";
   ASSERT_TRUE(Until([&] { return screen_.Viewable(page); }));
-  Geometry g = screen_.Of(page);
-  EXPECT_EQ(g.parent, game_) << "no frame of its own around it";
-  EXPECT_EQ((std::vector<int>{g.x, g.y, g.width, g.height}), (std::vector<int>{0, 84, 540, 876}));
 
   // Until its page has painted it shows nothing: the game's own pixels are seen there.
   Geometry gameAt = screen_.Of(game_);
@@ -195,6 +192,9 @@ TEST_P(EmbeddedWebView, LivesInsideTheGameWindowOverThePageAreaAndMovesWithIt) {
   ASSERT_TRUE(Until([&] { return !painted.empty(); }, 10s));
   EXPECT_TRUE(Until([&] { return screen_.PixelAt(midX, midY) == 0x204060u; }, 2s))
       << std::hex << screen_.PixelAt(midX, midY);
+  Geometry g = screen_.Of(page);
+  EXPECT_EQ(g.parent, game_) << "no frame of its own around it";
+  EXPECT_EQ((std::vector<int>{g.x, g.y, g.width, g.height}), (std::vector<int>{0, 84, 540, 876}));
 
   // The game's window moves: the page goes with it, and stays where it was inside.
   XMoveWindow(screen_.dpy(), game_, 400, 20);

@@ -79,9 +79,9 @@ struct Helper {
   bool loadErrorSent = false;  // this load has been reported failed; its later events are not told
   guint loadTimer = 0;
   std::set<std::string> scriptsThisLoad;
-  // Until the first page has painted, the window shows nothing and lets clicks through, so the
-  // game's own loading state shows where the page will be.
-  bool revealed = false;
+  // Until the first page has painted the window is kept out of sight, so the game's own loading
+  // state shows where the page will be.
+  bool revealed = true;
   // The page is asked something of our own every second; one left unanswered too long means
   // the page is stuck, and its process is ended.
   gint64 watchSentAt = 0;  // when the open question was sent; 0: none open
@@ -152,13 +152,32 @@ void SetSpinning(bool on) {
   }
 }
 
-// An empty shape shows nothing and takes no clicks; no shape is the whole window again.
-void SetVeiled(bool veiled) {
-  if (!helper.window) return;
-  cairo_region_t* nothing = veiled ? cairo_region_create() : nullptr;
-  gtk_widget_shape_combine_region(helper.window, nothing);
-  gtk_widget_input_shape_combine_region(helper.window, nothing);
-  if (nothing) cairo_region_destroy(nothing);
+// Where the window shows inside the game's: out beyond its left edge until the page has painted
+// (the game's window clips it away, while WebKit still sees it shown and draws), then in place.
+int ShownX(int x, int width) { return helper.revealed ? x : -(width + 100); }
+
+// Moves and sizes the window: inside the game's window its coordinates are the game window's.
+void PlaceWindow(int x, int y, int width, int height) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  helper.options.x = x;
+  helper.options.y = y;
+  helper.options.width = width;
+  helper.options.height = height;
+  gtk_window_resize(GTK_WINDOW(helper.window), width, height);
+  GdkWindow* gw = gtk_widget_get_window(helper.window);
+  if (helper.embedded && gw) {
+    gdk_window_move_resize(gw, ShownX(x, width), y, width, height);
+  } else if (x >= 0 && y >= 0) {
+    gtk_window_move(GTK_WINDOW(helper.window), x, y);
+  }
+}
+
+void Reveal() {
+  if (helper.revealed) return;
+  helper.revealed = true;
+  const Options& o = helper.options;
+  PlaceWindow(o.x, o.y, o.width, o.height);
 }
 
 void SendResult(long long id, const std::string& code, const std::string& data) {
@@ -220,19 +239,6 @@ void CleanCache(long long id) {
   auto kinds = static_cast<WebKitWebsiteDataTypes>(WEBKIT_WEBSITE_DATA_MEMORY_CACHE | WEBKIT_WEBSITE_DATA_DISK_CACHE);
   webkit_website_data_manager_clear(data, kinds, 0, nullptr, OnDataCleared,
                                     reinterpret_cast<gpointer>(static_cast<intptr_t>(id)));
-}
-
-// Moves and sizes the window: inside the game's window its coordinates are the game window's.
-void PlaceWindow(int x, int y, int width, int height) {
-  width = std::max(width, 1);
-  height = std::max(height, 1);
-  gtk_window_resize(GTK_WINDOW(helper.window), width, height);
-  GdkWindow* gw = gtk_widget_get_window(helper.window);
-  if (helper.embedded && gw) {
-    gdk_window_move_resize(gw, x, y, width, height);
-  } else if (x >= 0 && y >= 0) {
-    gtk_window_move(GTK_WINDOW(helper.window), x, y);
-  }
 }
 
 // A script runs only in the page it was chosen for ("load" names it), and a page gets each
@@ -351,10 +357,7 @@ void OnPaintWaited(GObject* source, GAsyncResult* result, gpointer data) {
   if (value) g_object_unref(value);
   if (error) g_error_free(error);
   if (load != helper.load || helper.loadErrorSent) return;
-  if (!helper.revealed) {
-    helper.revealed = true;
-    SetVeiled(false);
-  }
+  Reveal();
   Send({{"event", "painted"}, {"url", CurrentUrl()}, {"load", load}});
 }
 
@@ -630,16 +633,19 @@ WebKitWebContext* MakeContext(const std::string& dataDir) {
   return context;
 }
 
-// Makes the (not yet shown) window a child of the game's X window at (x, y). False when that
-// window is not there, or this display is not X.
-bool EmbedInto(unsigned long parent, int x, int y) {
+// Makes the (not yet shown) window a child of the game's X window, kept out of sight until
+// its page has painted. False when that window is not there, or this display is not X.
+bool EmbedInto(unsigned long parent) {
+  Options& o = helper.options;
+  o.x = std::max(o.x, 0);
+  o.y = std::max(o.y, 0);
   gtk_widget_realize(helper.window);
   GdkWindow* gw = gtk_widget_get_window(helper.window);
   if (!gw || !GDK_IS_X11_WINDOW(gw)) return false;
   GdkDisplay* display = gdk_window_get_display(gw);
   Display* xd = GDK_DISPLAY_XDISPLAY(display);
   gdk_x11_display_error_trap_push(display);
-  XReparentWindow(xd, GDK_WINDOW_XID(gw), static_cast<Window>(parent), std::max(x, 0), std::max(y, 0));
+  XReparentWindow(xd, GDK_WINDOW_XID(gw), static_cast<Window>(parent), ShownX(o.x, o.width), o.y);
   XSync(xd, False);
   if (gdk_x11_display_error_trap_pop(display) != 0) return false;
   // No window manager manages it now, so none will say when a frame is drawn.
@@ -697,7 +703,9 @@ int main(int argc, char** argv) {
   gtk_container_add(GTK_CONTAINER(helper.window), overlay);
 
   if (o.parent) {
-    helper.embedded = EmbedInto(o.parent, o.x, o.y);
+    helper.revealed = false;  // a window of its own shows at once, as it always has
+    helper.embedded = EmbedInto(o.parent);
+    if (!helper.embedded) helper.revealed = true;
     if (!helper.embedded) std::fprintf(stderr, "korvane-webview: could not go inside window %#lx\n", o.parent);
   }
   if (!helper.embedded) {
@@ -718,9 +726,6 @@ int main(int argc, char** argv) {
   g_signal_connect(helper.context, "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
   g_signal_connect(helper.window, "delete-event", G_CALLBACK(OnDelete), nullptr);
 
-  // A window of its own shows at once, as it always has; inside the game's it waits for paint.
-  if (helper.embedded) SetVeiled(true);
-  helper.revealed = !helper.embedded;
   gtk_widget_show_all(helper.window);
   gtk_widget_hide(helper.spinner);
 
