@@ -228,15 +228,19 @@ void BoardManager::Update() {
 }
 
 void BoardManager::HandleTap() {
-  // A press that a button or panel took is theirs, not a tap on the tube behind them.
-  if (!Engine::EventSystem::PressReachesWorld(world())) return;
+  // A press that a button or panel took is theirs, not a tap on the tube behind them; each
+  // other press is a tap where it was made, in the order made.
+  std::vector<Engine::Vector2> presses = Engine::EventSystem::WorldPresses(world());
+  if (presses.empty()) return;
   Engine::Camera* cam = Engine::Camera::main();
   if (!cam) return;
-  Vector3 worldPoint = cam->ScreenToWorldPoint(Engine::Input::mousePosition());
-  auto hit = Engine::Physics2D::Raycast({worldPoint.x, worldPoint.y}, {0, 0});
-  if (!hit.collider) return;
-  Tube* tube = hit.collider->GetComponent<Tube>();
-  if (tube && IndexOf(tube) >= 0) HandleTubeClick(tube);
+  for (Engine::Vector2 at : presses) {
+    Vector3 worldPoint = cam->ScreenToWorldPoint({at.x, at.y, 0});
+    auto hit = Engine::Physics2D::Raycast({worldPoint.x, worldPoint.y}, {0, 0});
+    if (!hit.collider) continue;
+    Tube* tube = hit.collider->GetComponent<Tube>();
+    if (tube && IndexOf(tube) >= 0) HandleTubeClick(tube);
+  }
 }
 
 void BoardManager::SelectAsFirst(Tube& tube) {

@@ -56,7 +56,8 @@ TEST_F(InputFieldTest, TapFocusesAndTypingGoesIn) {
   EXPECT_EQ(field->text(), "Ann");
   EXPECT_EQ(shown->text, "Ann");
   EXPECT_EQ(field->caretPosition(), 3);
-  EXPECT_EQ(changes, (std::vector<std::string>{"Ann"}));
+  // Each keystroke is a change, even when the three came in one frame.
+  EXPECT_EQ(changes, (std::vector<std::string>{"A", "An", "Ann"}));
   Tap({10, 10});  // elsewhere
   EXPECT_FALSE(field->isFocused());
 }
@@ -277,7 +278,7 @@ TEST_F(InputFieldClipboardTest, PasteIsTypedThroughTheFiltersAndTheLimit) {
   Clipboard::SetText("4111 1111\n1111-1111 9999");
   Ctrl(Key::V);
   EXPECT_EQ(field->text(), "4111111111111111");
-  EXPECT_EQ(changes.size(), 1u);  // one change for the whole paste
+  EXPECT_EQ(changes.size(), 16u);  // typed a character at a time, each through the filters
   // A paste over a selection replaces it.
   Select(0, 4);
   Clipboard::SetText("5500");
