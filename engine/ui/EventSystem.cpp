@@ -11,6 +11,7 @@
 #include "engine/ui/FocusChain.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/OnScreenKeyboard.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiGraphicList.h"
@@ -304,6 +305,11 @@ void EventSystem::ShowFocus() {
   if (!SelectionUsable()) SetSelectedGameObject(DefaultSelection());
 }
 
+void EventSystem::ShowFocusOn(GameObject* obj) {
+  focusVisible_ = true;
+  SetSelectedGameObject(obj);
+}
+
 bool EventSystem::Navigate(MoveDirection dir) {
   if (!focusVisible_ || !SelectionUsable()) {
     // The first press only shows where the focus is.
@@ -382,7 +388,7 @@ bool EventSystem::Back() {
   return true;
 }
 
-void EventSystem::Submit() {
+void EventSystem::Submit(bool fromPad) {
   if (!focusVisible_ || !SelectionUsable()) {
     ShowFocus();  // the first press shows where the focus is
     return;
@@ -390,6 +396,9 @@ void EventSystem::Submit() {
   GameObject* obj = selected_.get();
   if (auto* f = obj->GetComponent<InputField>()) {
     f->ActivateInputField();
+    // A pad has no keys to type with: its keyboard comes up on the screen.
+    if (fromPad && !f->readOnly)
+      if (OnScreenKeyboard* osk = OnScreenKeyboard::In(world())) osk->Open(*f);
     return;
   }
   if (Selectable* s = SelectedSelectable()) s->OnSubmit();
@@ -464,7 +473,7 @@ void EventSystem::PadDown(const InputEvent& e) {
       Navigate(MoveDirection::Right);
       break;
     case PadButton::A:
-      Submit();
+      Submit(true);
       break;
     case PadButton::B:
       Back();

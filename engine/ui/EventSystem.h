@@ -8,7 +8,8 @@
 // move along the form's focus chain (or the screen's controls in reading order); the arrows and
 // a d-pad move the focus to the nearest control in that direction (or inside the focused one);
 // Return, Space and a pad's A press the focused control; Escape, a phone's back key and a pad's
-// B press the top-most button that answers the back key. Only what the pointer could reach takes
+// B press the top-most button that answers the back key. A pad's A on a text field brings up the
+// on-screen keyboard, when the scene has one. Only what the pointer could reach takes
 // the focus, so a panel laid over a screen keeps the focus to itself. The focus shows (for a
 // focus ring to draw) from the first key or pad press that moves or uses it until the next tap.
 
@@ -56,6 +57,8 @@ class EventSystem : public Component {
   // Shows the focus, on the current element or, when it has none a player could reach, on the
   // screen's first one.
   void ShowFocus();
+  // Puts the focus on `obj` and shows it (a key that acts on one thing on the screen).
+  void ShowFocusOn(GameObject* obj);
 
   // Whether the pointer could reach `obj` at `screen`: nothing lies there, or it or a child of
   // it is the top-most target.
@@ -82,7 +85,8 @@ class EventSystem : public Component {
   void PointerUp(Vector2 pos);
   void KeyDown(const InputEvent& e);
   void PadDown(const InputEvent& e);
-  void Submit();
+  // Return, Space or a pad's A (`fromPad`: a text field then opens the on-screen keyboard).
+  void Submit(bool fromPad = false);
   void SubmitField(InputField& field);
   // The focused text field, when a player could reach it; none otherwise.
   InputField* TypingField() const;

@@ -16,6 +16,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/EventSystem.h"
 #include "game/board/GameLinks.h"
+#include "game/board/TutorialWords.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/LevelManager.h"
 #include "platform/haptics/Haptics.h"
@@ -787,7 +788,7 @@ Engine::Routine BoardManager::TutorialRoutine() {
   if (tutorialTargetTube && handObject) {
     Debug::Log("Tutorial: Found target tube {0}, showing hand and first message", tutorialTargetTube->name());
     ShowTutorialHand();
-    ShowTutorialToast("Click To Select The Block", 3);
+    ShowTutorialToast(TutorialWords("Click To Select The Block"), 3);
   } else {
     Debug::LogWarning("Tutorial: Cannot start tutorial - handObject: {0}, tutorialTargetTube: {1}",
                       TF(static_cast<bool>(handObject)), TF(static_cast<bool>(tutorialTargetTube)));
@@ -835,7 +836,7 @@ void BoardManager::OnTutorialTubeSelected(Tube* selectedTube) {
   if (!isTutorialActive || hasSelectedFirstTube) return;
   hasSelectedFirstTube = true;
   HideTutorialHand();
-  ShowTutorialToast("Click To Drop The Block", 3);
+  ShowTutorialToast(TutorialWords("Click To Drop The Block"), 3);
   Debug::Log("Tutorial: First tube selected, showing 'Click To Drop The Block' message");
 }
 
