@@ -21,6 +21,7 @@ namespace Engine {
 namespace {
 Ref<EventSystem> g_current;
 constexpr float kInvisibleAlpha = 0.001f;
+constexpr size_t kHistory = 16;  // where the focus has been, newest last
 
 bool IsSelfOrChild(const GameObject& maybeChild, const GameObject& of) {
   for (const Transform* t = &maybeChild.transform(); t; t = t->parent())
@@ -149,8 +150,12 @@ std::vector<Vector2> EventSystem::WorldPresses(World& w) {
 void EventSystem::SetSelectedGameObject(GameObject* obj) {
   GameObject* old = selected_.get();
   if (old == obj) return;
-  if (old)
+  if (old) {
     if (auto* f = old->GetComponent<InputField>()) f->DeactivateInputField();
+    history_.erase(std::remove(history_.begin(), history_.end(), Ref<GameObject>(old)), history_.end());
+    history_.emplace_back(old);
+    if (history_.size() > kHistory) history_.erase(history_.begin());
+  }
   selected_ = obj;
   if (obj) {
     if (auto* f = obj->GetComponent<InputField>(); f && !f->isFocused()) f->ActivateInputField();
@@ -242,9 +247,10 @@ InputField* EventSystem::TypingField() const {
   return f;
 }
 
-bool EventSystem::SelectionUsable() const {
-  GameObject* obj = selected_.get();
-  Selectable* s = SelectedSelectable();
+bool EventSystem::SelectionUsable() const { return Usable(selected_.get()); }
+
+bool EventSystem::Usable(GameObject* obj) const {
+  Selectable* s = SelectableOn(obj);
   if (!obj || !s || !s->IsSelectable()) return false;
   World& w = const_cast<EventSystem*>(this)->world();
   // A field of a form stays usable while scrolled out of view, as long as the form itself is
@@ -277,6 +283,10 @@ std::vector<Selectable*> EventSystem::FocusCandidates() const {
 }
 
 GameObject* EventSystem::DefaultSelection() const {
+  // Back to where the focus was on the screen now shown (the button that opened the panel
+  // that closed); a form starts at its first field again.
+  for (auto it = history_.rbegin(); it != history_.rend(); ++it)
+    if (GameObject* obj = it->get(); obj && !FocusChain::Of(obj) && Usable(obj)) return obj;
   std::vector<Selectable*> all = FocusCandidates();
   // A form shows its first field first.
   for (Selectable* s : all)

@@ -12,6 +12,7 @@
 // on-screen keyboard, when the scene has one. Only what the pointer could reach takes
 // the focus, so a panel laid over a screen keeps the focus to itself. The focus shows (for a
 // focus ring to draw) from the first key or pad press that moves or uses it until the next tap.
+// When a panel closes the focus goes back to where it was on the screen below.
 
 #include <vector>
 
@@ -92,12 +93,15 @@ class EventSystem : public Component {
   InputField* TypingField() const;
   Selectable* SelectedSelectable() const;
   bool SelectionUsable() const;
+  // It can take the focus now and a player could reach it.
+  bool Usable(GameObject* obj) const;
   GameObject* DefaultSelection() const;
 
   Ref<GameObject> hovered_;
   Ref<GameObject> pressed_;
   Ref<GameObject> dragTarget_;
   Ref<GameObject> selected_;
+  std::vector<Ref<GameObject>> history_;
   PointerEventData data_;
   Vector2 lastPos_;
   bool over_ = false;

@@ -118,6 +118,29 @@ TEST_F(FocusNavigationTest, WhatAPanelCoversNeverTakesTheFocus) {
   EXPECT_EQ(onPanel, 0);
 }
 
+TEST_F(FocusNavigationTest, WhenAPanelClosesTheFocusGoesBackWhereItWas) {
+  int play = 0, opened = 0;
+  MakeButton("play", canvas->transform(), {270, 600}, &play, {300, 110});
+  Button& shop = MakeButton("shop", canvas->transform(), {370, 400}, &opened);
+  auto& panel = MakeRect("panel", canvas->transform(), {270, 480}, {540, 960});
+  panel.AddComponent<Image>();
+  int closes = 0;
+  Button& close = MakeButton("close", panel.transform(), {270, 300}, &closes);
+  close.onClick.AddListener([&] { panel.SetActive(false); });
+  shop.onClick.AddListener([&] { panel.SetActive(true); });
+  panel.SetActive(false);
+  w.Frames(1);
+  Key(Key::DownArrow);
+  Key(Key::DownArrow);
+  ASSERT_EQ(focused()->name, "shop");
+  Key(Key::Return);
+  EXPECT_EQ(focused()->name, "close");
+  Key(Key::Return);
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(focused()->name, "shop");  // not the screen's first control
+  EXPECT_EQ(play, 0);
+}
+
 TEST_F(FocusNavigationTest, BackPressesTheTopMostWayBackThePointerCouldReach) {
   int homeBack = 0, shopClose = 0, dialogClose = 0;
   MakeButton("homeBack", canvas->transform(), {50, 900}, &homeBack).answersBack = true;
