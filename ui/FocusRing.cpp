@@ -41,17 +41,16 @@ void FocusRing::Update() {
     float k = glide > 0 ? 1 - std::exp(-3 * dt / glide) : 1;
     at_ = at_ + (centre - at_) * k;
     size_ = size_ + (size - size_) * k;
+    // Arrived: it stands still, so an unchanged frame is not drawn again.
+    auto near = [](Engine::Vector2 a, Engine::Vector2 b) { return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) < 0.5f; };
+    if (near(at_, centre) && near(size_, size)) at_ = centre, size_ = size;
   }
   shown_ = true;
-  time_ += dt;
   rt->anchorMin = rt->anchorMax = {0, 0};
   rt->pivot = {0.5f, 0.5f};
   rt->anchoredPosition = at_;
   rt->sizeDelta = size_;
   r->enabled = true;
-  Engine::Color c = r->color;
-  c.a = 0.8f + 0.2f * std::sin(time_ * 5);
-  r->color = c;
 }
 
 }  // namespace Korvane::Managers

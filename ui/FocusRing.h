@@ -1,7 +1,7 @@
 #pragma once
 // The ring round what the keyboard or a pad has the focus on: a button, a field, a tube. It
-// glides from one to the next, breathes a little so the eye finds it, and is gone while the
-// player taps (the event system says when the focus shows). It lives on a canvas of its own,
+// glides from one to the next and stands still once there, and is gone while the player taps
+// (the event system says when the focus shows). It lives on a canvas of its own,
 // drawn over every other, and never takes a tap.
 
 #include "engine/Component.h"
@@ -26,7 +26,6 @@ class FocusRing : public Engine::Component {
   Engine::Rect target_;
   Engine::Vector2 at_, size_;
   bool shown_ = false;
-  float time_ = 0;
 };
 
 }  // namespace Korvane::Managers
