@@ -75,6 +75,9 @@ TEST_F(CreditCardKeyboardTest, TabAndReturnBuyThePack) {
   EXPECT_EQ(form->checkCount, 6);
   EXPECT_TRUE(form->btn_confirm->IsInteractable());
   EXPECT_TRUE(HitsTo("payments/credit_card").empty());
+  // An impatient second Return while the card is on its way sends nothing more.
+  delayMs = 300;
+  Key(Engine::Key::Return);
   Key(Engine::Key::Return);
   ASSERT_TRUE(Settle());
   auto launches = HitsTo("payments/credit_card");
