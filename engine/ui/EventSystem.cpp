@@ -161,6 +161,7 @@ void EventSystem::SetSelectedGameObject(GameObject* obj) {
     if (auto* f = obj->GetComponent<InputField>(); f && !f->isFocused()) f->ActivateInputField();
     if (focusVisible_) ScrollIntoView(*obj);
   }
+  visibleFocus_ = focusVisible_ && Usable(obj) ? obj : nullptr;
 }
 
 // --- the pointer ----------------------------------------------------------------------------
@@ -263,7 +264,9 @@ bool EventSystem::Usable(GameObject* obj) const {
 }
 
 Selectable* EventSystem::VisibleFocus() const {
-  if (!focusVisible_ || !SelectionUsable()) return nullptr;
+  // As it stood when this frame's events were handled (a ring drawn from it costs no search).
+  GameObject* obj = visibleFocus_.get();
+  if (!focusVisible_ || !obj || obj != selected_.get()) return nullptr;
   return SelectedSelectable();
 }
 
@@ -318,6 +321,7 @@ void EventSystem::ShowFocus() {
 void EventSystem::ShowFocusOn(GameObject* obj) {
   focusVisible_ = true;
   SetSelectedGameObject(obj);
+  visibleFocus_ = Usable(obj) ? obj : nullptr;
 }
 
 bool EventSystem::Navigate(MoveDirection dir) {
@@ -535,8 +539,10 @@ void EventSystem::Update() {
     Hover({mp.x, mp.y}, nullptr);
   }
   // The focused element went away (its panel closed): the focus moves to the screen now shown.
-  if (focusVisible_ && !SelectionUsable())
-    if (GameObject* next = DefaultSelection()) SetSelectedGameObject(next);
+  bool usable = focusVisible_ && SelectionUsable();
+  if (focusVisible_ && !usable)
+    if (GameObject* next = DefaultSelection()) SetSelectedGameObject(next), usable = SelectionUsable();
+  visibleFocus_ = usable ? selected_.get() : nullptr;
   GameObject* sel = selected_.get();
   auto* f = sel ? sel->GetComponent<InputField>() : nullptr;
   in.SetTextFocus(f && f->isFocused() && sel->activeInHierarchy());

@@ -53,7 +53,8 @@ class EventSystem : public Component {
   void SetSelectedGameObject(GameObject* obj);
   // Whether the focus is shown: keys or a pad moved or used it since the last tap.
   bool focusVisible() const { return focusVisible_; }
-  // The focused element when the focus is shown, else none.
+  // The focused element when the focus is shown and a player can reach it (as of this frame's
+  // events), else none.
   Selectable* VisibleFocus() const;
   // Shows the focus, on the current element or, when it has none a player could reach, on the
   // screen's first one.
@@ -102,6 +103,7 @@ class EventSystem : public Component {
   Ref<GameObject> dragTarget_;
   Ref<GameObject> selected_;
   std::vector<Ref<GameObject>> history_;
+  Ref<GameObject> visibleFocus_;
   PointerEventData data_;
   Vector2 lastPos_;
   bool over_ = false;

@@ -1,7 +1,6 @@
 #include "engine/ui/FocusChain.h"
 
 #include "engine/GameObject.h"
-#include "engine/World.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
 
@@ -47,10 +46,10 @@ bool FocusChain::IsLastField(const GameObject* obj) const {
 }
 
 FocusChain* FocusChain::Of(const GameObject* obj) {
-  World* w = World::Current();
-  if (!obj || !w) return nullptr;
-  for (FocusChain* c : w->FindObjectsOfType<FocusChain>())
-    if (c->isActiveAndEnabled() && c->Contains(obj)) return c;
+  // The chain sits on the form, above its fields.
+  for (const Transform* t = obj ? &obj->transform() : nullptr; t; t = t->parent())
+    for (FocusChain* c : t->gameObject().GetComponents<FocusChain>())
+      if (c->isActiveAndEnabled() && c->Contains(obj)) return c;
   return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The fields of a form in the order Tab takes them (Shift+Tab goes back, both wrap around).
+// The fields of a form in the order Tab takes them (Shift+Tab goes back, both wrap around). It
+// sits on the form, above its fields.
 // Return in a text field of the chain confirms the form on its last field, or on any field when
 // `canSubmit` says every field is ready; anywhere else it moves on to the next field. Members
 // that are inactive or not interactable are passed over.
@@ -27,7 +28,7 @@ class FocusChain : public Component {
   // Whether `obj` is the last member that is a text field.
   bool IsLastField(const GameObject* obj) const;
 
-  // The chain `obj` belongs to, if an active one holds it.
+  // The chain `obj` belongs to, if an active one above it holds it.
   static FocusChain* Of(const GameObject* obj);
 };
 
