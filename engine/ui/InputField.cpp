@@ -218,13 +218,17 @@ void InputField::ProcessKey(Key key, bool shift, bool ctrl) {
   };
   switch (key) {
     case Key::LeftArrow:
-      if (!shift && hasSelection())
+      if (ctrl)
+        move(WordStartBefore(caret_));
+      else if (!shift && hasSelection())
         move(std::min(anchor_, caret_));
       else
         move(caret_ - 1);
       break;
     case Key::RightArrow:
-      if (!shift && hasSelection())
+      if (ctrl)
+        move(WordEndAfter(caret_));
+      else if (!shift && hasSelection())
         move(std::max(anchor_, caret_));
       else
         move(caret_ + 1);
@@ -255,12 +259,13 @@ void InputField::ProcessKey(Key key, bool shift, bool ctrl) {
     case Key::Delete:
       if (readOnly) break;
       if (!hasSelection()) {
+        // With Ctrl a whole word goes, as in a desktop text field.
         if (key == Key::Backspace) {
           if (caret_ == 0) break;
-          anchor_ = caret_ - 1;
+          anchor_ = ctrl ? WordStartBefore(caret_) : caret_ - 1;
         } else {
           if (caret_ >= n) break;
-          anchor_ = caret_ + 1;
+          anchor_ = ctrl ? WordEndAfter(caret_) : caret_ + 1;
         }
       }
       ReplaceSelection({});
@@ -276,6 +281,22 @@ void InputField::ProcessKey(Key key, bool shift, bool ctrl) {
     default:
       break;
   }
+}
+
+int InputField::WordStartBefore(int pos) const {
+  auto space = [this](int i) { return chars_[static_cast<size_t>(i)] == U' '; };
+  int i = std::clamp(pos, 0, length());
+  while (i > 0 && space(i - 1)) --i;
+  while (i > 0 && !space(i - 1)) --i;
+  return i;
+}
+
+int InputField::WordEndAfter(int pos) const {
+  auto space = [this](int i) { return chars_[static_cast<size_t>(i)] == U' '; };
+  int n = length(), i = std::clamp(pos, 0, n);
+  while (i < n && space(i)) ++i;
+  while (i < n && !space(i)) ++i;
+  return i;
 }
 
 std::string InputField::SelectedText() const {

@@ -71,12 +71,16 @@ class InputField : public Component, public PointerHandler, public Selectable {
   // change at a time.
   void ProcessTyped(const std::string& utf8);
   // An editing key: Backspace, Delete, arrows, Home, End, Return, Escape; `shift` extends the
-  // selection, `ctrl` with A selects everything, with C copies, X cuts and V pastes.
+  // selection, `ctrl` with A selects everything, with C copies, X cuts and V pastes, and with the
+  // arrows, Backspace and Delete goes or deletes a word at a time.
   void ProcessKey(Key key, bool shift, bool ctrl);
   // A key that went down while the field has the focus: the edit, and the repeat of the keys
   // that repeat while held. False when the key is not one of the field's.
   bool OnKeyDown(Key key, bool shift, bool ctrl);
   static bool IsEditingKey(Key key, bool ctrl);
+  // The start of the word before `pos` and the end of the word after it (words part at spaces).
+  int WordStartBefore(int pos) const;
+  int WordEndAfter(int pos) const;
   // The selected text ("" without a selection).
   std::string SelectedText() const;
   // The character index nearest to a screen point's x (for the caret under the pointer).

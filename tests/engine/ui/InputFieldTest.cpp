@@ -91,6 +91,28 @@ TEST_F(InputFieldTest, CaretMovesAndEditsInPlace) {
   EXPECT_EQ(field->caretPosition(), 3);
 }
 
+// The caret and selection keys of a desktop text field: Ctrl moves and deletes by words, Shift
+// selects with any move.
+TEST_F(InputFieldTest, CtrlGoesByWordsAndShiftSelects) {
+  field->ActivateInputField();
+  Type("ann lee  smith");
+  field->ProcessKey(Key::LeftArrow, false, true);
+  EXPECT_EQ(field->caretPosition(), 9);
+  field->ProcessKey(Key::LeftArrow, false, true);
+  EXPECT_EQ(field->caretPosition(), 4);
+  field->ProcessKey(Key::RightArrow, true, true);  // Ctrl+Shift: select to the word's end
+  EXPECT_EQ(field->SelectedText(), "lee");
+  field->ProcessKey(Key::Home, true, false);
+  EXPECT_EQ(field->SelectedText(), "ann ");
+  field->ProcessKey(Key::End, false, false);
+  EXPECT_FALSE(field->hasSelection());
+  field->ProcessKey(Key::Backspace, false, true);
+  EXPECT_EQ(field->text(), "ann lee  ");
+  field->ProcessKey(Key::Home, false, false);
+  field->ProcessKey(Key::Delete, false, true);
+  EXPECT_EQ(field->text(), " lee  ");
+}
+
 TEST_F(InputFieldTest, CaretCountsCharactersNotBytes) {
   field->ActivateInputField();
   Type("h\xC3\xA9llo");  // "héllo"
