@@ -211,6 +211,8 @@ TEST_P(ControlsEndToEndTest, TheBackKeyClosesOnePanelAtATime) {
                    "expect-hidden GameCanvas/ShopView\nexpect-visible GameCanvas/HomeView\n"
                    "key Escape\nwait 0.3\n"  // home: nowhere further back
                    "expect-visible GameCanvas/HomeView\n"
+                   "tap settingButton\nwait 0.5\nexpect-visible GameCanvas/SettingView\n"
+                   "key Escape\nwait 0.5\nexpect-hidden GameCanvas/SettingView\n"
                    "tap normalModeButton\nwait 2.5\n"
                    "key Escape\nwait 0.5\n"
                    "expect-log UIManager: Back to home button clicked\nexpect-visible GameCanvas/HomeView\n"
