@@ -136,6 +136,25 @@ bool ReadTextFile(const std::filesystem::path& path, std::string& text) {
   return true;
 }
 
+bool ReplaceTextFile(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::path temp = path;
+  temp += ".new";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) {
+      std::error_code ec;
+      std::filesystem::remove(temp, ec);
+      return false;
+    }
+  }
+  std::error_code renamed, removed;
+  std::filesystem::rename(temp, path, renamed);
+  if (renamed) std::filesystem::remove(temp, removed);
+  return !renamed;
+}
+
 LevelFolder ListLevelFolder(const std::filesystem::path& dir) {
   namespace fs = std::filesystem;
   LevelFolder folder;

@@ -58,6 +58,43 @@ TEST_F(SolverCommandsTest, SolvePrintsAShortestSolutionAsStepPairs) {
   }
 }
 
+TEST_F(SolverCommandsTest, SolveWritePutsAShortestSolutionIntoTheFileAndLeavesItsTubes) {
+  // Three moves win it; the file records five that win too, with a pour there and back.
+  const std::string tubes = "[[1,2],[2,1],[0,0],[0,0]]";
+  fs::path file = Write("level.json", R"({"level_type": 3, "puzzle_id": "p", "tubes": )" + tubes +
+                                          R"(, "steps": [[0,2],[0,3],[3,0],[1,0],[1,2]]})");
+  auto board = SolverBoard::FromBlocks(nlohmann::json::parse(tubes).get<std::vector<std::vector<int>>>(), 2);
+  ASSERT_TRUE(Replay(board, Steps(nlohmann::json::parse(Slurp(file))["steps"])));
+  ToolRun r = Run("solve '" + file.string() + "' --capacity 2 --write");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("wrote 3 steps (5 were recorded)"), std::string::npos) << r.err;
+  auto level = nlohmann::json::parse(Slurp(file));
+  EXPECT_EQ(level["tubes"], nlohmann::json::parse(tubes));
+  EXPECT_EQ(level["level_type"], 3);
+  EXPECT_EQ(level["puzzle_id"], "p");
+  auto steps = Steps(level["steps"]);
+  EXPECT_EQ(steps, Steps(nlohmann::json::parse(r.out)));
+  EXPECT_EQ(steps.size(), 3u);
+  EXPECT_TRUE(Replay(board, steps));
+  EXPECT_FALSE(fs::exists(file.string() + ".new"));
+
+  // Steps that are a shortest solution already stay as they are, byte for byte.
+  const std::string before = Slurp(file);
+  r = Run("solve --write '" + file.string() + "' --capacity 2");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("its 3 steps are a shortest solution already"), std::string::npos) << r.err;
+  EXPECT_EQ(Slurp(file), before);
+
+  // A file without steps gets them; one that cannot be solved is left alone.
+  fs::path bare = Write("bare.json", "{\"tubes\": " + tubes + "}");
+  ASSERT_EQ(Run("solve '" + bare.string() + "' --capacity 2 --write").status, 0);
+  EXPECT_EQ(Steps(nlohmann::json::parse(Slurp(bare))["steps"]).size(), 3u);
+  const std::string stuckText = R"({"tubes": [[1,2],[2,1]], "steps": [[0,1]]})";
+  fs::path stuck = Write("stuck.json", stuckText);
+  EXPECT_EQ(Run("solve '" + stuck.string() + "' --capacity 2 --write").status, 1);
+  EXPECT_EQ(Slurp(stuck), stuckText);
+}
+
 // 24 kinds and two empty tubes with no solution: far too many states to rule them all out
 // within a small bound.
 constexpr const char* kHugeTubes =
