@@ -12,6 +12,7 @@
 
 #include "LevelToolFixture.h"
 #include "game/levels/LevelSolver.h"
+#include "game/levels/PlainSearch.h"
 
 namespace fs = std::filesystem;
 using namespace Korvane::Levels;
@@ -55,6 +56,37 @@ TEST_F(SolverCommandsTest, SolvePrintsAShortestSolutionAsStepPairs) {
       EXPECT_EQ(steps.size(), c.shortest) << r.out;
     }
     EXPECT_EQ(steps.size(), Solve(board).steps.size());
+  }
+}
+
+TEST_F(SolverCommandsTest, SolveIsAsShortAsThePlainSearchOnATableOfLevels) {
+  // Shipped levels whose plain breadth-first search takes a few hundred boards, among them
+  // those the solver and their recorded steps once had a move too long, and small boards of
+  // other shapes. The recorded steps of a shipped level are as short as well.
+  struct Case {
+    std::string file;
+    int capacity;
+  };
+  std::vector<Case> cases;
+  for (int n : {1, 3, 5, 194, 271, 466, 506, 759, 898})
+    cases.push_back(
+        {(fs::path(KORVANE_SOURCE_DIR) / "resources/Data/SO" / ("Level" + std::to_string(n) + ".json")).string(), 4});
+  cases.push_back({Write("three.json", R"({"tubes": [[1,3,2],[2,1,1],[3,2,3],[0,0,0]]})").string(), 3});
+  cases.push_back(
+      {Write("partly.json", R"({"tubes": [[0,2,1,3],[0,3,2,1],[0,1,3,2],[0,0,1,2],[0,0,0,3],[0,0,0,0]]})").string(),
+       4});
+  for (const Case& c : cases) {
+    auto level = nlohmann::json::parse(Slurp(c.file));
+    auto plain = LevelsTest::PlainShortest(Tubes(level), c.capacity);
+    ASSERT_EQ(plain.outcome, LevelsTest::PlainAnswer::Outcome::Shortest) << c.file;
+    ToolRun r = Run("solve '" + c.file + "' --capacity " + std::to_string(c.capacity));
+    ASSERT_EQ(r.status, 0) << c.file << "\n" << r.err;
+    auto steps = Steps(nlohmann::json::parse(r.out));
+    EXPECT_EQ(static_cast<int>(steps.size()), plain.length) << c.file;
+    EXPECT_TRUE(Replay(SolverBoard::FromBlocks(Tubes(level), c.capacity), steps)) << c.file;
+    if (level.contains("steps")) {
+      EXPECT_EQ(static_cast<int>(level["steps"].size()), plain.length) << c.file;
+    }
   }
 }
 
