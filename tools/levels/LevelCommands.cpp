@@ -18,6 +18,7 @@
 #include "game/data/LevelDataConverter.h"
 #include "game/levels/LevelGenerator.h"
 #include "game/levels/LevelSolver.h"
+#include "tools/levels/LayoutCheck.h"
 #include "tools/levels/LevelFiles.h"
 
 namespace Korvane::Tools {
@@ -273,7 +274,8 @@ int GenerateCommand(const std::vector<std::string>& args, std::ostream& out, std
     return 1;
   }
 
-  LevelGenerator gen(static_cast<uint32_t>(seed), capacity);
+  // Boards are kept to what the game's own layout shows well after three added tubes.
+  LevelGenerator gen(static_cast<uint32_t>(seed), FitsWithAddedTubes, capacity);
   std::vector<std::string> names;
   for (int n = 1; n <= count; ++n) {
     GeneratedLevel g = gen.Generate(n);
