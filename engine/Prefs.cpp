@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -369,7 +370,19 @@ bool PrefsStore::Save() {
     NoteFailure();
     return false;
   }
-  if (std::string why = WriteAtomically(file_, Serialize(values_)); !why.empty()) {
+  const std::string text = Serialize(values_);
+  if (text.size() > kMaxFileBytes) {
+    // The next start would set such a file aside, and every value in it with it.
+    auto largest = std::max_element(values_.begin(), values_.end(), [](const auto& a, const auto& b) {
+      return Serialize({a}).size() < Serialize({b}).size();
+    });
+    Debug::LogError("Prefs: not saving {0}: it would be {1} bytes, more than the {2} a save may hold (the largest "
+                    "value is '{3}'); the last save stays",
+                    file_.string(), text.size(), kMaxFileBytes, largest->first);
+    NoteFailure();
+    return false;
+  }
+  if (std::string why = WriteAtomically(file_, text); !why.empty()) {
     Debug::LogError("Prefs: could not write {0} ({1})", file_.string(), why);
     NoteFailure();
     return false;
