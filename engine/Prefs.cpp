@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Debug.h"
+#include "engine/SaveFile.h"
 #include "engine/World.h"
 
 namespace Engine {
@@ -37,81 +38,6 @@ fs::path WithSuffix(const fs::path& p, const std::string& suffix) {
 }
 
 std::string ErrnoText(int err) { return std::strerror(err); }
-
-// Writes `text` to `path` so that either the old or the new file is there after a crash.
-// Empty on success, else why it failed.
-std::string WriteAtomically(const fs::path& path, const std::string& text) {
-  std::error_code ec;
-  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-  fs::path tmp = WithSuffix(path, ".tmp");
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return ErrnoText(errno);
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      std::string why = ErrnoText(errno);
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return why;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    std::string why = ErrnoText(errno);
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    return why;
-  }
-  if (::close(fd) != 0 || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::string why = ErrnoText(errno);
-    ::unlink(tmp.c_str());
-    return why;
-  }
-  // Make the rename itself durable.
-  fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return {};
-}
-
-enum class ReadOutcome { Read, Missing, Unreadable, TooLarge };
-
-// Reads at most `limit` + 1 bytes, so a huge file costs nothing before it is refused.
-ReadOutcome ReadBounded(const fs::path& path, std::uintmax_t limit, std::string& text, std::string& why) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    // No file there (a missing folder on the way counts too): a first start.
-    if (errno == ENOENT || errno == ENOTDIR) return ReadOutcome::Missing;
-    why = ErrnoText(errno);
-    return ReadOutcome::Unreadable;
-  }
-  text.clear();
-  char buf[16384];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      why = ErrnoText(errno);
-      ::close(fd);
-      return ReadOutcome::Unreadable;
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<size_t>(n));
-    if (text.size() > limit) {
-      ::close(fd);
-      return ReadOutcome::TooLarge;
-    }
-  }
-  ::close(fd);
-  return ReadOutcome::Read;
-}
 
 // The reader refuses a whole document for one number beyond double range (1e400). Such a
 // number at the top level becomes null here, its key noted in `huge` with the number, so that
@@ -248,7 +174,8 @@ void PrefsStore::Open(const fs::path& file) {
   fs::remove(WithSuffix(file_, ".tmp"), ec);
 
   std::string text, why;
-  switch (ReadBounded(file_, kMaxFileBytes, text, why)) {
+  using SaveFile::ReadOutcome;
+  switch (SaveFile::Read(file_, kMaxFileBytes, text, why)) {
     case ReadOutcome::Missing: break;
     case ReadOutcome::Unreadable:
       unreadable_ = true;
@@ -382,7 +309,7 @@ bool PrefsStore::Save() {
     NoteFailure();
     return false;
   }
-  if (std::string why = WriteAtomically(file_, text); !why.empty()) {
+  if (std::string why = SaveFile::WriteAtomically(file_, text); !why.empty()) {
     Debug::LogError("Prefs: could not write {0} ({1})", file_.string(), why);
     NoteFailure();
     return false;
@@ -419,5 +346,6 @@ void Prefs::DeleteKey(const std::string& k) { Current().DeleteKey(k); }
 void Prefs::DeleteAll() { Current().DeleteAll(); }
 bool Prefs::Save() { return Current().Save(); }
 bool Prefs::CanSave() { return Current().CanSave(); }
+std::filesystem::path Prefs::File() { return Current().file(); }
 
 }  // namespace Engine

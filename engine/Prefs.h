@@ -111,6 +111,8 @@ class Prefs {
   static void DeleteAll();
   static bool Save();
   static bool CanSave();
+  // Where they are saved; empty while they are kept in memory only.
+  static std::filesystem::path File();
 };
 
 }  // namespace Engine
