@@ -455,6 +455,11 @@ namespace {
 // every value reads, as the journal would take them (for crediting); else whatever of each
 // reads (for the list and the mail).
 std::vector<PurchaseEntry> ReadAside(bool strict) {
+  // Read first: reading may move more aside.
+  std::unordered_set<std::string> inJournal;
+  for (const auto& e : Load())
+    for (const std::string* name : {&e.order_no, &e.app_order_id})
+      if (!name->empty()) inJournal.insert(*name);
   std::string text;
   const auto path = PurchaseJournal::AsidePath();
   if (path.empty()) {
@@ -492,10 +497,6 @@ std::vector<PurchaseEntry> ReadAside(bool strict) {
     else
       kept[index] = std::move(e);
   }
-  std::unordered_set<std::string> inJournal;
-  for (const auto& e : Load())
-    for (const std::string* name : {&e.order_no, &e.app_order_id})
-      if (!name->empty()) inJournal.insert(*name);
   std::vector<PurchaseEntry> out;
   for (auto& e : kept)
     if (e.state == PurchaseState::Pending && !inJournal.count(e.order_no) && !inJournal.count(e.app_order_id))
