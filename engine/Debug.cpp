@@ -1,10 +1,14 @@
 #include "engine/Debug.h"
 
+#include <fcntl.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <memory>
 
@@ -63,12 +67,21 @@ void Debug::SetConsole(bool on) { State().consoleOn = on; }
 
 void Debug::SetConsoleLevel(LogLevel lowest) { State().consoleLowest = lowest; }
 
-bool Debug::OpenLogFile(const std::string& path) {
+bool Debug::OpenLogFile(const std::string& path, size_t maxBytes) {
   LogState& s = State();
   CloseLogFile();
   try {
-    // A new file each run; the last run's stays beside it. 8 MB a file bounds a long session.
-    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, 8 * 1024 * 1024, 1, true);
+    // Each file is made owner-only before spdlog opens it (it would make it as the umask says),
+    // and one an older game left readable by others is closed to them.
+    spdlog::file_event_handlers modes;
+    modes.before_open = [](const spdlog::filename_t& file) {
+      int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+      if (fd >= 0) ::close(fd);
+    };
+    modes.after_open = [](const spdlog::filename_t&, std::FILE* f) { ::fchmod(::fileno(f), 0600); };
+    ::chmod(spdlog::sinks::rotating_file_sink_mt::calc_filename(path, 1).c_str(), 0600);
+    // A new file each run; the last run's stays beside it. The size bounds a long session.
+    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, maxBytes, 1, true, modes);
     s.file = std::make_shared<spdlog::logger>("korvane-file", std::move(sink));
     s.file->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
     s.file->flush_on(spdlog::level::warn);

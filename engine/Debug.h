@@ -43,9 +43,12 @@ class Debug {
   static void SetConsole(bool on);
   // The lowest level the console shows (warnings by default: the info lines are many).
   static void SetConsoleLevel(LogLevel lowest);
-  // Every line, at every level, also goes to this file (the previous run's is kept as NAME.1.log).
-  // False when it cannot be opened; the console and history go on either way.
-  static bool OpenLogFile(const std::string& path);
+  // Every line, at every level, also goes to this file (the previous run's is kept as NAME.1.log,
+  // and a file that reaches `maxBytes` moves there too). Both are readable by their owner only:
+  // they tell what the player bought. False when it cannot be opened; the console and history
+  // go on either way.
+  static constexpr size_t kLogFileBytes = 8 * 1024 * 1024;
+  static bool OpenLogFile(const std::string& path, size_t maxBytes = kLogFileBytes);
   static void CloseLogFile();
   static void Flush();
 };

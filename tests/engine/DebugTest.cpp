@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "engine/Debug.h"
 
@@ -52,6 +58,45 @@ TEST(DebugTest, HelpersPrintAsTheGameTextsExpect) {
       {fmt::format("Tube {0} full {1}", 3, TF(true)), "Tube 3 full True"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+// The log tells what the player bought and where: no one else on the machine reads it, nor the
+// file of the run before, nor one an older game left readable.
+TEST(DebugTest, TheLogFilesAreTheOwnersOnly) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("korvane-log-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path log = dir / "korvane-cubes.log", before = dir / "korvane-cubes.1.log";
+  std::ofstream(log) << "the last run\n";
+  std::ofstream(before) << "the run before that\n";
+  fs::permissions(log, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(before, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  const mode_t umaskWas = ::umask(022);
+  auto ownerOnly = [](const fs::path& p) {
+    return (fs::status(p).permissions() & fs::perms::all) == (fs::perms::owner_read | fs::perms::owner_write);
+  };
+  auto text = [](const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+
+  ASSERT_TRUE(Debug::OpenLogFile(log.string(), 4096));
+  Debug::Flush();
+  EXPECT_TRUE(ownerOnly(log));
+  EXPECT_TRUE(ownerOnly(before));
+  EXPECT_EQ(text(before), "the last run\n") << "the last run's file moved aside";
+  // Past its size the file moves aside during the run, and the new one is made owner-only too.
+  for (int i = 0; i < 100; ++i) Debug::Log("DebugTest: line {0} of a long session", i);
+  Debug::Flush();
+  EXPECT_NE(text(before).find("DebugTest: line"), std::string::npos);
+  EXPECT_TRUE(ownerOnly(log));
+  EXPECT_TRUE(ownerOnly(before));
+  Debug::CloseLogFile();
+  ::umask(umaskWas);
+  fs::remove_all(dir);
 }
 
 }  // namespace
