@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <deque>
 #include <memory>
@@ -47,10 +48,30 @@ LogState& State() {
 }
 }  // namespace
 
+std::string Debug::WithoutAddressQueries(std::string text) {
+  for (size_t at = text.find("://"); at != std::string::npos; at = text.find("://", at + 3)) {
+    size_t scheme = at;
+    while (scheme > 0 && std::isalpha(static_cast<unsigned char>(text[scheme - 1]))) --scheme;
+    const std::string name = text.substr(scheme, at - scheme);
+    if (name != "http" && name != "https") continue;
+    // An address ends at white space, a quote, an angle bracket or a JSON escape.
+    size_t end = text.find_first_of(" \t\r\n\"'<>\\", at + 3);
+    if (end == std::string::npos) end = text.size();
+    size_t query = text.find_first_of("?#", at + 3);
+    if (query >= end) continue;
+    text.replace(query, end - query, "?...");
+    at = query;
+  }
+  return text;
+}
+
 void Debug::Write(LogLevel level, std::string text) {
   LogState& s = State();
-  if (s.consoleOn && level >= s.consoleLowest) Emit(*s.console, level, text);
-  if (s.file) Emit(*s.file, level, text);
+  if ((s.consoleOn && level >= s.consoleLowest) || s.file) {
+    const std::string shown = WithoutAddressQueries(text);
+    if (s.consoleOn && level >= s.consoleLowest) Emit(*s.console, level, shown);
+    if (s.file) Emit(*s.file, level, shown);
+  }
   for (LogCapture* c : s.captures) c->lines_.push_back({level, text});
   if (s.history.size() >= kHistoryLimit) s.history.erase(s.history.begin(), s.history.begin() + kHistoryLimit / 2);
   s.history.push_back({level, std::move(text)});

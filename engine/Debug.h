@@ -35,6 +35,10 @@ class Debug {
     Write(LogLevel::Error, fmt::format(f, std::forward<Args>(args)...));
   }
   static void Write(LogLevel level, std::string text);
+  // `text` as the console and the log file get it: the query and fragment of every http(s)
+  // address are left out, so no checkout page's token or order secret is written where others
+  // may read it. The history and captures keep the whole line.
+  static std::string WithoutAddressQueries(std::string text);
 
   // Lines written since start (the oldest dropped past a large bound).
   static const std::vector<LogLine>& History();

@@ -99,4 +99,38 @@ TEST(DebugTest, TheLogFilesAreTheOwnersOnly) {
   fs::remove_all(dir);
 }
 
+// A checkout page's address carries the token that lets its holder pay or cancel the order: the
+// lines that leave the game (console, log file) keep the address but not its query.
+TEST(DebugTest, AddressesLoseTheirQueriesOnTheWayOut) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"open http://127.0.0.1:4242/checkout/paypal/PC1?t=SECRET now",
+       "open http://127.0.0.1:4242/checkout/paypal/PC1?... now"},
+      {R"({"url":"https://pay.example/c/PC1?token=SECRET&x=1","monitor":1})",
+       R"({"url":"https://pay.example/c/PC1?...","monitor":1})"},
+      {"https://pay.example/return#token=SECRET", "https://pay.example/return?..."},
+      {"a http://a/?t=SECRET and b <https://b/p?u=SECRET>", "a http://a/?... and b <https://b/p?...>"},
+      {R"(escaped "https://pay.example/c?t=SECRET"")", R"(escaped "https://pay.example/c?..."")"},
+      {"no query: https://pay.example/c/PC1 stays", "no query: https://pay.example/c/PC1 stays"},
+      {"mailto:help@example.com?subject=Contact us stays", "mailto:help@example.com?subject=Contact us stays"},
+      {"what? not an address", "what? not an address"},
+      {"ftp://host/file?x=1 is not ours", "ftp://host/file?x=1 is not ours"},
+  };
+  for (const auto& [line, shown] : cases) EXPECT_EQ(Debug::WithoutAddressQueries(line), shown) << line;
+
+  namespace fs = std::filesystem;
+  const fs::path log = fs::temp_directory_path() / ("korvane-log-queries-" + std::to_string(::getpid()) + ".log");
+  ASSERT_TRUE(Debug::OpenLogFile(log.string()));
+  LogCapture capture;
+  Debug::Log("WebViewCanvas: loading {0}", "http://127.0.0.1:4242/checkout/paypal/PC1?t=SECRET");
+  Debug::CloseLogFile();
+  std::ifstream in(log);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("loading http://127.0.0.1:4242/checkout/paypal/PC1?..."), std::string::npos) << text.str();
+  EXPECT_EQ(text.str().find("SECRET"), std::string::npos) << text.str();
+  EXPECT_TRUE(capture.Contains("PC1?t=SECRET")) << "the game's own record keeps the whole line";
+  fs::remove(log);
+  fs::remove(fs::path(log).replace_extension(".1.log"));
+}
+
 }  // namespace
