@@ -27,8 +27,6 @@ constexpr const char* kMemoryAsideKey = "PurchaseJournal.aside";
 
 const char* kStateNames[] = {"pending", "credited", "failed"};
 
-// No entry of ours comes near this; a damaged journal is not searched further for one's end.
-constexpr size_t kMaxEntryBytes = 64 * 1024;
 // The newest part of the file kept aside that is read for the list and the mail.
 constexpr std::uintmax_t kAsideReadBytes = 32u << 20;
 
@@ -196,52 +194,48 @@ size_t NextStart(const std::string& text, size_t from) {
   return std::string::npos;
 }
 
-// Just past the brace that closes the object opening at `start`, strings minded; none within
-// the bound.
-size_t ObjectEnd(const std::string& text, size_t start) {
-  int depth = 0;
-  bool inString = false;
-  const size_t stop = std::min(text.size(), start + kMaxEntryBytes);
-  for (size_t i = start; i < stop; ++i) {
-    char c = text[i];
-    if (inString) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '{') {
-      ++depth;
-    } else if (c == '}' && --depth == 0) {
-      return i + 1;
-    }
-  }
-  return std::string::npos;
-}
-
 // A journal that does not read whole: every element that reads on its own, and the pieces of
-// text between them that do not.
+// text between them that do not. Elements are cut where one may begin; an element whose text
+// holds such a place (a name with ",{" in it) is tried across a few of them. Each piece of text
+// is read a few times at most, however damaged the whole.
 void SplitDamaged(const std::string& text, std::vector<json>& items, std::vector<std::string>& unreadable) {
+  constexpr size_t kPiecesTried = 4;
+  std::vector<size_t> starts;
+  for (size_t at = NextStart(text, 0); at != std::string::npos; at = NextStart(text, at + 1)) starts.push_back(at);
+  const size_t count = starts.size();
+  starts.push_back(text.size());
+  // The last brace before each place, each piece searched once.
+  std::vector<size_t> braceBefore(count + 1, std::string::npos);
+  for (size_t j = 1; j <= count; ++j) {
+    braceBefore[j] = braceBefore[j - 1];
+    for (size_t p = starts[j]; p-- > starts[j - 1];)
+      if (text[p] == '}') {
+        braceBefore[j] = p;
+        break;
+      }
+  }
   size_t unread = 0;
   auto keep = [&](size_t from, size_t to) {
     std::string piece = text.substr(from, to - from);
     if (piece.find_first_not_of(" \t\r\n,[]") != std::string::npos) unreadable.push_back(std::move(piece));
   };
-  for (size_t at = NextStart(text, 0); at != std::string::npos;) {
-    size_t end = ObjectEnd(text, at);
-    if (end != std::string::npos) {
-      json item = json::parse(text.begin() + static_cast<std::ptrdiff_t>(at),
-                              text.begin() + static_cast<std::ptrdiff_t>(end), nullptr, false);
-      if (!item.is_discarded()) {
-        keep(unread, at);
-        items.push_back(std::move(item));
-        unread = end;
-        at = NextStart(text, end);
-        continue;
-      }
+  for (size_t i = 0; i < count;) {
+    size_t next = i + 1;
+    for (size_t j = i + 1; j <= count && j <= i + kPiecesTried; ++j) {
+      // Up to the last brace before the next place (past it: a comma, the closing bracket, or
+      // whatever damage follows the last entry).
+      const size_t end = braceBefore[j];
+      if (end == std::string::npos || end < starts[i]) continue;
+      json item = json::parse(text.begin() + static_cast<std::ptrdiff_t>(starts[i]),
+                              text.begin() + static_cast<std::ptrdiff_t>(end + 1), nullptr, false);
+      if (item.is_discarded() || !item.is_object()) continue;
+      keep(unread, starts[i]);
+      items.push_back(std::move(item));
+      unread = end + 1;
+      next = j;
+      break;
     }
-    at = NextStart(text, at + 1);
+    i = next;
   }
   keep(unread, text.size());
 }
@@ -406,8 +400,12 @@ std::vector<PurchaseEntry> Load() {
         unreadable.size(), PurchaseJournal::AsideFileName, out.size() + bad);
   // A journal that did not read whole is saved again clean, whatever it cost.
   bool changed = !records.empty() || !whole.is_array();
-  // What could not be read stays in the journal until it is safe in the other file.
-  if (changed && !KeepAside(records)) return out;
+  // Without the other file (a full disk), what could not be read waits in the prefs, where
+  // older games kept it.
+  if (!KeepAside(records)) {
+    const std::string key = std::string(PurchaseJournal::PrefKey) + ".unreadable";
+    Engine::Prefs::SetString(key, Engine::Prefs::GetString(key) + records);
+  }
   changed |= MergeDuplicates(out);
   changed |= Bound(out, PurchaseJournal::Now());
   if (changed) {
@@ -451,28 +449,9 @@ void PurchaseJournal::Store(std::vector<PurchaseEntry> entries, bool save) {
 }
 
 namespace {
-// The pending orders kept aside that the journal does not hold. `strict`: only those whose
-// every value reads, as the journal would take them (for crediting); else whatever of each
-// reads (for the list and the mail).
-std::vector<PurchaseEntry> ReadAside(bool strict) {
-  // Read first: reading may move more aside.
-  std::unordered_set<std::string> inJournal;
-  for (const auto& e : Load())
-    for (const std::string* name : {&e.order_no, &e.app_order_id})
-      if (!name->empty()) inJournal.insert(*name);
-  std::string text;
-  const auto path = PurchaseJournal::AsidePath();
-  if (path.empty()) {
-    text = Engine::Prefs::GetString(kMemoryAsideKey);
-  } else {
-    bool cut = false;
-    std::string why;
-    auto read = Engine::SaveFile::ReadTail(path, kAsideReadBytes, text, cut, why);
-    if (read == Engine::SaveFile::ReadOutcome::Unreadable)
-      Engine::Debug::LogWarning("PurchaseJournal: cannot read {0} ({1})", path.string(), why);
-    if (cut) text.erase(0, text.find('\n') == std::string::npos ? text.size() : text.find('\n') + 1);
-  }
-  // The newest record of each order, in the order they were first kept.
+// The newest record of each order in the text kept aside, in the order they were first kept.
+// `strict`: only records whose every value reads, as the journal would take them.
+std::vector<PurchaseEntry> FoldAside(const std::string& text, bool strict) {
   std::vector<PurchaseEntry> kept;
   std::unordered_map<std::string, size_t> byName;
   for (size_t at = 0; at < text.size();) {
@@ -497,10 +476,64 @@ std::vector<PurchaseEntry> ReadAside(bool strict) {
     else
       kept[index] = std::move(e);
   }
+  return kept;
+}
+
+// The file is only ever added to, and by this game alone (it holds the folder): what was read
+// of it stands until its size or time changes.
+struct AsideCache {
+  std::filesystem::path path;
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type time;
+  std::vector<PurchaseEntry> folded[2];  // lenient, strict
+  bool valid = false;
+};
+
+const std::vector<PurchaseEntry>& AsideRecords(bool strict) {
+  static AsideCache cache;
+  const auto path = PurchaseJournal::AsidePath();
+  if (path.empty()) {
+    cache.valid = false;
+    cache.folded[strict] = FoldAside(Engine::Prefs::GetString(kMemoryAsideKey), strict);
+    return cache.folded[strict];
+  }
+  std::error_code sizeError, timeError;
+  const auto size = std::filesystem::file_size(path, sizeError);
+  const auto time = std::filesystem::last_write_time(path, timeError);
+  if (sizeError || timeError) {
+    cache.valid = false;
+    cache.folded[0].clear();
+    cache.folded[1].clear();
+    return cache.folded[strict];
+  }
+  if (!cache.valid || cache.path != path || cache.size != size || cache.time != time) {
+    std::string text, why;
+    bool cut = false;
+    if (Engine::SaveFile::ReadTail(path, kAsideReadBytes, text, cut, why) == Engine::SaveFile::ReadOutcome::Unreadable)
+      Engine::Debug::LogWarning("PurchaseJournal: cannot read {0} ({1})", path.string(), why);
+    // Only the newest part of a huge file is read: its first line may be cut.
+    if (cut) text.erase(0, text.find('\n') == std::string::npos ? text.size() : text.find('\n') + 1);
+    cache.folded[0] = FoldAside(text, false);
+    cache.folded[1] = FoldAside(text, true);
+    cache.path = path;
+    cache.size = size;
+    cache.time = time;
+    cache.valid = true;
+  }
+  return cache.folded[strict];
+}
+
+// The pending orders kept aside that the journal does not hold.
+std::vector<PurchaseEntry> ReadAside(bool strict) {
+  // The journal first: reading it may move more aside.
+  std::unordered_set<std::string> inJournal;
+  for (const auto& e : Load())
+    for (const std::string* name : {&e.order_no, &e.app_order_id})
+      if (!name->empty()) inJournal.insert(*name);
   std::vector<PurchaseEntry> out;
-  for (auto& e : kept)
+  for (const auto& e : AsideRecords(strict))
     if (e.state == PurchaseState::Pending && !inJournal.count(e.order_no) && !inJournal.count(e.app_order_id))
-      out.push_back(std::move(e));
+      out.push_back(e);
   return out;
 }
 }  // namespace

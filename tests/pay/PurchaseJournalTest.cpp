@@ -289,6 +289,22 @@ TEST_F(PurchaseJournalTest, TheJournalStaysWithinItsSizeWhateverItsEntriesHold) 
   EXPECT_TRUE(PurchaseJournal::Find("PC11")) << "the newest stay in the journal";
 }
 
+// A full disk, or anything else that keeps the other file from being written: what would have
+// gone there stays where it was.
+TEST_F(PurchaseJournalTest, WithoutTheFileKeptAsideNothingIsLost) {
+  std::filesystem::create_directories(PurchaseJournal::AsidePath());  // cannot be written as a file
+  nlohmann::json arr = nlohmann::json::array();
+  for (size_t i = 0; i < PurchaseJournal::kPendingKept + 2; ++i)
+    arr.push_back({{"order_no", "PC" + std::to_string(i)}, {"coins", 500}, {"created", now}, {"state", "pending"}});
+  Engine::Prefs::SetString(PurchaseJournal::PrefKey, arr.dump() + "#damage");
+  Engine::LogCapture log;
+  EXPECT_EQ(PurchaseJournal::Entries().size(), PurchaseJournal::kPendingKept + 2) << "none moved, none dropped";
+  EXPECT_TRUE(log.ContainsAt(Engine::LogLevel::Error, "cannot write")) << log.Joined();
+  EXPECT_NE(Engine::Prefs::GetString(std::string(PurchaseJournal::PrefKey) + ".unreadable").find("#damage"),
+            std::string::npos);
+  EXPECT_EQ(SavedJournal().size(), PurchaseJournal::kPendingKept + 2);
+}
+
 TEST_F(PurchaseJournalTest, FinishedEntriesAreTrimmedPendingOnesNever) {
   for (int i = 0; i < 3; ++i) PurchaseJournal::Begin(Order("pending-" + std::to_string(i)));
   for (size_t i = 0; i < PurchaseJournal::kFinishedKept + 20; ++i) {
