@@ -327,12 +327,23 @@ bool Bound(std::vector<PurchaseEntry>& all, int64_t now) {
     else
       ++pendingLeft;
   }
-  // The size bound: each entry's text and a comma, in brackets.
+  // The size bound: each entry's text and a comma, in brackets. Measured only when a generous
+  // guess (names and numbers at their longest, every character escaped) passes it.
+  auto guess = [](const PurchaseEntry& e) {
+    return 400 + 6 * (e.app_order_id.size() + e.order_no.size() + e.channel.size() + e.endUrl.size());
+  };
   std::vector<size_t> bytes(n);
   size_t total = 2;
   for (size_t i = 0; i < n; ++i) {
-    bytes[i] = Dump(ToJson(all[i])).size() + 1;
+    bytes[i] = guess(all[i]);
     if (!drop[i] && !aside[i]) total += bytes[i];
+  }
+  if (total > PurchaseJournal::kMaxJournalBytes) {
+    total = 2;
+    for (size_t i = 0; i < n; ++i) {
+      bytes[i] = Dump(ToJson(all[i])).size() + 1;
+      if (!drop[i] && !aside[i]) total += bytes[i];
+    }
   }
   for (size_t k = 0; k < pending.size() && total > PurchaseJournal::kMaxJournalBytes; ++k)
     if (!aside[pending[k]]) aside[pending[k]] = 1, total -= bytes[pending[k]];
