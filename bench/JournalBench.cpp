@@ -67,7 +67,16 @@ class Saves {
     Engine::Prefs::SetString(PurchaseJournal::PrefKey, arr.dump());
     PurchaseJournal::Entries();  // moves the oldest aside
   }
-  const fs::path& dir() const { return dir_; }
+  // The first read of a journal saved as `text`, nothing kept aside yet, timed each time.
+  static void TimeFirstReads(benchmark::State& state, const std::string& text) {
+    for (auto _ : state) {
+      state.PauseTiming();
+      fs::remove(PurchaseJournal::AsidePath());
+      Engine::Prefs::SetString(PurchaseJournal::PrefKey, text);
+      state.ResumeTiming();
+      benchmark::DoNotOptimize(PurchaseJournal::Entries());
+    }
+  }
 
  private:
   fs::path dir_;
@@ -115,13 +124,7 @@ void BM_OlderGamesJournalFirstStart(benchmark::State& state) {
   nlohmann::json arr = nlohmann::json::array();
   for (int i = 0; i < 3150; ++i) arr.push_back(Entry(i, "pending", kNow - 3150 + i));
   const std::string text = arr.dump();
-  for (auto _ : state) {
-    state.PauseTiming();
-    fs::remove(PurchaseJournal::AsidePath());
-    Engine::Prefs::SetString(PurchaseJournal::PrefKey, text);
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(PurchaseJournal::Entries());
-  }
+  Saves::TimeFirstReads(state, text);
   state.SetLabel("3150 pending, 3050 moved aside");
 }
 BENCHMARK(BM_OlderGamesJournalFirstStart)->Unit(benchmark::kMillisecond);
@@ -139,13 +142,7 @@ void BM_DamagedJournalFirstRead(benchmark::State& state) {
   } else {
     for (text = "["; text.size() < PurchaseJournal::kMaxJournalBytes;) text += ",{\"order_no\":\"";
   }
-  for (auto _ : state) {
-    state.PauseTiming();
-    fs::remove(PurchaseJournal::AsidePath());
-    Engine::Prefs::SetString(PurchaseJournal::PrefKey, text);
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(PurchaseJournal::Entries());
-  }
+  Saves::TimeFirstReads(state, text);
   state.SetLabel(state.range(0) == 0 ? "3150 entries, one bad character" : "1 MiB of ',{\"order_no\":\"'");
 }
 BENCHMARK(BM_DamagedJournalFirstRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

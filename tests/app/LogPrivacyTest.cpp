@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "app/GameRun.h"
+#include "app/BuiltInSandboxRun.h"
 #include "app/PaymentSetup.h"
 #include "platform/WebViewTestSupport.h"
 #include "tools/sandbox/OrderStore.h"
@@ -20,23 +20,15 @@ struct CheckoutCase {
   const char* launchedLog;  // the line that says the checkout page is about to open
 };
 
-class LogPrivacyTest : public GameRunTest {
+class LogPrivacyCheckout : public BuiltInSandboxRunTest {
+ public:
+  static const CheckoutCase kCases[];
+
  protected:
   void SetUp() override {
     KORVANE_REQUIRE_WEBVIEW_HELPER();
-    GameRunTest::SetUp();
-    fs::create_directories(dir / "config");  // no player's settings: the built-in sandbox serves
-    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    BuiltInSandboxRunTest::SetUp();
   }
-  void TearDown() override {
-    ::unsetenv("XDG_CONFIG_HOME");
-    GameRunTest::TearDown();
-  }
-};
-
-class LogPrivacyCheckout : public LogPrivacyTest {
- public:
-  static const CheckoutCase kCases[];
 };
 
 const CheckoutCase LogPrivacyCheckout::kCases[] = {

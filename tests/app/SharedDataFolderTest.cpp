@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "app/GameRun.h"
+#include "app/BuiltInSandboxRun.h"
 #include "app/PaymentSetup.h"
 #include "engine/Prefs.h"
 #include "pay/PurchaseJournal.h"
@@ -39,18 +39,8 @@ std::string BuyPack4Script() {
          "wait-log GameManager OnChargeSuceess index = 4\nwait 0.5\nquit\n";
 }
 
-class SharedDataFolderTest : public GameRunTest {
+class SharedDataFolderTest : public BuiltInSandboxRunTest {
  protected:
-  void SetUp() override {
-    GameRunTest::SetUp();
-    fs::create_directories(dir / "config");  // no player's settings: the built-in sandbox serves
-    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-  }
-  void TearDown() override {
-    ::unsetenv("XDG_CONFIG_HOME");
-    GameRunTest::TearDown();
-  }
-
   pid_t Start(const std::string& name) {
     std::string cmd = "exec " + GameCommand("--scene Game --log-level info --script " + (dir / "buy.script").string()) +
                       " 2> " + (dir / (name + ".err")).string();
