@@ -7,6 +7,8 @@
 
 #include <chrono>
 
+#include "tools/sandbox/OwnerOnlyFile.h"
+
 namespace Korvane::Sandbox {
 
 namespace {
@@ -141,14 +143,15 @@ bool OrderStore::Open(const std::string& path, std::string& error) {
   std::lock_guard<std::mutex> l(mu_);
   if (db_) return true;
   // Made by us first, so the file that holds the secrets is never readable by others.
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  std::string why;
+  int fd = OpenOwnerOnlyFile(path, why);
   if (fd < 0) {
-    error = "cannot create the database " + path;
+    error = "cannot open the database: " + why;
     return false;
   }
-  ::fchmod(fd, 0600);
   ::close(fd);
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW,
+                      nullptr) != SQLITE_OK) {
     error = "cannot open the database " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
     sqlite3_close(db_);
     db_ = nullptr;

@@ -16,6 +16,7 @@
 #include <fstream>
 
 #include "tools/sandbox/CheckoutPages.h"
+#include "tools/sandbox/OwnerOnlyFile.h"
 #include "tools/sandbox/TestCards.h"
 #include "tools/sandbox/WireCodec.h"
 
@@ -417,14 +418,14 @@ json SandboxServer::DeploymentSettings(bool isPayCenter, bool encrypt) const {
 }
 
 bool SandboxServer::WriteSettingsFile(const std::string& path, const json& settings, std::string& error) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  std::string why;
+  int fd = OpenOwnerOnlyFile(path, why);
   if (fd < 0) {
-    error = "cannot write the settings file " + path;
+    error = "cannot write the settings file: " + why;
     return false;
   }
-  ::fchmod(fd, 0600);  // also when the file was there before
   std::string text = settings.dump(2) + "\n";
-  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  bool ok = ::ftruncate(fd, 0) == 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   ok = ::close(fd) == 0 && ok;
   if (!ok) error = "cannot write the settings file " + path;
   return ok;
