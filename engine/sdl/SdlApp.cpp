@@ -333,6 +333,15 @@ void SdlApp::PushKey(Key key, bool down) {
   SDL_PushEvent(&e);
 }
 
+void SdlApp::ResizeWindow(int width, int height) { SDL_SetWindowSize(window_, width, height); }
+
+bool SdlApp::WindowSizeSettled(int width, int height) const {
+  int ww = 0, wh = 0, rw = 0, rh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetRendererOutputSize(renderer_, &rw, &rh);
+  return ww == width && wh == height && world_ && world_->screenWidth == rw && world_->screenHeight == rh;
+}
+
 void SdlApp::PushWheel(Vector2 screen, float notches) {
   PushPointerMove(screen);
   SDL_Event e{};
