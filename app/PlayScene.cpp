@@ -12,6 +12,7 @@
 #include "app/PaymentObjects.h"
 #include "app/SceneParts.h"
 #include "app/Scenes.h"
+#include "app/ScreenFit.h"
 #include "app/ScreenSkin.h"
 #include "app/WebCheckout.h"
 #include "engine/Camera.h"
@@ -150,34 +151,30 @@ void BuildPlayScene(World& w, const SceneSetup& setup) {
   }
   DressScreens(w);
   // The board between the top bar and the toast band, framed for each level's rows as it is
-  // laid out and again when an added tube fills a row; the backdrop and the tutorial hand
-  // follow the camera.
-  if (auto* c = canvas.GetComponent<Canvas>()) {
-    const float h = c->canvasSize().y;
-    const float delta = gameConfig ? gameConfig->outTubeDelta : 1.0f;
-    const float top = 1 - GameBands::kTopBarBottom / h, low = GameBands::kToastBandTop / h;
-    const Vector2 backdropAtFive = backdrop.size;
-    board.frameRows = [cam = Ref<Camera>(camera), b = Ref<Managers::BoardManager>(board),
-                       bg = Ref<SpriteRenderer>(backdrop), hand = Ref<GameObject>(hand), delta, top, low,
-                       backdropAtFive](int widestRow, bool twoRows) {
-      if (!cam || !b) return;
-      FrameBoard(*cam, *b, delta, top, low, widestRow, twoRows);
-      Vector3 at = cam->transform().position();
-      if (bg) {
-        float s = cam->orthographicSize / 5;
-        bg->size = {backdropAtFive.x * s, backdropAtFive.y * s};
-        bg->transform().localPosition = {at.x, at.y, 0};
-      }
-      // On the first tube of a one-row board, its fingertip at the bottom cube, clear of the
-      // toast band below the board.
-      if (hand && !twoRows && b->rowCenter) {
-        float x = Managers::BoardManager::SlotX(0, std::max(1, widestRow), 2 * cam->orthographicSize * cam->aspect());
-        float foot = b->rowCenter->localPosition.y - BoardLook::TubeHeight() / 2;
-        hand->transform().localPosition = {x + 0.3f, foot + 0.3f, 0};
-      }
-    };
-    board.frameRows(kMostTubesInARow, true);  // until a level is laid out: the largest board
-  }
+  // laid out, again when an added tube fills a row and whenever the window changes shape; the
+  // backdrop and the tutorial hand follow the camera.
+  const float delta = gameConfig ? gameConfig->outTubeDelta : 1.0f;
+  board.frameRows = [cam = Ref<Camera>(camera), b = Ref<Managers::BoardManager>(board),
+                     bg = Ref<SpriteRenderer>(backdrop), hand = Ref<GameObject>(hand),
+                     ui = Ref<Canvas>(canvas.GetComponent<Canvas>()), delta](int widestRow, bool twoRows) {
+    if (!cam || !b || !ui) return;
+    // The bands in canvas units, as fractions of this window's canvas.
+    const float h = ui->canvasSize().y;
+    FrameBoard(*cam, *b, delta, 1 - GameBands::kTopBarBottom / h, GameBands::kToastBandTop / h, widestRow, twoRows);
+    if (bg) CoverWindow(*bg, *cam);
+    // On the first tube of a one-row board, its fingertip at the bottom cube, clear of the
+    // toast band below the board.
+    if (hand && !twoRows && b->rowCenter) {
+      float x = Managers::BoardManager::SlotX(0, std::max(1, widestRow), 2 * cam->orthographicSize * cam->aspect());
+      float foot = b->rowCenter->localPosition.y - BoardLook::TubeHeight() / 2;
+      hand->transform().localPosition = {x + 0.3f, foot + 0.3f, 0};
+    }
+  };
+  // Fits the camera to the window's column and frames the board, now and on every resize.
+  auto& fit = w.CreateGameObject("screenFit").AddComponent<ScreenFit>();
+  fit.camera = camera;
+  fit.backdrop = backdrop;
+  fit.board = board;
   BuildPayScreens(canvas.transform(), *screens.uiManager, setup.payments && setup.payments->isTestMode);
   game.depositPanel = [](const Managers::GameManager::Commodity& commodity) {
     if (auto panel = NetWorkPayC::DepositInfoUI::Instance) panel->Show(commodity);

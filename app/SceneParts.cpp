@@ -32,6 +32,20 @@ SpriteRenderer& MakeBackdrop(World& w) {
   return bg;
 }
 
+void CoverWindow(SpriteRenderer& backdrop, const Camera& camera) {
+  const World& w = camera.world();
+  float sw = static_cast<float>(std::max(1, w.screenWidth)), sh = static_cast<float>(std::max(1, w.screenHeight));
+  // World units a pixel, from the viewport's height (the view's full height).
+  float unit = camera.orthographicHeight() / static_cast<float>(camera.pixelHeight());
+  float width = sw * unit, height = sh * unit;
+  const Sprite* art = backdrop.sprite.get();
+  float aspect = art && art->rect.height > 0 ? art->rect.width / art->rect.height : 0.5625f;
+  float x = std::max(width, height * aspect) * 1.02f;
+  backdrop.size = {x, x / aspect};
+  Vector3 c = camera.ScreenToWorldPoint({sw / 2, sh / 2, 0});
+  backdrop.transform().localPosition = {c.x, c.y, 0};
+}
+
 Managers::BoardManager& MakeBoard(World& w) {
   GameObject& boardObj = w.CreateGameObject("boardManager");
   auto row = [&](const char* name, float y) -> Transform* {

@@ -80,10 +80,17 @@ Engine::Button& MakeButton(Transform& parent, const std::string& name, Vector2 a
 
 }  // namespace
 
+void FitPortrait(Engine::Canvas& canvas) {
+  canvas.scaleMode = Engine::Canvas::ScaleMode::Expand;
+  canvas.maxAspect = kWidestAspect;
+}
+
 GameObject& BuildCanvas(Engine::World& world, const std::string& name, int sortingOrder) {
   auto& g = world.CreateGameObject(name);
   g.AddComponent<Engine::RectTransform>();
-  g.AddComponent<Engine::Canvas>().sortingOrder = sortingOrder;
+  auto& canvas = g.AddComponent<Engine::Canvas>();
+  canvas.sortingOrder = sortingOrder;
+  FitPortrait(canvas);
   return g;
 }
 

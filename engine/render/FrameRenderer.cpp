@@ -33,9 +33,12 @@ std::shared_ptr<const Texture> GlowTexture() {
 
 void FrameRenderer::CollectSprites(World& world, std::vector<DrawCommand>& out) {
   float w = static_cast<float>(world.screenWidth), h = static_cast<float>(world.screenHeight);
-  float ppu = h / (2.0f * std::max(0.01f, view_.orthographicSize));
+  Rect vp = view_.viewport.width > 0 && view_.viewport.height > 0 ? view_.viewport : Rect{0, 0, w, h};
+  float ppu = vp.height / (2.0f * std::max(0.01f, view_.orthographicSize));
+  // Device pixels have their origin at the top left.
+  Vector2 centre{vp.x + vp.width / 2, h - (vp.y + vp.height / 2)};
   auto toDevice = [&](Vector3 p) {
-    return Vector2{(p.x - view_.position.x) * ppu + w / 2, h / 2 - (p.y - view_.position.y) * ppu};
+    return Vector2{(p.x - view_.position.x) * ppu + centre.x, centre.y - (p.y - view_.position.y) * ppu};
   };
   size_t first = out.size();
   for (SpriteRenderer* sr : world.FindObjectsOfType<SpriteRenderer>()) {
@@ -108,6 +111,7 @@ void FrameRenderer::Collect(World& world, std::vector<DrawCommand>& out, TextRas
     view_.position = {p.x, p.y};
     view_.orthographicSize = cam->orthographicSize;
     view_.background = cam->backgroundColor;
+    view_.viewport = cam->pixelRect();
   }
   CollectSprites(world, out);
   std::vector<UiGraphicItem> items;
@@ -116,7 +120,8 @@ void FrameRenderer::Collect(World& world, std::vector<DrawCommand>& out, TextRas
   for (auto& item : items) {
     UiDrawContext ctx;
     ctx.scaleFactor = item.canvas->scaleFactor();
-    ctx.canvasToDevice = Affine2{ctx.scaleFactor, 0, 0, -ctx.scaleFactor, 0, h};
+    Rect column = item.canvas->screenRect();
+    ctx.canvasToDevice = Affine2{ctx.scaleFactor, 0, 0, -ctx.scaleFactor, column.x, h - column.y};
     ctx.alpha = item.alpha;
     ctx.sortingOrder = item.canvas->sortingOrder;
     ctx.clip = item.clip;

@@ -33,6 +33,13 @@ float RectTransform::ScaleFactor() const {
   return c ? c->scaleFactor() : 1.0f;
 }
 
+Vector2 RectTransform::ScreenOrigin() const {
+  Canvas* c = rootCanvas();
+  if (!c) return {};
+  Rect r = c->screenRect();
+  return {r.x, r.y};
+}
+
 Vector2 RectTransform::ParentSize() const {
   if (auto* p = dynamic_cast<const RectTransform*>(parent())) return p->size();
   World& w = gameObject().world();
@@ -91,14 +98,15 @@ Rect RectTransform::ScreenRect() const {
     y0 = std::min(y0, p.y);
     y1 = std::max(y1, p.y);
   }
-  return {x0 * s, y0 * s, (x1 - x0) * s, (y1 - y0) * s};
+  Vector2 o = ScreenOrigin();
+  return {o.x + x0 * s, o.y + y0 * s, (x1 - x0) * s, (y1 - y0) * s};
 }
 
 bool RectTransform::ContainsScreenPoint(Vector2 screen) const {
   float s = ScaleFactor();
   Affine2 inv;
   if (!LocalToCanvas().Invert(inv)) return false;
-  Vector2 local = inv.Apply(screen / s);
+  Vector2 local = inv.Apply((screen - ScreenOrigin()) / s);
   Rect r = rect();
   return r.Contains(local);
 }

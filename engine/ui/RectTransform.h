@@ -40,6 +40,8 @@ class RectTransform : public Transform {
   bool ContainsScreenPoint(Vector2 screen) const;
   // Canvas-unit to screen-pixel factor of the canvas this rectangle is on (1 without one).
   float ScaleFactor() const;
+  // Where canvas space's origin lies on the screen, in pixels (the root canvas's corner).
+  Vector2 ScreenOrigin() const;
   // The root canvas above (or on) this object; none when it is not under a canvas.
   Canvas* rootCanvas() const;
 

@@ -716,13 +716,17 @@ bool BoardManager::AddNewTube() {
   if (!row) return false;
   if (!SpawnSingleTube(CreateEmptyTubeData(), row)) return false;
   ++addTubeUsageCount;
+  // The view may have grown for the fuller row: every row is spaced across it again.
+  LayOutAgain();
+  return true;
+}
+
+void BoardManager::LayOutAgain() {
   if (frameRows) {
     int up = ObjectCount(rowUp.get()), down = ObjectCount(rowDown.get());
     frameRows(std::max({up, ObjectCount(rowCenter.get()), down}), up + down > 0);
   }
-  // The view may have grown for the fuller row: every row is spaced across it again.
   for (Engine::Transform* r : {rowUp.get(), rowCenter.get(), rowDown.get()}) RepositionTubesInRow(r);
-  return true;
 }
 
 Engine::Transform* BoardManager::DetermineTargetRow() const {

@@ -120,6 +120,9 @@ class BoardManager : public Engine::Component {
   static std::shared_ptr<Data::TubeData> CreateEmptyTubeData();
   bool SpawnSingleTube(std::shared_ptr<Data::TubeData> tubeData, Engine::Transform* rowParent);
   void RepositionTubesInRow(Engine::Transform* rowParent);
+  // Frames the view for the rows as they stand and spaces every row across it again: after an
+  // added tube, and whenever the visible width changes (a resized window).
+  void LayOutAgain();
   Engine::Vector3 CalculateNewTubePosition(Engine::Transform* rowParent, int tubeIndex) const;
   void DebugTubePositions() {}
   void TestRowSelectionLogic() {}

@@ -694,7 +694,12 @@ Engine::Routine Tube::PreparationRoutine() {
   std::vector<Ref<Cube>> cubes = spawnedCubes;
   for (size_t i = 0; i < cubes.size(); ++i) {
     if (!cubes[i]) continue;
-    Engine::DOMove(cubes[i]->transform(), GetCubePlacementPointWorld(static_cast<int>(i)), kFallDuration)
+    // In the tube's own space: a tube that moves meanwhile (the board laid out again for a
+    // resized window) takes its falling cubes with it.
+    Engine::Transform& t = cubes[i]->transform();
+    Vector3 cell = GetCubePlacementPointWorld(static_cast<int>(i));
+    if (Transform* parent = t.parent()) cell = parent->InverseTransformPoint(cell);
+    Engine::DOLocalMove(t, cell, kFallDuration)
         ->SetEase(Ease::OutBounce)
         ->SetUpdate(true);
     co_await Engine::WaitForSeconds(kFallDelay);

@@ -114,6 +114,17 @@ TEST(FrameRendererTest, TheMainCameraGivesTheView) {
   Vector3 s = cam.WorldToScreenPoint({2.5f, 1.5f, 0});
   EXPECT_NEAR(dev.frame[0].vertices[2].position.x, s.x, 0.01f);
   EXPECT_NEAR(dev.frame[0].vertices[2].position.y, 960 - s.y, 0.01f);
+
+  // A viewport off to one side, lower and smaller: the drawing follows the camera's own points.
+  w.screenWidth = 1280;
+  w.screenHeight = 720;
+  cam.rect = {0.5f, 0.25f, 0.25f, 0.5f};
+  fr.Render(w, dev, nullptr);
+  ASSERT_EQ(dev.frame.size(), 1u);
+  s = cam.WorldToScreenPoint({2.5f, 1.5f, 0});
+  EXPECT_NEAR(dev.frame[0].vertices[2].position.x, s.x, 0.01f);
+  EXPECT_NEAR(dev.frame[0].vertices[2].position.y, 720 - s.y, 0.01f);
+  EXPECT_NEAR(s.x, 640 + 160 + 0.5f * 72, 0.01f) << "the viewport's centre plus half a unit";
 }
 
 }  // namespace
