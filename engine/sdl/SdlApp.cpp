@@ -88,8 +88,9 @@ bool SdlApp::Init(const SdlAppConfig& config, std::string& error) {
   }
   device_ = std::make_unique<SdlRenderDevice>(renderer_);
   text_ = std::make_unique<SdlTextRasterizer>(SdlTextRasterizer::FindFont(config.resourcesDir, false),
-                                              SdlTextRasterizer::FindFont(config.resourcesDir, true));
-  if (!text_->ok()) Debug::LogWarning("Text: no font found; text will not show");
+                                              SdlTextRasterizer::FindFont(config.resourcesDir, true),
+                                              SdlTextRasterizer::FallbackFont());
+  if (!text_->ok()) Debug::LogError("{0}", SdlTextRasterizer::MissingFontMessage(config.resourcesDir));
   if (config.audio) {
     audio_ = std::make_unique<SdlAudioDevice>();
     if (!audio_->Open()) audio_.reset();
