@@ -727,6 +727,8 @@ void BoardManager::LayOutAgain() {
     frameRows(std::max({up, ObjectCount(rowCenter.get()), down}), up + down > 0);
   }
   for (Engine::Transform* r : {rowUp.get(), rowCenter.get(), rowDown.get()}) RepositionTubesInRow(r);
+  // The hand stays on its tube.
+  if (Tube* t = handTube_.get(); t && pointHandAt) pointHandAt(*t);
 }
 
 Engine::Transform* BoardManager::DetermineTargetRow() const {
@@ -810,7 +812,13 @@ Tube* BoardManager::FindTubeWithBalls() const {
 void BoardManager::ShowTutorialHand() {
   if (!handObject || !tutorialTargetTube) return;
   handObject->SetActive(true);
+  PointHandAt(tutorialTargetTube.get());
   AnimateHandTapping();
+}
+
+void BoardManager::PointHandAt(Tube* tube) {
+  handTube_ = Ref<Tube>(tube);
+  if (tube && pointHandAt) pointHandAt(*tube);
 }
 
 void BoardManager::AnimateHandTapping() {
@@ -825,22 +833,35 @@ void BoardManager::AnimateHandTapping() {
 }
 
 void BoardManager::HideTutorialHand() {
+  handTube_.reset();
   if (!handObject) return;
   Engine::Tweens::Kill(&handObject->transform());
   handObject->SetActive(false);
 }
 
 void BoardManager::OnTutorialTubeSelected(Tube* selectedTube) {
-  (void)selectedTube;  // any tube counts
+  // Any tube counts.
   if (!isTutorialActive || hasSelectedFirstTube) return;
   hasSelectedFirstTube = true;
-  HideTutorialHand();
+  // The second step points too: at the first tube the lifted cubes may drop on.
+  Tube* drop = nullptr;
+  for (auto& t : spawnedTubes)
+    if (t && t.get() != selectedTube && CanTransferCubes(selectedTube, t.get())) {
+      drop = t.get();
+      break;
+    }
+  if (drop && handObject && handObject->activeSelf()) PointHandAt(drop);
+  else HideTutorialHand();
   ShowTutorialToast("Click To Drop The Block", 3);
   Debug::Log("Tutorial: First tube selected, showing 'Click To Drop The Block' message");
 }
 
 void BoardManager::OnTutorialTransferCompleted() {
   if (!isTutorialActive) return;
+  // The drop instruction goes with the drop (or with the selection given up).
+  if (hasSelectedFirstTube)
+    if (GameManager* gm = GameManager::Instance())
+      if (UIManagerBase* ui = gm->GetUIManager()) ui->HideToast("Click To Drop The Block");
   isTutorialActive = false;
   hasSelectedFirstTube = false;
   tutorialTargetTube.reset();

@@ -53,6 +53,9 @@ class BoardManager : public Engine::Component {
   bool enableHiddenMode = false;
   Engine::Ref<Engine::GameObject> handObject;
   float handAnimationDuration = 1;
+  // Set by the scene, which places the hand: puts it on a tube, the one to tap next. The board
+  // says which tube (the first step's, then the one to drop on) and when the tubes moved.
+  std::function<void(Block::Tube& tube)> pointHandAt;
   // Called before tubes are laid out across the visible width (a level's start, an added tube)
   // with the most tubes a row will hold and whether the board has two rows, so the scene can
   // frame its camera for them first. Without it the view stays as it is.
@@ -140,6 +143,8 @@ class BoardManager : public Engine::Component {
   bool IsTutorialActive() const { return isTutorialActive; }
   bool HasSelectedFirstTube() const { return hasSelectedFirstTube; }
   Block::Tube* TutorialTargetTube() const { return tutorialTargetTube.get(); }
+  // The tube the tutorial hand points at now; none while it is hidden.
+  Block::Tube* HandTube() const { return handTube_.get(); }
 
   // --- easing and path helpers --------------------------------------------------------------
   static float EaseInQuad(float t) { return t * t; }
@@ -200,6 +205,7 @@ class BoardManager : public Engine::Component {
   Engine::Routine WinRoutine();
   Engine::Routine UndoRoutine(std::optional<UndoMove> move);
   Engine::Routine TutorialRoutine();
+  void PointHandAt(Block::Tube* tube);
   Engine::Routine Level2Routine();
   int IndexOf(const Block::Tube* tube) const;
   float FlightDuration() const;
@@ -220,6 +226,7 @@ class BoardManager : public Engine::Component {
   std::vector<Engine::Vector3> transferPath;
   float transferPathTime = 0;
   int addTubeUsageCount = 0;
+  Engine::Ref<Block::Tube> handTube_;
   int moveCount_ = 0;
   std::vector<UndoMove> undoHistory;
   bool isUndoing = false;
