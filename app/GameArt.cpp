@@ -149,7 +149,7 @@ void PaintButtonSized(PixelCanvas& cv, Color base, float k) {
   };
   cv.Fill(box(top + 3 * k, bottom + 2 * k, 3 * k), Color(0, 0, 0, 0.25f), 4 * k);
   cv.Fill(box(top + lip, bottom, 4 * k), Darken(base, 0.35f));
-  cv.Fill(box(top, bottom - lip, 4 * k), VGrad(Lighten(base, 0.25f), base, top, bottom - lip));
+  cv.Fill(box(top, bottom - lip, 4 * k), VGrad(Lighten(base, 0.16f), base, top, bottom - lip));
   float gloss = std::min(16 * k, (bottom - lip - top) * 0.22f);
   cv.Fill(
       [&](Vector2 p) {
@@ -473,8 +473,10 @@ GameArt::GameArt() {
     cv.Fill([](Vector2 p) { return P::Box(p, {32, 20}, {31, 18}, 18); }, VGrad(Hex(0x24305F), Hex(0x151C40), 2, 38));
     cv.Fill([](Vector2 p) { return std::fabs(P::Box(p, {32, 20}, {30, 17}, 17)) - 1.2f; }, Color(1, 1, 1, 0.35f));
   });
+  buttonDisabled = MakeSprite(120, 120, "button_disabled", 100, 42,
+                              [](PixelCanvas& cv) { PaintButton(cv, Palette::disabled); });
   badgeGrey = MakeSprite(64, 64, "badge_grey", 100, 0, [](PixelCanvas& cv) {
-    Color grey = Hex(0x8A8FA3);
+    Color grey = Palette::disabled;
     cv.Fill([](Vector2 p) { return P::Circle(p, {32, 32}, 30); }, Color(1, 1, 1, 0.7f));
     cv.Fill([](Vector2 p) { return P::Circle(p, {32, 32}, 26); }, VGrad(Lighten(grey, 0.1f), Darken(grey, 0.15f), 6, 58));
   });

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "ads/AdsControl.h"
+#include "app/BoardCurtain.h"
+#include "app/CardFieldMarks.h"
 #include "app/GameArt.h"
 #include "app/GameEffects.h"
 #include "app/GamePrefabs.h"
@@ -29,11 +31,14 @@
 #include "game/managers/BoosterManager.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/LevelManager.h"
+#include "pay/CreditCardUI.h"
 #include "pay/DepositInfoUI.h"
 #include "pay/FunctionDefine.h"
 #include "platform/ads/DesktopAdsSdk.h"
+#include "ui/CoinView.h"
 #include "ui/ScreenBuilders.h"
 #include "ui/SoundManager.h"
+#include "ui/ToastView.h"
 #include "ui/UIManager.h"
 
 namespace Korvane::App {
@@ -155,27 +160,41 @@ void BuildPlayScene(World& w, const SceneSetup& setup) {
   // backdrop and the tutorial hand follow the camera.
   const float delta = gameConfig ? gameConfig->outTubeDelta : 1.0f;
   board.frameRows = [cam = Ref<Camera>(camera), b = Ref<Managers::BoardManager>(board),
-                     bg = Ref<SpriteRenderer>(backdrop), hand = Ref<GameObject>(hand),
-                     ui = Ref<Canvas>(canvas.GetComponent<Canvas>()), delta](int widestRow, bool twoRows) {
+                     bg = Ref<SpriteRenderer>(backdrop), ui = Ref<Canvas>(canvas.GetComponent<Canvas>()),
+                     delta](int widestRow, bool twoRows) {
     if (!cam || !b || !ui) return;
     // The bands in canvas units, as fractions of this window's canvas.
     const float h = ui->canvasSize().y;
     FrameBoard(*cam, *b, delta, 1 - GameBands::kTopBarBottom / h, GameBands::kToastBandTop / h, widestRow, twoRows);
     if (bg) CoverWindow(*bg, *cam);
-    // On the first tube of a one-row board, its fingertip at the bottom cube, clear of the
-    // toast band below the board.
-    if (hand && !twoRows && b->rowCenter) {
-      float x = Managers::BoardManager::SlotX(0, std::max(1, widestRow), 2 * cam->orthographicSize * cam->aspect());
-      float foot = b->rowCenter->localPosition.y - BoardLook::TubeHeight() / 2;
-      hand->transform().localPosition = {x + 0.3f, foot + 0.3f, 0};
-    }
+  };
+  // The tutorial hand on the tube to tap, its fingertip at the bottom cube, clear of the toast
+  // band below the board.
+  board.pointHandAt = [hand = Ref<GameObject>(hand)](Block::Tube& tube) {
+    if (!hand) return;
+    Vector3 at = tube.transform().position();
+    hand->transform().localPosition = {at.x + 0.3f, at.y - tube.CalculateTubeHeight() / 2 + 0.3f, 0};
   };
   // Fits the camera to the window's column and frames the board, now and on every resize.
   auto& fit = w.CreateGameObject("screenFit").AddComponent<ScreenFit>();
   fit.camera = camera;
   fit.backdrop = backdrop;
   fit.board = board;
-  BuildPayScreens(canvas.transform(), *screens.uiManager, setup.payments && setup.payments->isTestMode);
+  // The home screen shows no board behind it, even one a level left there for the shop.
+  GameObject& curtainObj = w.CreateGameObject("boardCurtain");
+  auto& curtainSprite = curtainObj.AddComponent<SpriteRenderer>();
+  curtainSprite.sortingOrder = BoardCurtain::kSortingOrder;
+  auto& curtain = curtainObj.AddComponent<BoardCurtain>();
+  curtain.ui = screens.uiManager;
+  curtain.backdrop = backdrop;
+  curtain.curtain = curtainSprite;
+  PayPanels panels =
+      BuildPayScreens(canvas.transform(), *screens.uiManager, setup.payments && setup.payments->isTestMode);
+  if (panels.cardForm) panels.cardForm->gameObject().AddComponent<CardFieldMarks>();
+  // The counter over every panel's dim, so the coins a purchase or a win brings are seen
+  // arriving; under the toast.
+  if (screens.coinView && screens.toastView)
+    screens.coinView->transform().SetSiblingIndex(screens.toastView->transform().GetSiblingIndex());
   game.depositPanel = [](const Managers::GameManager::Commodity& commodity) {
     if (auto panel = NetWorkPayC::DepositInfoUI::Instance) panel->Show(commodity);
   };

@@ -183,6 +183,8 @@ GameView& BuildGameView(Transform& canvas) {
 WinView& BuildWinView(Transform& canvas) {
   Engine::World::BuildScope scope(WorldOf(canvas));
   auto& g = MakePanel(canvas, "WinView");
+  // The dim covers the whole window, beside the screens' column too.
+  if (auto* rt = dynamic_cast<Engine::RectTransform*>(&g.transform())) rt->fillScreen = true;
   g.AddComponent<Engine::Image>().color = kPanelDim;
   auto& view = g.AddComponent<WinView>();
   // Slips of every cube colour, falling over the screen as it opens, behind its title, texts and

@@ -40,8 +40,24 @@ Vector2 RectTransform::ScreenOrigin() const {
   return {r.x, r.y};
 }
 
+Rect RectTransform::ParentRect(const RectTransform& p) const {
+  Rect pr = p.rect();
+  if (!fillScreen || dynamic_cast<const RectTransform*>(p.parent())) return pr;
+  const Canvas* c = p.gameObject().GetComponent<Canvas>();
+  if (!c) return pr;
+  // The screen in the root's space: the canvas's column widened to the window's edges.
+  const World& w = gameObject().world();
+  Rect column = c->screenRect();
+  float s = c->scaleFactor();
+  return {pr.x - column.x / s, pr.y - column.y / s, static_cast<float>(w.screenWidth) / s,
+          static_cast<float>(w.screenHeight) / s};
+}
+
 Vector2 RectTransform::ParentSize() const {
-  if (auto* p = dynamic_cast<const RectTransform*>(parent())) return p->size();
+  if (auto* p = dynamic_cast<const RectTransform*>(parent())) {
+    Rect pr = ParentRect(*p);
+    return {pr.width, pr.height};
+  }
   World& w = gameObject().world();
   if (auto* c = gameObject().GetComponent<Canvas>()) return c->canvasSize();
   return {static_cast<float>(w.screenWidth), static_cast<float>(w.screenHeight)};
@@ -70,7 +86,7 @@ Affine2 RectTransform::LocalToCanvas() const {
     if (!gameObject().GetComponent<Canvas>()) at = at + anchoredPosition;
     return Affine2::Translate(at) * spin;
   }
-  Rect pr = p->rect();
+  Rect pr = ParentRect(*p);
   Vector2 ps{pr.width, pr.height};
   // Where the pivot sits in the parent's space: between the anchors, by the pivot, plus the offset.
   Vector2 amin{pr.x + anchorMin.x * ps.x, pr.y + anchorMin.y * ps.y};

@@ -50,7 +50,8 @@ class XServer {
   XServer& operator=(const XServer&) = delete;
   ~XServer() { Stop(); }
 
-  bool Start(std::string& error) {
+  // `screen` is Xvfb's screen: width x height x depth.
+  bool Start(std::string& error, const std::string& screen = "720x1280x24") {
     int fds[2];
     if (pipe(fds) != 0) {
       error = "pipe failed";
@@ -61,7 +62,7 @@ class XServer {
       close(fds[0]);
       std::string fd = std::to_string(fds[1]);
       // The window is 540 x 960; leave room around it as a desktop would.
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "720x1280x24", "-nolisten", "tcp",
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
              "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }

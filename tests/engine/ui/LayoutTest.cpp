@@ -84,6 +84,16 @@ TEST_F(LayoutTest, APortraitCanvasKeepsToAColumnOfAWideScreen) {
   EXPECT_NEAR(x0, 370, 0.01f);
   EXPECT_NEAR(y0, 0, 0.01f) << "device pixels from the top";
 
+  // A dim that fills the screen reaches the window's edges; its children still centre on it.
+  auto& dim = *dynamic_cast<RectTransform*>(&MakeRect("dim", canvas->transform(), {0, 0}, {1, 1}).transform());
+  dim.Stretch();
+  dim.fillScreen = true;
+  ExpectRect(dim.ScreenRect(), {0, 0, 1280, 720});
+  EXPECT_TRUE(dim.ContainsScreenPoint({10, 10}));
+  auto& card = *dynamic_cast<RectTransform*>(&MakeRect("card", dim.transform(), {0, 0}, {1, 1}).transform());
+  card.Place({0.5f, 0.5f}, {0, 0}, {400, 400});
+  ExpectRect(card.ScreenRect(), {490, 210, 300, 300});
+
   // A tall phone: the whole width, a canvas taller than the reference and never narrower.
   w.screenWidth = 500;
   w.screenHeight = 1083;
