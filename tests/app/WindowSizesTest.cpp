@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <tuple>
 
 #include "app/GameRun.h"
@@ -150,7 +151,7 @@ TEST_P(WindowSizesTest, EveryScreenFitsReadsAndTakesItsTaps) {
   ASSERT_TRUE(run.StartDisplay(error)) << error;
   std::string script = "window " + std::to_string(win.width) + " " + std::to_string(win.height) + "\n" +
                        "wait 3.8\n" + Take("home") + "tap normalModeButton\nwait 2.5\n" + Take("level1") +
-                       kSolveLevelOne + Take("win") + "tap nextButton\nwait 3.9\n" + Take("level2") +
+                       kSolveLevelOne + Take("win") + "tap nextButton\nwait 0.32\n" + Take("burst") + "wait 3.6\n" + Take("level2") +
                        "tap GameCanvas/GameView/shopButton\nwait 0.6\n" + Take("shop") +
                        "tap GameCanvas/ShopView/card/packs/buyBtn4\nwait 0.6\n" + Take("deposit") +
                        "tap GameCanvas/DepositInfoUI/No_Main/Info/Channels/credit_card\nwait 0.8\n" + Take("card") +
@@ -192,6 +193,25 @@ TEST_P(WindowSizesTest, EveryScreenFitsReadsAndTakesItsTaps) {
     s.ExpectApart({"GameCanvas/WinView/coinRewardText", "GameCanvas/WinView/movesText",
                    "GameCanvas/WinView/nextButton"});
     s.ExpectTextsReadable({"GameCanvas/WinView", "GameCanvas/CoinView"});
+  }
+  // The reward's coins burst out of the reward itself, whatever the window.
+  {
+    ScreenShot s = run.Shot("burst");
+    ASSERT_TRUE(s.ok());
+    const DumpItem* icon = s.Find("GameCanvas/WinView/coinIcon");
+    ASSERT_TRUE(icon && icon->rect);
+    float cx = (*icon->rect)[0] + (*icon->rect)[2] / 2, cy = (*icon->rect)[1] + (*icon->rect)[3] / 2, sx = 0, sy = 0;
+    int n = 0;
+    for (const DumpItem* coin : s.Visible({"GameCanvas/CoinView"}))
+      if (coin->path.find("CoinView/coin") != std::string::npos && coin->path.find("coinT") == std::string::npos) {
+        sx += (*coin->rect)[0] + (*coin->rect)[2] / 2;
+        sy += (*coin->rect)[1] + (*coin->rect)[3] / 2;
+        ++n;
+      }
+    ASSERT_GT(n, 5) << "the coins are out";
+    // 40 canvas units, in this window's pixels (the icon is 92 units across).
+    EXPECT_LT(std::hypot(sx / static_cast<float>(n) - cx, sy / static_cast<float>(n) - cy), 40 * (*icon->rect)[2] / 92)
+        << "the ring's centre against the reward's";
   }
   struct Panel {
     const char* shot;
