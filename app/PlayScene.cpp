@@ -175,6 +175,8 @@ void BuildPlayScene(World& w, const SceneSetup& setup) {
     Vector3 at = tube.transform().position();
     hand->transform().localPosition = {at.x + 0.3f, at.y - tube.CalculateTubeHeight() / 2 + 0.3f, 0};
   };
+  // Rows make room for an added tube (and follow a resized window) with a short slide.
+  board.respaceSeconds = 0.25f;
   // Fits the camera to the window's column and frames the board, now and on every resize.
   auto& fit = w.CreateGameObject("screenFit").AddComponent<ScreenFit>();
   fit.camera = camera;

@@ -225,6 +225,8 @@ bool BoardManager::ResetLevel() {
 void BoardManager::Update() {
   HandleTap();
   CheckPendingTimeout();
+  // The tutorial hand stays on its tube while tubes slide to new places.
+  if (Tube* t = handTube_.get(); t && pointHandAt && handObject && handObject->activeSelf()) pointHandAt(*t);
 }
 
 void BoardManager::HandleTap() {
@@ -718,6 +720,16 @@ bool BoardManager::AddNewTube() {
   ++addTubeUsageCount;
   // The view may have grown for the fuller row: every row is spaced across it again.
   LayOutAgain();
+  if (respaceSeconds > 0)
+    if (Tube* added = spawnedTubes.empty() ? nullptr : spawnedTubes.back().get()) {
+      // It pops in where it is to stand while the others make room.
+      Engine::Transform& t = added->transform();
+      Engine::Tweens::Kill(&added->gameObject());
+      const int k = row->childCount();
+      t.localPosition = {SlotX(k - 1, k, VisibleWidth()), 0, 0};
+      t.localScale = Vector3::zero();
+      Engine::DOScale(t, 1.0f, respaceSeconds * 1.2f)->SetEase(Engine::Ease::OutBack);
+    }
   return true;
 }
 
@@ -727,8 +739,6 @@ void BoardManager::LayOutAgain() {
     frameRows(std::max({up, ObjectCount(rowCenter.get()), down}), up + down > 0);
   }
   for (Engine::Transform* r : {rowUp.get(), rowCenter.get(), rowDown.get()}) RepositionTubesInRow(r);
-  // The hand stays on its tube.
-  if (Tube* t = handTube_.get(); t && pointHandAt) pointHandAt(*t);
 }
 
 Engine::Transform* BoardManager::DetermineTargetRow() const {
@@ -769,7 +779,17 @@ void BoardManager::RepositionTubesInRow(Engine::Transform* rowParent) {
   if (!rowParent || rowParent->childCount() < 2) return;
   float w = VisibleWidth();
   const int k = rowParent->childCount();
-  for (int j = 0; j < k; ++j) rowParent->GetChild(j)->localPosition = {SlotX(j, k, w), 0, 0};
+  for (int j = 0; j < k; ++j) {
+    Engine::Transform& t = *rowParent->GetChild(j);
+    Vector3 to{SlotX(j, k, w), 0, 0};
+    if (respaceSeconds <= 0) {
+      t.localPosition = to;
+      continue;
+    }
+    // Tagged by the object, not the transform, so a slide never stops a tube's pop-in.
+    Engine::Tweens::Kill(&t.gameObject());
+    Engine::DOLocalMove(t, to, respaceSeconds)->SetEase(Engine::Ease::OutQuad)->SetTarget(&t.gameObject());
+  }
 }
 
 // --- tutorial --------------------------------------------------------------------------------

@@ -60,6 +60,9 @@ class BoardManager : public Engine::Component {
   // with the most tubes a row will hold and whether the board has two rows, so the scene can
   // frame its camera for them first. Without it the view stays as it is.
   std::function<void(int widestRow, bool twoRows)> frameRows;
+  // Above 0: tubes slide to new places in a row over this many seconds (an added tube, a
+  // resized window) and an added tube pops in; 0 moves them at once.
+  float respaceSeconds = 0;
 
   // --- level hook-up and building ---------------------------------------------------------
   void InitBoard();
