@@ -361,6 +361,7 @@ void BoardManager::TransferCubes(Tube* source, Tube* target) {
     Engine::Tweens::Kill(&c->transform());
     c->SetHighlighted(false);
     c->SetElevated(false);
+    c->SetRaised(true);  // over every tube it passes
     if (TrailDuringTransfer()) c->ShowTrail(true);
     Vector3 start = c->transform().position();
     Vector3 out1 = source->GetOutTubePosition();
@@ -448,6 +449,7 @@ Engine::Routine BoardManager::FlyCube(Ref<Cube> cube, Ref<Tube> source, Ref<Tube
     if (TrailDuringTransfer()) c->ShowTrail(false);
     if (source) source->RemoveCube(c);
     if (target) target->AddCube(c);
+    c->SetRaised(false);
     c->transform().SetPosition(end);
     transferPath.clear();
     Block::GameLinks::PlayMoveBallSound();
@@ -688,6 +690,7 @@ Engine::Routine BoardManager::UndoRoutine(std::optional<UndoMove> move) {
     Vector3 out1 = target->GetOutTubePosition();
     Vector3 out2 = source->GetOutTubePosition();
     if (trail) cube->ShowTrail(true);
+    cube->SetRaised(true);
     Engine::Routine flight = FollowPath(cube, start, out1, out2, destination);
     co_await flight;
     if (!cube || !source || !target) continue;
@@ -695,6 +698,7 @@ Engine::Routine BoardManager::UndoRoutine(std::optional<UndoMove> move) {
     if (trail) cube->ShowTrail(false);
     target->RemoveCube(cube.get());
     source->AddCube(cube.get());
+    cube->SetRaised(false);
   }
   isUndoing = false;
   Block::GameLinks::PlayMoveBallSound();

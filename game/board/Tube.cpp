@@ -211,6 +211,8 @@ void Tube::FindChildren() {
     if (Transform* t = self.Find("CompleteIcon")) completeIcon = &t->gameObject();
   if (!cap)
     if (Transform* t = self.Find("Cap")) cap = &t->gameObject();
+  if (!selectionGlow)
+    if (Transform* t = self.Find("SelectionGlow")) selectionGlow = &t->gameObject();
 }
 
 void Tube::Initialize() {
@@ -383,6 +385,7 @@ void Tube::ToggleVisibilityMode() {
 
 void Tube::SetBodyAlphaFromSelection() {
   if (tubeRenderer) tubeRenderer->color = isSelected ? kSelectedTint : Color::white();
+  if (auto* glow = selectionGlow.get()) glow->SetActive(isSelected);
 }
 
 void Tube::RefreshRestPositions() {
