@@ -254,6 +254,19 @@ GameArt::GameArt() {
           VGrad(Color(1, 1, 1, 0.85f), Color(0.75f, 0.85f, 0.95f, 0.8f), 18, 42));
       cv.Fill([&](Vector2 p) { return P::Box(p, {75, 27}, {64, 4}, 4); }, Color(1, 1, 1, 0.6f));
     });
+    tubeGlow = MakeSprite(190, 560, "tube_glow", 100, 0, [](PixelCanvas& cv) {
+      // The glass's outline, 20 pixels out on every side: a crisp rim with a soft halo.
+      auto rim = [](Vector2 p) { return std::fabs(P::Box(p, {95, 270}, {64, 262}, 56)) - 3.0f; };
+      cv.Fill(
+          [](Vector2 p) {
+            return P::Box(p, {95, 270}, {86, 284}, 76);
+          },
+          [rim](Vector2 p, float) {
+            float d = std::max(0.0f, rim(p));
+            return Color(1, 0.86f, 0.38f, 0.75f * std::exp(-d / 7.0f));
+          });
+      cv.Fill(rim, Color(1, 0.93f, 0.62f, 1));
+    });
     tubeBack = MakeSprite(150, 520, "tube_back", 100, 0, [topCut](PixelCanvas& back) {
       back.Fill(topCut, VGrad(Color(0.05f, 0.03f, 0.15f, 0.35f), Color(0.1f, 0.08f, 0.25f, 0.45f), 30, 510));
     });

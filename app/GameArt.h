@@ -31,6 +31,8 @@ class GameArt {
   Engine::SpritePtr questionMark;  // the mark alone, white
   Engine::SpritePtr tube;          // the glass body, open at the top
   Engine::SpritePtr tubeBack;      // the darker inside, drawn behind the cubes
+  Engine::SpritePtr tubeGlow;      // a warm rim and halo around the glass: the selected tube
+  static constexpr float kTubeGlowScaleX = 190.0f / 150, kTubeGlowScaleY = 560.0f / 520;  // against the glass
   Engine::SpritePtr cap;
   Engine::SpritePtr glow;          // soft white disc, drawn additive
   Engine::SpritePtr outline;       // a cube-sized rounded ring

@@ -124,7 +124,7 @@ void BuildPlayScene(World& w, const SceneSetup& setup) {
   auto& handSr = hand.AddComponent<SpriteRenderer>();
   handSr.sprite = art.hand;
   handSr.size = {0.9f, 0.9f};
-  handSr.sortingOrder = 60;
+  handSr.sortingOrder = 300;  // over both rows and every raised cube
   // Below the first tube of the first level, pointing up at it.
   hand.transform().localPosition = {-1.1f, -1.3f, 0};
   hand.SetActive(false);

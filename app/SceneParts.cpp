@@ -6,6 +6,7 @@
 #include "app/GamePrefabs.h"
 #include "engine/Camera.h"
 #include "engine/World.h"
+#include "engine/render/SortingOffset.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/board/BoardManager.h"
 
@@ -55,6 +56,9 @@ Managers::BoardManager& MakeBoard(World& w) {
   };
   const float half = BoardLook::TubeHeight() / 2;
   Transform* rowUp = row("rowUp", 0.05f + half + 0.04f);
+  // The upper row draws in front of the lower one: cubes falling into the lower row at a
+  // level's start pass behind the upper row's tubes, not over their cubes.
+  rowUp->gameObject().AddComponent<SortingOffset>().offset = kUpperRowSorting;
   Transform* rowCenter = row("rowCenter", -0.1f);
   Transform* rowDown = row("rowDown", 0.05f - half - 0.04f);
   auto& board = boardObj.AddComponent<Managers::BoardManager>();

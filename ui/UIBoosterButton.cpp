@@ -38,7 +38,7 @@ void UIBoosterButton::Awake() {
 void UIBoosterButton::Update() {
   // Every frame: the board and the coins change under it, and the scene may dress it after it
   // woke. Out of uses and short of coins it cannot act either.
-  ShowAvailability(IsAvailableNow() && (currentCount > 0 || CanPurchase()));
+  ShowAvailability(IsAvailableNow() && (currentCount > 0 || CoinsCoverThePrice()));
 }
 
 bool UIBoosterButton::IsAvailableNow() const {
@@ -123,6 +123,11 @@ void UIBoosterButton::UpdateUI() {
     b->interactable = true;
     if (auto* img = b->GetComponent<Engine::Image>()) img->color = kUsable;
   }
+}
+
+bool UIBoosterButton::CoinsCoverThePrice() const {
+  GameManager* gm = gameOf(*this);
+  return !gm || gm->GetCurrentCoins() >= coinCost;
 }
 
 bool UIBoosterButton::CanPurchase() const {

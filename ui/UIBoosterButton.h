@@ -77,6 +77,8 @@ class UIBoosterButton : public Engine::Component {
   // What a press does.
   void OnButtonClick();
   void UpdateUI();
+  // Whether the coins pay for more uses (true without a game manager to ask).
+  bool CoinsCoverThePrice() const;
   bool CanPurchase() const;
 
  private:

@@ -7,6 +7,7 @@
 #include "engine/World.h"
 #include "engine/render/Light.h"
 #include "engine/render/PixelCanvas.h"
+#include "engine/render/SortingOffset.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -56,7 +57,7 @@ void FrameRenderer::CollectSprites(World& world, std::vector<DrawCommand>& out) 
     Transform& t = sr->transform();
     DrawCommand cmd;
     cmd.layer = 0;
-    cmd.sortingOrder = sr->sortingOrder;
+    cmd.sortingOrder = sr->sortingOrder + SortingOffset::Of(sr->transform());
     cmd.additive = additive;
     cmd.source = sr;
     Rect uv{0, 0, 1, 1};
@@ -87,7 +88,7 @@ void FrameRenderer::CollectSprites(World& world, std::vector<DrawCommand>& out) 
     Color c = light->color.WithAlpha(light->color.a * strength);
     DrawCommand cmd;
     cmd.layer = 0;
-    cmd.sortingOrder = light->sortingOrder;
+    cmd.sortingOrder = light->sortingOrder + SortingOffset::Of(light->transform());
     cmd.additive = true;
     cmd.source = light;
     cmd.texture = GlowTexture();

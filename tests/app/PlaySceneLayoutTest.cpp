@@ -22,6 +22,8 @@
 #include "engine/FixedStep.h"
 #include "engine/Prefs.h"
 #include "engine/Resources.h"
+#include "engine/render/SortingOffset.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/sdl/SdlApp.h"
 #include "engine/ui/RectTransform.h"
 #include "game/board/BoardManager.h"
@@ -279,6 +281,28 @@ TEST_F(PlaySceneLookTest, ToastsAndPriceTagsReadAtFourAndAHalfToOne) {
     }
     w.Step(2);
   }
+}
+
+// A restart on the two-row board: the lower row's cubes fall from above their tubes, through
+// the upper row's place; they pass behind the upper row's tubes and cubes, not over them.
+TEST_F(PlaySceneLookTest, ARestartsFallingCubesPassBehindTheUpperRow) {
+  ASSERT_TRUE(board->ResetLevel());
+  w.Frames(6);
+  auto drawn = [](const Engine::SpriteRenderer& sr) { return sr.sortingOrder + Engine::SortingOffset::Of(sr.transform()); };
+  int upperLowest = 1 << 30, lowerCubeHighest = -(1 << 30);
+  for (auto* sr : board->rowUp->gameObject().GetComponentsInChildren<Engine::SpriteRenderer>())
+    upperLowest = std::min(upperLowest, drawn(*sr));
+  int falling = 0;
+  for (const auto& t : board->SpawnedTubes()) {
+    if (t->transform().parent() != board->rowDown.get()) continue;
+    for (const auto& c : t->SpawnedCubes()) {
+      falling += c->transform().position().y > t->GetCubePlacementPointWorld(t->Volume() - 1).y;
+      for (auto* sr : c->gameObject().GetComponentsInChildren<Engine::SpriteRenderer>())
+        lowerCubeHighest = std::max(lowerCubeHighest, drawn(*sr));
+    }
+  }
+  EXPECT_GT(falling, 0) << "caught while they fall";
+  EXPECT_LT(lowerCubeHighest, upperLowest);
 }
 
 }  // namespace

@@ -145,6 +145,8 @@ TEST_F(BoosterButtonTest, AddTubeWithNoUsesIsUsableButTooFewCoinsEndInARedToast)
   Data(BoosterType::AddTube).currentCount = 0;
   add->RefreshFromBoosterManager();
   EXPECT_TRUE(add->boosterButton->interactable);
+  world.Frames(1);
+  EXPECT_FALSE(add->ShowsAvailable()) << "short of coins it looks it, as undo does";
   TapUi(*add->boosterButton);
   EXPECT_EQ(Toast(), "Not enough coins to purchase booster!");
   EXPECT_EQ(Strip(), kRed);
