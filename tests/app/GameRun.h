@@ -93,6 +93,28 @@ class XServer {
   std::string display_;
 };
 
+// A fresh folder for the running test's game, with its "data" folder made; the process id keeps
+// runs from two build folders at once out of each other's way.
+inline fs::path MakeRunFolder(const std::string& prefix) {
+  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  for (char& ch : name)
+    if (ch == '/') ch = '_';
+  fs::path dir = fs::temp_directory_path() / (prefix + std::to_string(getpid()) + "_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir / "data");
+  return dir;
+}
+
+// Copies the PNGs of `from` into `to`, each named with `prefix` first.
+inline void CopyPictures(const fs::path& from, const fs::path& to, const std::string& prefix) {
+  std::error_code ec;
+  fs::create_directories(to, ec);
+  for (const auto& e : fs::directory_iterator(from, ec))
+    if (e.path().extension() == ".png")
+      fs::copy_file(e.path(), to / (prefix + "_" + e.path().filename().string()), fs::copy_options::overwrite_existing,
+                    ec);
+}
+
 // One game run's folder: data, screenshots, the script and the console output.
 class GameRunTest : public ::testing::TestWithParam<RunMode> {
  protected:
@@ -100,13 +122,7 @@ class GameRunTest : public ::testing::TestWithParam<RunMode> {
   XServer x;
 
   void SetUp() override {
-    // The process id keeps runs from two build folders at once out of each other's way.
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& ch : name)
-      if (ch == '/') ch = '_';
-    dir = fs::temp_directory_path() / ("korvane_e2e_" + std::to_string(getpid()) + "_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir / "data");
+    dir = MakeRunFolder("korvane_e2e_");
     if (GetParam() == RunMode::Window) {
       std::string error;
       ASSERT_TRUE(x.Start(error)) << error;
@@ -148,13 +164,7 @@ class GameRunTest : public ::testing::TestWithParam<RunMode> {
   void KeepShots() const {
     fs::path to = fs::path(KORVANE_BINARY_DIR) / "e2e-shots" / (windowed() ? "window" : "headless");
     std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
-    test = test.substr(test.find('/') + 1);
-    std::error_code ec;
-    fs::create_directories(to, ec);
-    for (const auto& e : fs::directory_iterator(dir / "shots", ec))
-      if (e.path().extension() == ".png")
-        fs::copy_file(e.path(), to / (test + "_" + e.path().filename().string()), fs::copy_options::overwrite_existing,
-                      ec);
+    CopyPictures(dir / "shots", to, test.substr(test.find('/') + 1));
   }
 };
 

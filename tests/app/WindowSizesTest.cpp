@@ -75,14 +75,7 @@ void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
 // One game run in a folder of its own, headless or in a window on a private X server.
 class SizedRun {
  public:
-  explicit SizedRun(RunMode mode) : mode_(mode) {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& ch : name)
-      if (ch == '/') ch = '_';
-    dir = fs::temp_directory_path() / ("korvane_sizes_" + std::to_string(getpid()) + "_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir / "data");
-  }
+  explicit SizedRun(RunMode mode) : dir(MakeRunFolder("korvane_sizes_")), mode_(mode) {}
   ~SizedRun() {
     x_.Stop();
     fs::remove_all(dir);
@@ -113,13 +106,8 @@ class SizedRun {
 
   // The pictures stay in the build folder for a person to look at.
   void KeepShots(const std::string& test) const {
-    fs::path to = fs::path(KORVANE_BINARY_DIR) / "e2e-shots" / "sizes" / (windowed() ? "window" : "headless");
-    std::error_code ec;
-    fs::create_directories(to, ec);
-    for (const auto& e : fs::directory_iterator(dir / "shots", ec))
-      if (e.path().extension() == ".png")
-        fs::copy_file(e.path(), to / (test + "_" + e.path().filename().string()), fs::copy_options::overwrite_existing,
-                      ec);
+    CopyPictures(dir / "shots", fs::path(KORVANE_BINARY_DIR) / "e2e-shots" / "sizes" / (windowed() ? "window" : "headless"),
+                 test);
   }
 
   ScreenShot Shot(const std::string& name) const {
