@@ -66,8 +66,7 @@ void BuildSplashScene(World& w) {
   bar.fillAmount = 0;
   Text& pct = Ui::MakeText(root, "progressText", "0%", 28, {0.5f, 0.22f}, {0, -48}, {200, 40});
   // The bar and its percentage are the one progress cue; the hint sits apart, below them.
-  Ui::MakeText(root, "Tip", "Tap a tube, then tap where its cubes go", 20, {0.5f, 0.1f}, {0, 0}, {480, 30}, false,
-               Color(1, 1, 1, 0.8f));
+  Ui::MakeText(root, "Tip", "Tap a tube, then tap where its cubes go", 20, {0.5f, 0.1f}, {0, 0}, {480, 30}, false);
 
   auto& splash = w.CreateGameObject("SplashScreen").AddComponent<Utils::SplashScreen>();
   splash.progressBar = bar;

@@ -101,12 +101,13 @@ class ScreenShot {
     return out;
   }
 
-  // Every text under the prefixes that is fully drawn reads at 4.5:1 against the pixels behind
-  // it, or 3:1 when bold and at least 18.66 units (WCAG's large text), measured on the frame.
+  // Every text under the prefixes that is drawn (translucent ones too; not one fading away)
+  // reads at 4.5:1 against the pixels behind it, or 3:1 when bold and at least 18.66 units
+  // (WCAG's large text), measured on the frame.
   void ExpectTextsReadable(const std::vector<std::string>& prefixes) const {
     int measured = 0;
     for (const DumpItem* t : Visible(prefixes)) {
-      if (!t->Has("Text") || t->chars == 0 || t->alpha < 0.99f) continue;
+      if (!t->Has("Text") || t->chars == 0 || t->alpha < 0.6f) continue;
       auto [x, y, w, h] = *t->rect;
       // Only what the window shows of it.
       float x0 = std::max(0.0f, x), y0 = std::max(0.0f, y);

@@ -138,7 +138,7 @@ TEST_P(WindowSizesTest, EveryScreenFitsReadsAndTakesItsTaps) {
   std::string error;
   ASSERT_TRUE(run.StartDisplay(error)) << error;
   std::string script = "window " + std::to_string(win.width) + " " + std::to_string(win.height) + "\n" +
-                       "wait 3.8\n" + Take("home") + "tap normalModeButton\nwait 2.5\n" + Take("level1") +
+                       "wait 1\n" + Take("splash") + "wait 2.8\n" + Take("home") + "tap normalModeButton\nwait 2.5\n" + Take("level1") +
                        kSolveLevelOne + Take("win") + "tap nextButton\nwait 0.32\n" + Take("burst") + "wait 3.6\n" + Take("level2") +
                        "tap GameCanvas/GameView/shopButton\nwait 0.6\n" + Take("shop") +
                        "tap GameCanvas/ShopView/card/packs/buyBtn4\nwait 0.6\n" + Take("deposit") +
@@ -162,6 +162,12 @@ TEST_P(WindowSizesTest, EveryScreenFitsReadsAndTakesItsTaps) {
                    "GameCanvas/HomeView/settingButtonLabel", "GameCanvas/HomeView/shopButtonLabel",
                    "GameCanvas/HomeView/shelf", "GameCanvas/HomeView/LogoCube2", "GameCanvas/CoinView"});
     s.ExpectTextsReadable({"GameCanvas/HomeView", "GameCanvas/CoinView"});
+  }
+  {
+    ScreenShot s = run.Shot("splash");
+    ASSERT_TRUE(s.ok());
+    s.ExpectNothingCut({"SplashCanvas"});
+    s.ExpectTextsReadable({"SplashCanvas"});
   }
   for (const char* level : {"level1", "level2"}) {
     ScreenShot s = run.Shot(level);
