@@ -7,15 +7,13 @@
 #include "ui/GameView.h"
 #include "ui/HomeView.h"
 #include "ui/UIManager.h"
-#include "ui/WinView.h"
 #include "ui/UIPanel.h"
+#include "ui/WinView.h"
 
 namespace Korvane::App {
 
 namespace {
-bool Shown(const Utils::UIPanel* panel) {
-  return panel && panel->canvasGroup && panel->canvasGroup->alpha > 0.001f;
-}
+bool Shown(const Utils::UIPanel* panel) { return panel && panel->canvasGroup && panel->canvasGroup->alpha > 0.001f; }
 }  // namespace
 
 void BoardCurtain::Update() {
@@ -23,8 +21,10 @@ void BoardCurtain::Update() {
   if (!m) return;
   // The screen the player is on is the last of home, game and win shown; a panel over it (the
   // shop, the settings) leaves it so.
-  if (Shown(m->homeView.get())) onHome_ = true;
-  else if (Shown(m->gameView.get()) || Shown(m->winView.get())) onHome_ = false;
+  if (Shown(m->homeView.get()))
+    onHome_ = true;
+  else if (Shown(m->gameView.get()) || Shown(m->winView.get()))
+    onHome_ = false;
   Engine::SpriteRenderer* c = curtain.get();
   if (!c) return;
   c->enabled = onHome_;

@@ -23,14 +23,14 @@ namespace KorvaneTest {
 // One object of a dump.
 struct DumpItem {
   std::string path;
-  bool shown = false;       // active in the hierarchy
-  std::string components;   // "RectTransform, Image, Button"
+  bool shown = false;                        // active in the hierarchy
+  std::string components;                    // "RectTransform, Image, Button"
   std::optional<std::array<float, 4>> rect;  // UI: screen rectangle (x, y, w, h), bottom-left origin
   std::optional<std::array<float, 4>> hit;   // world: the hit area's screen rectangle
-  float alpha = 1;          // how opaque it is drawn (UI graphics)
-  int font = 0;             // texts: size in canvas units
+  float alpha = 1;                           // how opaque it is drawn (UI graphics)
+  int font = 0;                              // texts: size in canvas units
   bool bold = false;
-  int chars = 0;            // texts: visible characters
+  int chars = 0;  // texts: visible characters
   bool Has(const std::string& component) const {
     return (", " + components + ",").find(", " + component + ",") != std::string::npos;
   }

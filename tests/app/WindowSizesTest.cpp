@@ -96,9 +96,8 @@ class SizedRun {
                       " --data-dir " + (dir / "data").string() + " --screenshot-dir " + (dir / "shots").string() +
                       " --resources " + KORVANE_SOURCE_DIR + "/resources --seed 7" +
                       // Every frame is drawn in a window: half as many of them.
-                      (windowed() ? " --fixed-dt 0.0333" : "") + " --script " +
-                      (dir / "run.script").string() + " > " + (dir / "out.txt").string() + " 2> " +
-                      (dir / "err.txt").string();
+                      (windowed() ? " --fixed-dt 0.0333" : "") + " --script " + (dir / "run.script").string() + " > " +
+                      (dir / "out.txt").string() + " 2> " + (dir / "err.txt").string();
     int rc = std::system(cmd.c_str());
     err = ReadFile(dir / "err.txt");
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -106,8 +105,8 @@ class SizedRun {
 
   // The pictures stay in the build folder for a person to look at.
   void KeepShots(const std::string& test) const {
-    CopyPictures(dir / "shots", fs::path(KORVANE_BINARY_DIR) / "e2e-shots" / "sizes" / (windowed() ? "window" : "headless"),
-                 test);
+    CopyPictures(dir / "shots",
+                 fs::path(KORVANE_BINARY_DIR) / "e2e-shots" / "sizes" / (windowed() ? "window" : "headless"), test);
   }
 
   ScreenShot Shot(const std::string& name) const {
@@ -137,10 +136,10 @@ TEST_P(WindowSizesTest, EveryScreenFitsReadsAndTakesItsTaps) {
   SizedRun run(std::get<0>(GetParam()));
   std::string error;
   ASSERT_TRUE(run.StartDisplay(error)) << error;
-  std::string script = "window " + std::to_string(win.width) + " " + std::to_string(win.height) + "\n" +
-                       "wait 1\n" + Take("splash") + "wait 2.8\n" + Take("home") + "tap normalModeButton\nwait 2.5\n" + Take("level1") +
-                       kSolveLevelOne + Take("win") + "tap nextButton\nwait 0.32\n" + Take("burst") + "wait 3.6\n" + Take("level2") +
-                       "tap GameCanvas/GameView/shopButton\nwait 0.6\n" + Take("shop") +
+  std::string script = "window " + std::to_string(win.width) + " " + std::to_string(win.height) + "\n" + "wait 1\n" +
+                       Take("splash") + "wait 2.8\n" + Take("home") + "tap normalModeButton\nwait 2.5\n" +
+                       Take("level1") + kSolveLevelOne + Take("win") + "tap nextButton\nwait 0.32\n" + Take("burst") +
+                       "wait 3.6\n" + Take("level2") + "tap GameCanvas/GameView/shopButton\nwait 0.6\n" + Take("shop") +
                        "tap GameCanvas/ShopView/card/packs/buyBtn4\nwait 0.6\n" + Take("deposit") +
                        "tap GameCanvas/DepositInfoUI/No_Main/Info/Channels/credit_card\nwait 0.8\n" + Take("card") +
                        "tap GameCanvas/CreditCardUI/No_Main/_OnClose_\nwait 0.6\n"
@@ -184,8 +183,8 @@ TEST_P(WindowSizesTest, EveryScreenFitsReadsAndTakesItsTaps) {
     s.ExpectApart({"GameCanvas/WinView/stars", "GameCanvas/WinView/titleImage", "GameCanvas/WinView/movesText",
                    "GameCanvas/WinView/coinIcon", "GameCanvas/WinView/nextButton", "GameCanvas/WinView/x2CoinButton",
                    "GameCanvas/CoinView"});
-    s.ExpectApart({"GameCanvas/WinView/coinRewardText", "GameCanvas/WinView/movesText",
-                   "GameCanvas/WinView/nextButton"});
+    s.ExpectApart(
+        {"GameCanvas/WinView/coinRewardText", "GameCanvas/WinView/movesText", "GameCanvas/WinView/nextButton"});
     s.ExpectTextsReadable({"GameCanvas/WinView", "GameCanvas/CoinView"});
   }
   // The reward's coins burst out of the reward itself, whatever the window.
