@@ -40,7 +40,7 @@ void SettingView::OnDestroy() {
 
 void SettingView::Show() {
   UIPanel::Show();
-  PanelEffects::Open(nullptr, card.get());
+  PanelEffects::Open(canvasGroup.get(), card.get());
   LoadSettings();
 }
 

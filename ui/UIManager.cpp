@@ -152,6 +152,10 @@ bool UIManager::ShowToast(const std::string& message, float duration, Engine::Co
   return true;
 }
 
+void UIManager::HideToast(const std::string& message) {
+  if (ToastView* t = toastView.get()) t->HideToastIf(message);
+}
+
 void UIManager::SetCurrentGameLevel(int level) {
   currentGameLevel = std::max(1, level);
   if (GameManager* gm = FindGameManager(*this)) gm->SetCurrentGameLevel(level);

@@ -21,6 +21,8 @@ class UIManagerBase : public Engine::Component {
   // A toast through the toast view; false when there is no toast view.
   virtual bool ShowToast(const std::string& message, float duration) = 0;
   virtual bool ShowToast(const std::string& message, float duration, Engine::Color background) = 0;
+  // Takes the toast away if it still shows `message` (an instruction the player has followed).
+  virtual void HideToast(const std::string& message) { (void)message; }
 };
 
 }  // namespace Korvane::Managers

@@ -296,11 +296,17 @@ TEST_F(GameManagerTest, TheFirstLevelTutorialWalksThroughOneMove) {
   EXPECT_EQ(ui->toasts, (std::vector<std::string>{"Click To Select The Block"}));
   world.Step(2.0f);
   Tap(T(1));
-  EXPECT_FALSE(board->handObject->activeSelf());
+  // The second step points too: at a tube the lifted cubes may drop on.
+  EXPECT_TRUE(board->handObject->activeSelf());
+  ASSERT_NE(board->HandTube(), nullptr);
+  EXPECT_NE(board->HandTube(), T(1));
+  EXPECT_TRUE(board->CanTransferCubes(T(1), board->HandTube()));
   EXPECT_EQ(ui->toasts.back(), "Click To Drop The Block");
-  Tap(T(0));  // the move starts: the tutorial ends, with no further message
+  Tap(T(0));  // the move starts: the tutorial ends, with no further message, its hint taken away
   EXPECT_FALSE(board->IsTutorialActive());
+  EXPECT_FALSE(board->handObject->activeSelf());
   EXPECT_EQ(ui->toasts.size(), 2u);
+  EXPECT_EQ(ui->hidden, (std::vector<std::string>{"Click To Drop The Block"}));
 }
 
 TEST_F(GameManagerTest, TheTutorialWithoutAHandStillGuidesTheSecondTap) {
