@@ -91,6 +91,10 @@ bool Setup(CurlHttpClient::Transfer& t, const HttpRequestData& r) {
   set(curl_easy_setopt(e, CURLOPT_WRITEDATA, &t));
   set(curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader));
   set(curl_easy_setopt(e, CURLOPT_HEADERDATA, &t));
+  if (!r.reuseConnection) {
+    set(curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L));
+    set(curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L));
+  }
 
   for (const auto& [name, value] : r.headers) {
     std::string line = name + ": " + value;
@@ -144,6 +148,10 @@ void Complete(CurlHttpClient::Transfer& t, CURLcode code) {
   long status = 0;
   curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
   t.response.statusCode = static_cast<int>(status);
+  // The bytes of request header curl wrote; none when no connection ever took the request.
+  long sentBytes = 0;
+  curl_easy_getinfo(t.easy, CURLINFO_REQUEST_SIZE, &sentBytes);
+  t.response.requestSent = sentBytes > 0 || status > 0;
   if (code == CURLE_OK) {
     t.response.state = HttpRequestState::Finished;
     return;
@@ -157,8 +165,6 @@ void Complete(CurlHttpClient::Transfer& t, CURLcode code) {
   if (code == CURLE_OPERATION_TIMEDOUT) {
     // Whether the request went out tells the two apart; the connect time cannot, as it is 0
     // on a reused connection too.
-    long sentBytes = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_REQUEST_SIZE, &sentBytes);
     t.response.state = sentBytes > 0 ? HttpRequestState::TimedOut : HttpRequestState::ConnectionTimedOut;
     t.response.error = detail;
     return;

@@ -252,6 +252,65 @@ TEST(CurlHttpClientFailures, TimeOutsTellASentRequestFromAConnectThatNeverComple
   }
 }
 
+// Whether a failed request reached the wire: only one that provably never left may be sent
+// again when it changes something at the server (a charge).
+TEST(CurlHttpClientFailures, AFailureSaysWhetherTheRequestWentOut) {
+  using Then = KorvaneTest::ScriptedServer::Then;
+  int closedPort = 0;
+  {
+    KorvaneTest::ScriptedServer gone(0, Then::Drop);
+    closedPort = gone.port();
+  }
+  KorvaneTest::SilentListener silent;
+  KorvaneTest::ScriptedServer drops(0, Then::Drop), holds(0, Then::Hold), answers(1, Then::Drop);
+  struct Case {
+    const char* what;
+    std::string url;
+    bool sent;
+  };
+  const Case cases[] = {
+      {"connection refused", "http://127.0.0.1:" + std::to_string(closedPort) + "/charge", false},
+      {"connect never completes", silent.root() + "/charge", false},
+      {"dropped after the server read it", drops.root() + "/charge", true},
+      {"no answer in time", holds.root() + "/charge", true},
+      {"answered", answers.root() + "/charge", true},
+  };
+  for (const auto& c : cases) {
+    Platform::CurlHttpClient client;
+    Platform::HttpRequestData r = PostTo(c.url, 1);  // a charge is a POST
+    r.timeoutSeconds = 1;
+    auto got = RunRequest(client, r);
+    ASSERT_TRUE(got) << c.what;
+    EXPECT_EQ(got->requestSent, c.sent) << c.what << ": " << got->error;
+  }
+}
+
+// A server that writes an answer twice leaves the copy on a kept-alive connection, where the
+// next request reads it as its own answer. A request that shares no connection never does.
+TEST(CurlHttpClientFailures, ARequestOnAConnectionOfItsOwnNeverReadsAnotherAnswer) {
+  for (bool reuse : {true, false}) {
+    KorvaneTest::ScriptedServer server(10, KorvaneTest::ScriptedServer::Then::Drop, "", 150);
+    ASSERT_GT(server.port(), 0);
+    Platform::CurlHttpClient client;
+    Platform::HttpRequestData r;
+    r.url = server.root() + "/query";
+    r.reuseConnection = reuse;
+    auto first = RunRequest(client, r);
+    ASSERT_TRUE(first && first->Finished());
+    EXPECT_EQ(first->body, R"({"code":0,"n":1})");
+    auto second = RunRequest(client, r);
+    ASSERT_TRUE(second);
+    if (reuse) {
+      // What an outside check found: the first request's copy taken for the second's answer.
+      EXPECT_EQ(second->body, R"({"code":0,"n":1})");
+      EXPECT_EQ(server.connections.load(), 1);
+    } else {
+      EXPECT_EQ(second->body, R"({"code":0,"n":2})");
+      EXPECT_EQ(server.connections.load(), 2);
+    }
+  }
+}
+
 TEST(CurlHttpClientFailures, OnlyHttpAndHttpsAreSpoken) {
   Platform::CurlHttpClient client;
   Platform::HttpRequestData r;
