@@ -18,15 +18,6 @@ namespace NetWorkPayC {
 
 namespace {
 
-class QueryOrderByAppIdRequest : public PayCenterRequest {
- public:
-  QueryOrderByAppIdRequest(const std::string& app_order_id, Callback onResult) : PayCenterRequest(std::move(onResult)) {
-    api = QueryOrderRequest::Path;
-    AddParam("app_order_id", app_order_id);
-    timeout = 60;
-  }
-};
-
 // The pack a journal entry pays for, as the success handler expects it.
 NetWork::ChargeMallResponse::Commodity PackOf(const PurchaseEntry& e) {
   NetWork::ChargeMallResponse::Commodity c;
