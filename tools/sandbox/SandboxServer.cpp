@@ -530,6 +530,7 @@ void SandboxServer::Routes() {
         res.body.clear();
         res.headers.erase("Content-Length");
         res.headers.erase("Content-Type");
+        res.set_header("Content-Length", std::to_string(body.size()));
         const int wait = f.delayMs > 0 ? f.delayMs : 100;
         res.set_content_provider(body.size(), type.c_str(),
                                  [this, body, copy, wait](size_t, size_t, httplib::DataSink& sink) {
