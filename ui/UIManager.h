@@ -48,6 +48,7 @@ class UIManager : public UIManagerBase {
   void ShowWinView(int coinReward) override;
   bool ShowToast(const std::string& message, float duration) override;
   bool ShowToast(const std::string& message, float duration, Engine::Color background) override;
+  void ShowPurchaseCredited(int coins, int total) override;
 
   void ShowHomeView();
   void ShowGameView() { ShowGameView(currentGameLevel); }
