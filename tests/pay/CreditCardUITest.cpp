@@ -6,6 +6,7 @@
 #include "PayPanelsFixture.h"
 #include "net/AESTool.h"
 #include "net/Base64.h"
+#include "pay/PurchaseJournal.h"
 
 namespace {
 
@@ -129,15 +130,18 @@ struct StepCase {
   std::string query;   // the order query's answer ("" = no query expected)
   bool paid;
   bool failure;  // failure callbacks and notice
+  bool open;     // the form stays open for another try
 };
 
 TEST_F(CreditCardUITest, EveryStepOfTheAnswer) {
   const StepCase cases[] = {
-      {"refused", R"({"step":"wait_form","order_no":"CC-1"})", "", false, true},
-      {"complete_paid", R"({"step":"complete","order_no":"CC-2"})", R"({"status":1,"data":{"status":3}})", true, false},
+      {"refused", R"({"step":"wait_form","order_no":"CC-1","status":2})", "", false, true, true},
+      {"complete_paid", R"({"step":"complete","order_no":"CC-2"})", R"({"status":1,"data":{"status":3}})", true, false,
+       false},
       {"complete_unpaid", R"({"step":"complete","order_no":"CC-3"})", R"({"status":1,"data":{"status":2}})", false,
-       true},
-      {"complete_failed_query", R"({"step":"complete","order_no":"CC-4"})", R"({"status":0})", false, true},
+       true, true},
+      // Nothing known of a card that may be charged: no PAY offered again, the order stays pending.
+      {"complete_failed_query", R"({"step":"complete","order_no":"CC-4"})", R"({"status":0})", false, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,7 +159,7 @@ TEST_F(CreditCardUITest, EveryStepOfTheAnswer) {
     EXPECT_EQ(succeeded.size(), c.paid ? 1u : 0u);
     EXPECT_EQ(failed.size(), c.failure ? 1u : 0u);
     EXPECT_EQ(Notified(), c.failure);
-    EXPECT_EQ(form->IsShown(), !c.paid);
+    EXPECT_EQ(form->IsShown(), c.open);
     w->Step(0.4f);
     // A paid order closes the form for good: no way back to the deposit panel.
     EXPECT_FALSE(deposit->IsShown());
@@ -185,17 +189,52 @@ TEST_F(CreditCardUITest, AFailedLaunchStillQueriesItsOrder) {
   EXPECT_EQ(HitsTo("client/orders/query")[0].Param("order_no"), "CC-6");
   EXPECT_EQ(succeeded.size(), 1u);
 
-  // Without an order number nothing is queried and no failure is reported, only noticed.
-  Forget();
-  OpenForm();
-  Answer("payments/credit_card", R"({"status":0,"error":{"error_code":9,"error_msg":"busy"}})");
-  FillAll();
-  Confirm();
-  EXPECT_TRUE(HitsTo("client/orders/query").empty());
-  EXPECT_TRUE(Log().Contains("ConfirmCommit_PayC order_no = null"));
-  EXPECT_TRUE(Notified());
-  EXPECT_TRUE(failed.empty() && succeeded.empty());
-  EXPECT_TRUE(form->IsShown());
+  // Without an order number the order is asked after by our own order id: the card may have
+  // been charged all the same.
+  for (bool paid : {true, false}) {
+    SCOPED_TRACE(paid ? "paid" : "unknown");
+    Forget();
+    OpenForm();
+    Answer("payments/credit_card", R"({"status":0,"error":{"error_code":9,"error_msg":"busy"}})");
+    if (paid) Answer("client/orders/query", R"({"status":1,"data":{"order_no":"CC-6b","status":3}})");
+    FillAll();
+    Confirm();
+    auto queries = HitsTo("client/orders/query");
+    ASSERT_EQ(queries.size(), 1u);
+    const std::string appOrderId = HitsTo("payments/credit_card").at(0).Param("app_order_id");
+    EXPECT_EQ(queries[0].Param("app_order_id"), appOrderId);
+    EXPECT_EQ(queries[0].Param("order_no"), "<absent>");
+    EXPECT_EQ(succeeded.size(), paid ? 1u : 0u);
+    auto entry = NetWorkPayC::PurchaseJournal::Find(appOrderId);
+    ASSERT_TRUE(entry);
+    // Crediting is the game's (not in this scene); unknown stays pending, named for support.
+    EXPECT_EQ(entry->state, NetWorkPayC::PurchaseState::Pending);
+    EXPECT_EQ(entry->order_no, paid ? "CC-6b" : "") << "the number the lost answer never brought";
+    // Not known: the form goes, so PAY is not offered again for a card that may be charged.
+    EXPECT_FALSE(form->IsShown());
+  }
+}
+
+// The card was charged and the answer came back as an HTTP error: the order is not written off
+// but asked after by our order id, and credited when the server says it is paid.
+TEST_F(CreditCardUITest, AnHttpErrorAfterTheChargeLeavesTheOrderToBeAskedAfter) {
+  for (int http : {500, 502, 503, 504}) {
+    SCOPED_TRACE(http);
+    Forget();
+    OpenForm();
+    Status("payments/credit_card", http);
+    Answer("client/orders/query", R"({"status":1,"data":{"order_no":"CC-10","status":3}})");
+    FillAll();
+    Confirm();
+    auto queries = HitsTo("client/orders/query");
+    ASSERT_EQ(queries.size(), 1u);
+    const std::string appOrderId = HitsTo("payments/credit_card").at(0).Param("app_order_id");
+    EXPECT_EQ(queries[0].Param("app_order_id"), appOrderId);
+    EXPECT_EQ(succeeded.size(), 1u) << "the paid order is credited";
+    auto entry = NetWorkPayC::PurchaseJournal::Find(appOrderId);
+    ASSERT_TRUE(entry);
+    EXPECT_NE(entry->state, NetWorkPayC::PurchaseState::Failed);
+  }
 }
 
 TEST_F(CreditCardUITest, AHostedPageGetsTheOrderAndItsScripts) {

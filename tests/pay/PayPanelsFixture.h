@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -208,7 +209,22 @@ class PayPanelsFixture : public ::testing::Test {
       if (h.path == path) out.push_back(h);
     return out;
   }
+  // As a server that keeps to the protocol answers: its data names the order asked about (our
+  // order id, the order number), unless the test's answer names one itself.
   void Answer(const std::string& path, std::string json) {
+    std::lock_guard<std::mutex> lock(mu_);
+    answers[path] = [json](const Hit& hit) {
+      auto j = nlohmann::json::parse(json, nullptr, false);
+      if (!j.is_object() || !j.contains("data") || !j["data"].is_object()) return json;
+      for (const char* key : {"app_order_id", "order_no", "order_id"}) {
+        std::string asked = hit.Param(key);
+        if (asked != "<absent>" && !j["data"].contains(key)) j["data"][key] = asked;
+      }
+      return j.dump();
+    };
+  }
+  // The answer exactly as given.
+  void AnswerVerbatim(const std::string& path, std::string json) {
     std::lock_guard<std::mutex> lock(mu_);
     answers[path] = [json](const Hit&) { return json; };
   }
