@@ -59,7 +59,9 @@ void HttpManager::NotBuilt(HttpRequest& request) {
 bool HttpManager::DoResponse(HttpRequest& request, const Platform::HttpResponseData& http) {
   const std::string& path = request.api;
   if (noHandleResponseAPIs.count(path)) return true;
-  bool callOnFailure = !(request.CallOnceWhenError && request.repeat > 0);
+  // A failure is kept from the callback only while another attempt will follow.
+  const bool retries = request.repeat > 0 && !(request.sendOnce && http.requestSent);
+  bool callOnFailure = !(request.CallOnceWhenError && retries);
 
   if (!http.Finished()) {
     std::string error = HTTPHelper::ToRequestErrorString(http);

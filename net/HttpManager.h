@@ -31,6 +31,8 @@ class HttpManager : public RequestSender<HttpManager, HttpRequest> {
   void Start() override;
 
   static const char* Name() { return "HttpManager"; }
+  // Every last failure reaches the request's callback as a negative code: no OnNoAnswer.
+  static constexpr bool kTellsNoAnswer = false;
   // None when the body could not be sealed (the plain body is then never sent).
   std::optional<Platform::HttpRequestData> Build(HttpRequest& request);
   void NotBuilt(HttpRequest& request);

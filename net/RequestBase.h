@@ -37,7 +37,8 @@ class RequestBase {
   // in flight per order, not per path, and a second one for an order already being asked after
   // gets the answer of the one in flight.
   std::string orderParam;
-  // Called once the last attempt ended without an answer the caller was handed.
+  // Called once the last attempt ended without an answer the caller was handed (by senders whose
+  // failed transfers reach no callback: the payment centre's).
   std::function<void()> OnNoAnswer;
 
   void AddParam(std::string key, ParamValue value) { Params.push_back({std::move(key), std::move(value)}); }

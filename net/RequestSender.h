@@ -8,6 +8,8 @@
 //   void NotBuilt(Request&)                                    tells the caller it was not sent
 //   bool DoResponse(Request&, const HttpResponseData&)        false: not handled (tried again)
 //   static bool MaySend(const Request&)                        optional; true here
+//   static constexpr bool kTellsNoAnswer                       whether a last failure ends in OnNoAnswer
+//                                                              (else it reached the callback already)
 //
 // A request never shares a connection: a late or doubled answer on a kept-alive connection would
 // otherwise be read as the next request's answer.
@@ -181,7 +183,9 @@ class RequestSender : public Korvane::Utils::InstanceMonoBase<Derived> {
       this->StartCoroutine(RetryRoutine(request));
       return;
     }
-    if (request->OnNoAnswer) request->OnNoAnswer();
+    if constexpr (Derived::kTellsNoAnswer) {
+      if (request->OnNoAnswer) request->OnNoAnswer();
+    }
   }
 
   static inline std::map<std::string, std::weak_ptr<Request>> leaders_;

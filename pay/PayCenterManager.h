@@ -22,6 +22,8 @@ class PayCenterManager : public NetWork::RequestSender<PayCenterManager, PayCent
   void Start() override;
 
   static const char* Name() { return "PayCenterManager"; }
+  // A transfer that failed reaches no callback: the caller hears of the last one by OnNoAnswer.
+  static constexpr bool kTellsNoAnswer = true;
   std::optional<Platform::HttpRequestData> Build(PayCenterRequest& request);
   void NotBuilt(PayCenterRequest&) {}
   bool DoResponse(PayCenterRequest& request, const Platform::HttpResponseData& http);

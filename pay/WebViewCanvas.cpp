@@ -411,17 +411,12 @@ void WebViewCanvas::ConfirmBackend(const std::string& end_url, const std::string
   Engine::Ref<WebViewCanvas> self(this);
   int checkout = checkout_;
   Commodity paying = commodity;
-  const std::string order = webViewParams.order_id, depositeType = webViewParams.deposite_type;
-  const int starterShow = starterShow_;
+  const std::string order = webViewParams.order_id;
   auto request = std::make_shared<NetWork::ChargeWebviewCommitRequest>(
-      order, end_url, url_params,
-      [self, checkout, paying, order, depositeType, starterShow](std::shared_ptr<NetWork::Response> resp) {
+      order, end_url, url_params, [self, checkout, paying, order](std::shared_ptr<NetWork::Response> resp) {
         bool current = self && self->Current(checkout);
         if (current) self->buyStatus = 3;
-        if (PayNotice::Settle(OrderAnswer::OfCommit(resp, order), paying, order)) {
-          ChargeSucceeded(paying, order);
-          if (current) CloseStarter(depositeType, starterShow);
-        }
+        if (PayNotice::Settle(OrderAnswer::OfCommit(resp, order), paying, order)) ChargeSucceeded(paying, order);
         if (current) self->OnClose(true);
       });
   request->waitName = "WebViewCanvas";

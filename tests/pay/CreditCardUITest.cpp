@@ -286,6 +286,36 @@ TEST_F(CreditCardUITest, BackFromTheBrowserQueriesTheOrderOnce) {
   EXPECT_EQ(succeeded.size(), 1u);
 }
 
+// Focus gained without having been lost is no return from the browser: nothing is asked.
+TEST_F(CreditCardUITest, AFocusGainWithoutALossIsNoReturn) {
+  OpenForm();
+  AnswerLaunch(R"({"step":"browser","order_no":"CC-11","url":"https://127.0.0.1:1/bank/CC-11"})");
+  FillAll();
+  Confirm();
+  ASSERT_TRUE(CreditCardUI::IsBrowserMode);
+  w->SendApplicationFocus(true);
+  w->SendApplicationPause(false);
+  ASSERT_TRUE(Settle());
+  EXPECT_TRUE(HitsTo("client/orders/query").empty());
+  EXPECT_TRUE(CreditCardUI::IsBrowserMode) << "still waiting for the player to come back";
+}
+
+// No browser to open the bank's page in: the player is told, and the order asked after at once.
+TEST_F(CreditCardUITest, ABrowserThatCannotOpenIsToldAndTheOrderAskedAfter) {
+  OpenForm();
+  Engine::Application::SetUrlOpener([](const std::string&) { return false; });
+  AnswerLaunch(R"({"step":"browser","order_no":"CC-12","url":"https://127.0.0.1:1/bank/CC-12"})");
+  Answer("client/orders/query", R"({"status":1,"data":{"status":1}})");
+  FillAll();
+  Confirm();
+  EXPECT_FALSE(CreditCardUI::IsBrowserMode);
+  EXPECT_TRUE(Notified());
+  EXPECT_TRUE(Log().Contains("the browser could not be opened"));
+  ASSERT_EQ(HitsTo("client/orders/query").size(), 1u);
+  EXPECT_EQ(HitsTo("client/orders/query")[0].Param("order_no"), "CC-12");
+  EXPECT_TRUE(succeeded.empty());
+}
+
 TEST_F(CreditCardUITest, ClosingGoesBackToTheDepositPanelWithThePack) {
   OpenForm();
   EXPECT_FALSE(deposit->IsShown());
