@@ -22,7 +22,8 @@ json ToJson(const PurchaseEntry& e) {
               {"coins", e.coins},               {"amount", e.amount},       {"mode", e.payCenter ? "paycenter" : "backend"},
               {"channel", e.channel},           {"state", kStateNames[static_cast<int>(e.state)]},
               {"created", e.created},           {"updated", e.updated},     {"end_url", e.endUrl},
-              {"confirmation_sent", e.confirmationSent}, {"checks", e.checks},             {"next_check", e.nextCheck}};
+              {"confirmation_sent", e.confirmationSent}, {"checks", e.checks},             {"next_check", e.nextCheck},
+              {"unconfirmed_since", e.unconfirmedSince}};
 }
 
 template <class T>
@@ -56,6 +57,7 @@ std::optional<PurchaseEntry> FromJson(const json& j) {
   e.confirmationSent = Member<bool>(j, "confirmation_sent", false);
   e.checks = std::max(0, Member<int>(j, "checks", 0));
   e.nextCheck = Member<int64_t>(j, "next_check", 0);
+  e.unconfirmedSince = std::max<int64_t>(0, Member<int64_t>(j, "unconfirmed_since", 0));
   return e;
 }
 
@@ -198,6 +200,7 @@ void PurchaseJournal::NoteUnsettled(const std::string& key) {
   auto it = FindIn(all, key);
   if (it == all.end() || it->state != PurchaseState::Pending) return;
   ++it->checks;
+  if (it->unconfirmedSince == 0) it->unconfirmedSince = Now();
   int64_t wait = kFirstRetrySeconds;
   for (int i = 1; i < it->checks && wait < kLongestRetrySeconds; ++i) wait *= 2;
   it->nextCheck = Now() + std::min(wait, kLongestRetrySeconds);
@@ -240,6 +243,11 @@ std::vector<PurchaseEntry> PurchaseJournal::Due(int64_t now) {
     if (e.state == PurchaseState::Pending && e.nextCheck <= now && now - e.created < kStaleAfterSeconds)
       out.push_back(e);
   return out;
+}
+
+bool PurchaseJournal::NotConfirmed(const PurchaseEntry& e, int64_t now) {
+  return e.state == PurchaseState::Pending && e.unconfirmedSince > 0 &&
+         now - e.unconfirmedSince >= kNotConfirmedAfterSeconds;
 }
 
 std::vector<std::string> PurchaseJournal::PendingNames() {

@@ -34,6 +34,7 @@ struct PurchaseEntry {
   bool confirmationSent = false;  // its checkout ended and the flow asked the server how it went
   int checks = 0;            // confirmations asked for without an answer that settled it
   int64_t nextCheck = 0;     // Unix seconds; 0: at once
+  int64_t unconfirmedSince = 0;  // Unix seconds of the first check that did not settle it; 0: none yet
 
   // The name the entry goes by: the server's order number once there is one.
   const std::string& Key() const { return order_no.empty() ? app_order_id : order_no; }
@@ -53,6 +54,9 @@ class PurchaseJournal {
   static constexpr int64_t kLongestRetrySeconds = 600;
   // Finished entries kept beyond the newest this many are dropped (pending ones never are).
   static constexpr size_t kFinishedKept = 200;
+  // A pending order that checks have left unsettled this long is listed to the player as not
+  // confirmed, with its number for support.
+  static constexpr int64_t kNotConfirmedAfterSeconds = 24 * 3600;
 
   // The saved entries, oldest first. A journal that cannot be read is reported and read as empty
   // (and kept under "PurchaseJournal.unreadable" so nothing of it is lost).
@@ -86,6 +90,8 @@ class PurchaseJournal {
   static std::vector<PurchaseEntry> Due(int64_t now);
   // The order numbers (or application ids) of every pending order, for the support mail.
   static std::vector<std::string> PendingNames();
+  // Pending, and unsettled by every check for kNotConfirmedAfterSeconds at `now`.
+  static bool NotConfirmed(const PurchaseEntry& e, int64_t now);
 
   static int64_t Now();
   // Tests move the clock.
