@@ -20,6 +20,7 @@
 #include "pay/PayCenterManager.h"
 #include "pay/PayNotice.h"
 #include "pay/QueryOrderRequest.h"
+#include "pay/WaittingUI.h"
 #include "pay/WebViewCanvas.h"
 #include "pay/WebViewParams.h"
 #include "ui/PanelEffects.h"
@@ -94,6 +95,11 @@ void CreditCardUI::_Awake() {
 
   if (auto* c = gob_ClickCVC.get()) c->SetActive(false);
   if (auto* h = tf_floatCVC.get()) h->gameObject().SetActive(false);
+  // A player who stops waiting for the card leaves the form for good: PAY is not offered again
+  // for an order that may be paid.
+  WaittingUI::wayOuts[std::string("PayC_") + WaitName] = [me] {
+    if (auto* p = me.get()) p->CloseUI();
+  };
   // A paid checkout closes the form for good.
   WebViewCanvas::starterClosers[DepositInfoUI::channel_key_credit_card] = [] {
     if (auto form = Instance) form->CloseUI();
@@ -106,6 +112,7 @@ void CreditCardUI::Show(const Commodity& _commodity) {
   IsBrowserMode = false;
   leftForBrowser_ = false;
   commodity = _commodity;
+  ++shows_;
   ++WebViewCanvas::starterShows[DepositInfoUI::channel_key_credit_card];
   backShowUI = DepositPanelName;
   gameObject().SetActive(true);
@@ -202,8 +209,9 @@ void CreditCardUI::OnConfirm() {
 
   Engine::Ref<CreditCardUI> me(this);
   Commodity pack = commodity;
-  auto request = std::make_shared<LaunchCreditCardRequest>([me, pack, data](const std::string& text) {
-    if (auto* p = me.get()) p->OnLaunchAnswer(pack, data, text);
+  const int showing = shows_;
+  auto request = std::make_shared<LaunchCreditCardRequest>([me, pack, data, showing](const std::string& text) {
+    if (auto* p = me.get()) p->OnLaunchAnswer(pack, data, text, showing);
   });
   // The launch went out and its answer was lost: the card may have been charged.
   request->OnNoAnswer = [me, pack, data] {
@@ -230,7 +238,7 @@ void CreditCardUI::OnConfirm() {
 }
 
 void CreditCardUI::OnLaunchAnswer(const Commodity& pack, const NetWork::DepositChargeData& data,
-                                  const std::string& text) {
+                                  const std::string& text, int showing) {
   auto r = PayCenterResponse::ToObject<LaunchCreditCardResponse>(text);
   // Only an answer that names this order is its answer; anything else (an HTTP error, a
   // refusal that names no order, another order's answer) leaves the card's fate unknown.
@@ -250,6 +258,13 @@ void CreditCardUI::OnLaunchAnswer(const Commodity& pack, const NetWork::DepositC
   DebugLog::Log(fmt::format("<color=purple>CreditCardUI.order_no => {0}</color>", r->data.order_no));
   const std::string& step = r->data.step;
   const std::string key = r->data.order_no.empty() ? data.app_order_id : r->data.order_no;
+  if ((step == "webview" || step == "browser") && (!shown_ || shows_ != showing)) {
+    // The player stopped waiting: no page pops up later. The card is not charged before its
+    // page is done; the order stays pending until the server ends it.
+    DebugLog::Log("CreditCardUI: the player left before order " + key + " was ready; its page is not opened");
+    PurchaseJournal::NoteUnsettled(key);
+    return;
+  }
   if (step == "wait_form") {
     // Declined: the server keeps the form waiting for another card. The order ends only when
     // the answer says it failed.

@@ -77,7 +77,9 @@ class CreditCardUI : public Korvane::Utils::InstanceMonoBase<CreditCardUI> {
  private:
   std::array<NoticeInputField*, 6> Fields() const;
   void EmptyFields();
-  void OnLaunchAnswer(const Commodity& pack, const NetWork::DepositChargeData& data, const std::string& text);
+  // `showing`: the form's showing the launch started from.
+  void OnLaunchAnswer(const Commodity& pack, const NetWork::DepositChargeData& data, const std::string& text,
+                      int showing);
   // The launch's answer never named its order: asked after by our own order id.
   void AskByOrderId(const Commodity& pack, const std::string& app_order_id);
   void OnQueryAnswer(const Commodity& pack, const std::string& order_no, const std::string& app_order_id,
@@ -88,6 +90,7 @@ class CreditCardUI : public Korvane::Utils::InstanceMonoBase<CreditCardUI> {
   Engine::Ref<Korvane::Managers::UIDialog> card_;
   bool shown_ = false;
   bool checking_ = false;        // an order query of this form is out
+  int shows_ = 0;                // one more at every Show
   bool leftForBrowser_ = false;  // the game lost the focus after the browser opened
 };
 

@@ -21,6 +21,7 @@
 #include "pay/PayCenterManager.h"
 #include "pay/PayNotice.h"
 #include "pay/QueryOrderRequest.h"
+#include "pay/WaittingUI.h"
 #include "pay/WebViewCanvas.h"
 #include "pay/WebViewParams.h"
 #include "ui/PanelEffects.h"
@@ -84,6 +85,11 @@ void DepositInfoUI::_Awake() {
     b->onClick.RemoveAllListeners();
     b->onClick.AddListener([] { SendServiceEmail(); });
   }
+  // A player who stops waiting for a charge leaves the panel; the order stays pending.
+  for (const std::string& cell : {std::string(WaitName), std::string("PayC_") + WaitName})
+    WaittingUI::wayOuts[cell] = [self] {
+      if (auto* p = self.get()) p->CloseUI();
+    };
   // A paid checkout closes the panel that started it.
   for (const char* key : {channel_key_paypal, channel_key_cash_app})
     WebViewCanvas::starterClosers[key] = [] {
@@ -219,8 +225,9 @@ void DepositInfoUI::LaunchCashAppCharge_PayC(const DepositChargeData& data) { La
 
 void DepositInfoUI::LaunchPayC(const DepositChargeData& data, bool cashApp) {
   Engine::Ref<DepositInfoUI> self(this);
-  auto onResult = [self, data, cashApp](const std::string& text) {
-    if (auto* p = self.get()) p->OnLaunchAnswer(data, cashApp, text);
+  const int showing = shows_;
+  auto onResult = [self, data, cashApp, showing](const std::string& text) {
+    if (auto* p = self.get()) p->OnLaunchAnswer(data, cashApp, text, showing);
   };
   std::shared_ptr<PayCenterRequest> request;
   if (cashApp)
@@ -265,7 +272,7 @@ LaunchAnswer ReadLaunch(const std::string& text) {
 }
 }  // namespace
 
-void DepositInfoUI::OnLaunchAnswer(const DepositChargeData& data, bool cashApp, const std::string& text) {
+void DepositInfoUI::OnLaunchAnswer(const DepositChargeData& data, bool cashApp, const std::string& text, int showing) {
   LaunchAnswer a = cashApp ? ReadLaunch<LaunchCashAppResponse>(text) : ReadLaunch<LaunchPaypalResponse>(text);
   const char* flow = cashApp ? "LaunchCashAppCharge_PayC" : "LaunchPaypalCharge_PayC";
   if (!a.ok || a.app_order_id != data.app_order_id) {
@@ -280,7 +287,12 @@ void DepositInfoUI::OnLaunchAnswer(const DepositChargeData& data, bool cashApp, 
   DebugLog::Log(fmt::format("<color=purple>{0}.order_no => {1}</color>", flow, a.order_no));
   PurchaseJournal::NoteOrderNo(data.app_order_id, a.order_no);
   if (cashApp) cacheCashOrderNo = a.order_no;
-  if (a.step == "webview") {
+  if (a.step == "webview" && (!shown_ || shows_ != showing)) {
+    // The player stopped waiting (or went on to another pack): no page pops up later. Nothing
+    // was paid on it; the order stays pending until the server ends it.
+    DebugLog::Log("DepositInfoUI: the player left before order " + a.order_no + " was ready; its page is not opened");
+    PurchaseJournal::NoteUnsettled(a.order_no);
+  } else if (a.step == "webview") {
     WebViewParams page;
     page.order_no = a.order_no;
     page.order_id = data.app_order_id;

@@ -74,7 +74,8 @@ class DepositInfoUI : public Korvane::Utils::InstanceMonoBase<DepositInfoUI> {
   void BackendCharge(const NetWork::DepositChargeData& data);
   void OnBackendAnswer(const NetWork::DepositChargeData& data, const std::shared_ptr<NetWork::Response>& response);
   void LaunchPayC(const NetWork::DepositChargeData& data, bool cashApp);
-  void OnLaunchAnswer(const NetWork::DepositChargeData& data, bool cashApp, const std::string& text);
+  // `showing`: the panel's showing the launch started from.
+  void OnLaunchAnswer(const NetWork::DepositChargeData& data, bool cashApp, const std::string& text, int showing);
   // `app_order_id`: our id of the order, which its answer may name instead of the number.
   void ConfirmCommit(const std::string& order_no, const std::string& app_order_id);
 

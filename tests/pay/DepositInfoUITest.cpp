@@ -279,6 +279,32 @@ TEST_F(DepositInfoUITest, ASecondPressWhileTheLaunchIsOutIsDropped) {
   EXPECT_TRUE(CheckoutShown());
 }
 
+// A slow server: the waiting cell covers the panel (its close included), and after a while offers
+// a way out. Taking it closes the panel and keeps the order pending; the late answer opens no page.
+TEST_F(DepositInfoUITest, ASlowServerOffersAWayOutThatKeepsTheOrderPending) {
+  Open(true);
+  waitting->patienceSeconds = 0.3f;
+  delayMs = 1500;
+  Answer("payments/paypal", R"({"status":1,"data":{"step":"webview","order_no":"PO-5","url":"http://x/"}})");
+  TapAt(kPaypal);
+  const auto* cell = waitting->Find("PayC_DepositInfoUI");
+  ASSERT_TRUE(cell && cell->wayOut);
+  EXPECT_TRUE(cell->obj->activeSelf());
+  Tap(*deposit->closeBtn);
+  EXPECT_TRUE(deposit->IsShown()) << "the cell holds off the tap";
+  ASSERT_TRUE(KorvaneTest::Pump(*w, [&] { return cell->wayOut->activeInHierarchy(); }, 600));
+  EXPECT_EQ(cell->text->text, DepositInfoUI::StartingDesc);
+  Tap(cell->wayOut->transform());
+  EXPECT_FALSE(waitting->HasOpenedUI());
+  w->Step(0.4f);
+  EXPECT_FALSE(deposit->IsShown());
+  ASSERT_TRUE(Settle());
+  EXPECT_FALSE(CheckoutShown()) << "no page pops up after the player left";
+  auto entry = NetWorkPayC::PurchaseJournal::Find("PO-5");
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->state, NetWorkPayC::PurchaseState::Pending);
+}
+
 TEST_F(DepositInfoUITest, CreditCardOpensTheFormAndClosesThePanel) {
   Open(true);
   TapAt(kCredit);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/PayScreens.h"
+#include "app/PaymentObjects.h"
 #include "app/WebCheckout.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -33,6 +34,7 @@
 #include "pay/DepositInfoUI.h"
 #include "pay/FunctionDefine.h"
 #include "pay/PayCenterManager.h"
+#include "pay/WaittingUI.h"
 #include "pay/WebViewCanvas.h"
 #include "platform/http/CurlHttpClient.h"
 
@@ -151,6 +153,14 @@ class PayPanelsFixture : public ::testing::Test {
     deposit = Korvane::App::BuildDepositPanel(canvas.transform());
     form = Korvane::App::BuildCardForm(canvas.transform());
     checkout = withCheckout ? &Korvane::App::BuildWebViewCanvas(*w) : nullptr;
+    // The waiting indicator as the scene has it, on its canvas above the panels.
+    auto& waitCanvas = w->CreateGameObject("WaittingCanvas");
+    waitCanvas.AddComponent<Engine::RectTransform>();
+    waitCanvas.AddComponent<Engine::Canvas>().sortingOrder = 100;
+    auto& holder = w->CreateGameObject("waittingUI", &waitCanvas.transform());
+    holder.AddComponent<Engine::RectTransform>().Stretch();
+    waitting = &holder.AddComponent<NetWorkPayC::WaittingUI>();
+    waitting->cellPrefab = Korvane::App::MakeWaittingCellPrefab();
     subs_.push_back(fd->chargeSuccessCallBackParams1.Subscribe([this](const Commodity& c) { succeeded.push_back(c); }));
     subs_.push_back(fd->chargeFailCallBackParams1.Subscribe([this](const Commodity& c) { failed.push_back(c); }));
   }
@@ -244,6 +254,7 @@ class PayPanelsFixture : public ::testing::Test {
   NetWork::HttpManager* backend = nullptr;
   NetWorkPayC::DepositInfoUI* deposit = nullptr;
   NetWorkPayC::CreditCardUI* form = nullptr;
+  NetWorkPayC::WaittingUI* waitting = nullptr;
   std::vector<Commodity> succeeded, failed;
   NetWorkPayC::WebViewCanvas* checkout = nullptr;
   bool CheckoutShown() const { return checkout && checkout->IsShown(); }
