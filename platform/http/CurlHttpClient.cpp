@@ -83,7 +83,9 @@ bool Setup(CurlHttpClient::Transfer& t, const HttpRequestData& r) {
   set(curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L));
   set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L));
   set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L));
-  long timeoutMs = r.timeoutSeconds > 0 ? static_cast<long>(r.timeoutSeconds) * 1000L : 0L;
+  long timeoutMs = r.timeoutMilliseconds > 0 ? static_cast<long>(r.timeoutMilliseconds)
+                   : r.timeoutSeconds > 0    ? static_cast<long>(r.timeoutSeconds) * 1000L
+                                             : 0L;
   set(curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs));
   if (timeoutMs > 0) set(curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs));
   set(curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(HttpClient::kMaxBodyBytes)));

@@ -51,6 +51,8 @@ struct HttpRequestData {
   bool hasRawBody = false;
   std::string rawBody;
   int timeoutSeconds = 15;
+  // Above 0: the time-out in milliseconds instead (tests that cannot wait whole seconds).
+  int timeoutMilliseconds = 0;
   // False: a connection of its own, closed after it, so no late or extra bytes another answer
   // left on a kept-alive connection are ever read as this one's answer.
   bool reuseConnection = true;

@@ -138,6 +138,14 @@ TEST_F(CurlHttpClientTest, SlowAnswerTimesOut) {
   ASSERT_TRUE(got);
   EXPECT_EQ(got->state, HttpRequestState::TimedOut);
   EXPECT_FALSE(got->error.empty());
+  // A time-out in milliseconds wins over the seconds.
+  r.timeoutSeconds = 30;
+  r.timeoutMilliseconds = 200;
+  auto start = std::chrono::steady_clock::now();
+  got = RunRequest(client, r);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->state, HttpRequestState::TimedOut);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
 }
 
 TEST(CurlHttpClientFailures, ClosedConnectionAndAbortAreErrors) {
