@@ -69,6 +69,7 @@ World::~World() {
 }
 
 World* World::Current() { return g_current; }
+size_t World::LiveCount() { return g_live.size(); }
 void World::MakeCurrent() { g_current = this; }
 
 GameObject& World::CreateGameObject(std::string name, Transform* parent) {
