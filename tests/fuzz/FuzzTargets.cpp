@@ -160,7 +160,9 @@ struct SettingsRig {
 
 void SettingsFile(const uint8_t* data, size_t size) {
   Quiet();
-  static SettingsRig rig;
+  // One scene per input: a scene kept for the process would keep its FunctionDefine the
+  // singleton of every later scene in the same process.
+  SettingsRig rig;
   { std::ofstream(rig.file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size)); }
   auto& f = *rig.fd;
   auto fields = [&f] {
