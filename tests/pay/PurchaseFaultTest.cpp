@@ -14,6 +14,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <functional>
 #include <ctime>
 #include <regex>
 #include <thread>
@@ -97,15 +98,18 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << Name(c); }
 
 class PurchaseFaultTest : public GameFixture::Game, public ::testing::WithParamInterface<FaultCase> {
  protected:
+  // The case's server and mode (a fixture without a table says its own).
+  virtual SandboxProfile Profile() const { return GetParam().profile; }
+  virtual bool PayCenterMode() const { return GetParam().flow != Flow::BackendPaypal; }
+
   void SetUp() override {
     Game::SetUp();
-    sandbox = std::make_unique<KorvaneTest::RunningSandbox>(
-        KorvaneTest::RunningSandbox::Config{.profile = GetParam().profile});
+    sandbox = std::make_unique<KorvaneTest::RunningSandbox>(KorvaneTest::RunningSandbox::Config{.profile = Profile()});
     ASSERT_TRUE(sandbox->started) << sandbox->error;
     Engine::Resources::SetRoot(std::filesystem::path(KORVANE_SOURCE_DIR) / "resources");
     NetWork::ResponseParser::RegisterDefaults();
     NetWorkPayC::WebViewCanvas::developerMode = false;
-    const bool payCenter = GetParam().flow != Flow::BackendPaypal;
+    const bool payCenter = PayCenterMode();
     Build([&] {
       const auto& keys = sandbox->server->secrets();
       KorvaneTest::MakePaymentSenders(world, {sandbox->root(), payCenter, keys.appKey, keys.appSecret, keys.authKey,
@@ -174,19 +178,31 @@ class PurchaseFaultTest : public GameFixture::Game, public ::testing::WithParamI
     }
   }
 
-  // The hosted page's own requests, as the player's browser sends them.
-  bool PressPay(const std::string& pageUrl, std::string& endUrl) {
+  // The hosted page's own requests, as the player's browser sends them: a press on "pay" or
+  // "cancel". False when the page did not move on (the player is left on it).
+  bool Press(const std::string& button, const std::string& pageUrl, std::string& endUrl,
+             const std::function<void(const std::string&)>& beforePress = nullptr) {
     std::smatch m;
     if (!std::regex_search(pageUrl, m, std::regex(R"(/checkout/(paypal|cashapp)/([A-Za-z0-9_]+)\?t=([A-Za-z0-9_]+))")))
       return false;
     std::string order = m[2], token = m[3];
-    if (GetParam().step == Step::Page) ArmTrouble("/checkout/" + order + "/pay");
+    const std::string path = "/checkout/" + order + "/" + button;
+    if (beforePress) beforePress(path);
     httplib::Client http("127.0.0.1", sandbox->server->port());
     http.set_read_timeout(0, kClientTimeoutMs * 1000);
-    auto res = http.Post(("/checkout/" + order + "/pay?t=" + token).c_str(), "", "application/x-www-form-urlencoded");
-    if (!res || res->status != 303) return false;  // the page did not move on: the player is left on it
+    auto res = http.Post((path + "?t=" + token).c_str(), "", "application/x-www-form-urlencoded");
+    if (!res || res->status != 303) return false;
     endUrl = sandbox->root() + res->get_header_value("Location");
     return true;
+  }
+  // The page the checkout loaded, finished loading.
+  std::string LoadedPage(Platform::FakeWebView& view) {
+    std::string loaded;
+    for (const auto& call : view.calls)
+      if (call.rfind("load ", 0) == 0) loaded = call.substr(5);
+    view.PageFinished(loaded);
+    world.Step(0.5f);
+    return loaded;
   }
 
   void StartPurchase() {
@@ -229,13 +245,12 @@ class PurchaseFaultTest : public GameFixture::Game, public ::testing::WithParamI
   void PlayTheCheckout() {
     auto view = views.Last();
     if (!view) return;
-    std::string loaded;
-    for (const auto& call : view->calls)
-      if (call.rfind("load ", 0) == 0) loaded = call.substr(5);
-    view->PageFinished(loaded);
-    world.Step(0.5f);
+    const std::string loaded = LoadedPage(*view);
     std::string endUrl;
-    if (PressPay(loaded, endUrl)) {
+    auto arm = [&](const std::string& path) {
+      if (GetParam().step == Step::Page) ArmTrouble(path);
+    };
+    if (Press("pay", loaded, endUrl, arm)) {
       if (GetParam().step == Step::EndAddress) {
         // The end page itself fails to load: the address got there all the same.
         view->PageStarted(endUrl);
@@ -413,6 +428,66 @@ std::vector<FaultCase> Cases() {
       }
   return out;
 }
+
+// What the player is told at the end of a hosted checkout, through the real flow, sandbox and
+// toasts: the same words for the same outcome, whichever server mode it came through.
+class PurchaseMessagesTest : public PurchaseFaultTest {
+ protected:
+  SandboxProfile Profile() const override { return SandboxProfile::Full; }
+  // PayPal from the deposit panel; `button` pressed on its page ("" = none: the player closes
+  // it). Then what the player was told, and the coins.
+  void ExpectTold(const std::string& button, const std::string& toast, int coins) {
+    deposit->Show(pack);
+    world.Frames(2);
+    deposit->OnCharge("paypal");
+    Settle();
+    auto view = views.Last();
+    ASSERT_TRUE(view) << "the checkout opened";
+    const std::string page = LoadedPage(*view);
+    std::string endUrl;
+    if (!button.empty()) {
+      ASSERT_TRUE(Press(button, page, endUrl));
+      view->PageFinished(endUrl);
+      world.Step(1.5f);
+    } else {
+      view->PlayerCloses();
+      world.Step(0.5f);
+    }
+    Settle();
+    EXPECT_EQ(ui->toasts, std::vector<std::string>{toast});
+    EXPECT_EQ(game->GetCurrentCoins(), coinsBefore + coins);
+  }
+};
+class PayCenterMessages : public PurchaseMessagesTest {
+  bool PayCenterMode() const override { return true; }
+};
+class BackendMessages : public PurchaseMessagesTest {
+  bool PayCenterMode() const override { return false; }
+};
+
+// Three orders pending at a start are all asked after in that round, not one of them.
+class ReconcilerRound : public PurchaseMessagesTest {
+  bool PayCenterMode() const override { return true; }
+};
+TEST_F(ReconcilerRound, EveryPendingOrderIsAskedAfterInOneRound) {
+  for (const char* order : {"sbxround1", "sbxround2", "sbxround3"}) {
+    NetWorkPayC::PurchaseEntry e;
+    e.order_no = order;
+    e.coins = 5000;
+    PurchaseJournal::Begin(e);
+  }
+  const int before = sandbox->Count("/api/v1/client/orders/query");
+  reconciler->ReconcileAll(true);
+  Settle();
+  EXPECT_EQ(sandbox->Count("/api/v1/client/orders/query") - before, 3);
+}
+
+TEST_F(PayCenterMessages, PaidIsTold) { ExpectTold("pay", "Payment received: +5,000 coins", 5000); }
+TEST_F(PayCenterMessages, CancelledIsTold) { ExpectTold("cancel", NetWorkPayC::PayNotice::CancelledToast, 0); }
+TEST_F(PayCenterMessages, LeftUnpaidIsTold) { ExpectTold("", NetWorkPayC::PayNotice::NotCompletedToast, 0); }
+TEST_F(BackendMessages, PaidIsTold) { ExpectTold("pay", "Payment received: +5,000 coins", 5000); }
+TEST_F(BackendMessages, CancelledIsTold) { ExpectTold("cancel", NetWorkPayC::PayNotice::CancelledToast, 0); }
+TEST_F(BackendMessages, LeftUnpaidIsTold) { ExpectTold("", NetWorkPayC::PayNotice::NotCompletedToast, 0); }
 
 INSTANTIATE_TEST_SUITE_P(Table, PurchaseFaultTest, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return Name(info.param); });
