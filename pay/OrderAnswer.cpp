@@ -23,6 +23,17 @@ OrderVerdict OrderAnswer::OfStatus(int status) {
   return OrderVerdict::Unknown;  // a state this game does not know
 }
 
+namespace {
+// An answer that named its order and gave its state.
+OrderAnswer Named(OrderAnswer a, int status, const std::string& orderNo) {
+  a.status = status;
+  a.order_no = orderNo;
+  a.verdict = OrderAnswer::OfStatus(status);
+  if (a.verdict == OrderVerdict::Unknown) a.why = "the order is in a state this game does not know";
+  return a;
+}
+}  // namespace
+
 OrderAnswer OrderAnswer::OfQuery(const std::string& text, const std::string& orderNo, const std::string& appOrderId) {
   OrderAnswer a;
   auto r = PayCenterResponse::ToObject<QueryOrderResponse>(text);
@@ -40,11 +51,7 @@ OrderAnswer OrderAnswer::OfQuery(const std::string& text, const std::string& ord
     a.why = "the answer is about another order (" + r->data.order_no + ")";
     return a;
   }
-  a.status = r->data.status;
-  a.order_no = r->data.order_no;
-  a.verdict = OfStatus(r->data.status);
-  if (a.verdict == OrderVerdict::Unknown) a.why = "the order is in a state this game does not know";
-  return a;
+  return Named(a, r->data.status, r->data.order_no);
 }
 
 OrderAnswer OrderAnswer::OfCommit(const std::shared_ptr<NetWork::Response>& response, const std::string& orderId) {
@@ -64,11 +71,7 @@ OrderAnswer OrderAnswer::OfCommit(const std::shared_ptr<NetWork::Response>& resp
     a.why = "the answer is about another order (" + commit->data.order_id + ")";
     return a;
   }
-  a.status = commit->data.status;
-  a.order_no = commit->data.order_id;
-  a.verdict = OfStatus(commit->data.status);
-  if (a.verdict == OrderVerdict::Unknown) a.why = "the order is in a state this game does not know";
-  return a;
+  return Named(a, commit->data.status, commit->data.order_id);
 }
 
 }  // namespace NetWorkPayC

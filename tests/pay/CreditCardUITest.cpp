@@ -189,14 +189,22 @@ TEST_F(CreditCardUITest, AFailedLaunchStillQueriesItsOrder) {
   EXPECT_EQ(HitsTo("client/orders/query")[0].Param("order_no"), "CC-6");
   EXPECT_EQ(succeeded.size(), 1u);
 
-  // Without an order number the order is asked after by our own order id: the card may have
-  // been charged all the same.
-  for (bool paid : {true, false}) {
-    SCOPED_TRACE(paid ? "paid" : "unknown");
+  // Without an order number (a refusal that names none, or an HTTP error after the card was
+  // charged) the order is not written off but asked after by our own order id.
+  struct Case {
+    const char* name;
+    int http;
+    bool paid;
+  };
+  const Case cases[] = {{"refused, paid", 200, true}, {"refused, unknown", 200, false}, {"500, paid", 500, true},
+                        {"502, paid", 502, true},     {"503, paid", 503, true},       {"504, unknown", 504, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     Forget();
     OpenForm();
     Answer("payments/credit_card", R"({"status":0,"error":{"error_code":9,"error_msg":"busy"}})");
-    if (paid) Answer("client/orders/query", R"({"status":1,"data":{"order_no":"CC-6b","status":3}})");
+    if (c.http != 200) Status("payments/credit_card", c.http);
+    if (c.paid) Answer("client/orders/query", R"({"status":1,"data":{"order_no":"CC-6b","status":3}})");
     FillAll();
     Confirm();
     auto queries = HitsTo("client/orders/query");
@@ -204,36 +212,14 @@ TEST_F(CreditCardUITest, AFailedLaunchStillQueriesItsOrder) {
     const std::string appOrderId = HitsTo("payments/credit_card").at(0).Param("app_order_id");
     EXPECT_EQ(queries[0].Param("app_order_id"), appOrderId);
     EXPECT_EQ(queries[0].Param("order_no"), "<absent>");
-    EXPECT_EQ(succeeded.size(), paid ? 1u : 0u);
+    EXPECT_EQ(succeeded.size(), c.paid ? 1u : 0u) << "a paid order is credited";
     auto entry = NetWorkPayC::PurchaseJournal::Find(appOrderId);
     ASSERT_TRUE(entry);
     // Crediting is the game's (not in this scene); unknown stays pending, named for support.
     EXPECT_EQ(entry->state, NetWorkPayC::PurchaseState::Pending);
-    EXPECT_EQ(entry->order_no, paid ? "CC-6b" : "") << "the number the lost answer never brought";
+    EXPECT_EQ(entry->order_no, c.paid ? "CC-6b" : "") << "the number the lost answer never brought";
     // Not known: the form goes, so PAY is not offered again for a card that may be charged.
     EXPECT_FALSE(form->IsShown());
-  }
-}
-
-// The card was charged and the answer came back as an HTTP error: the order is not written off
-// but asked after by our order id, and credited when the server says it is paid.
-TEST_F(CreditCardUITest, AnHttpErrorAfterTheChargeLeavesTheOrderToBeAskedAfter) {
-  for (int http : {500, 502, 503, 504}) {
-    SCOPED_TRACE(http);
-    Forget();
-    OpenForm();
-    Status("payments/credit_card", http);
-    Answer("client/orders/query", R"({"status":1,"data":{"order_no":"CC-10","status":3}})");
-    FillAll();
-    Confirm();
-    auto queries = HitsTo("client/orders/query");
-    ASSERT_EQ(queries.size(), 1u);
-    const std::string appOrderId = HitsTo("payments/credit_card").at(0).Param("app_order_id");
-    EXPECT_EQ(queries[0].Param("app_order_id"), appOrderId);
-    EXPECT_EQ(succeeded.size(), 1u) << "the paid order is credited";
-    auto entry = NetWorkPayC::PurchaseJournal::Find(appOrderId);
-    ASSERT_TRUE(entry);
-    EXPECT_NE(entry->state, NetWorkPayC::PurchaseState::Failed);
   }
 }
 
