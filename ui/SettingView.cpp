@@ -82,8 +82,9 @@ std::string SettingView::PurchaseLines() {
     const auto& e = *entry;
     const char* state = e.state == PurchaseState::Credited ? "Credited"
                         : e.state == PurchaseState::Failed ? "Not paid"
-                        : keptAside || now - e.created >= PurchaseJournal::kStaleAfterSeconds
-                            ? "Pending, please contact us"
+                        : keptAside ? "Pending, please contact us"
+                        : PurchaseJournal::NotConfirmed(e, now) || now - e.created >= PurchaseJournal::kStaleAfterSeconds
+                            ? kNotConfirmed
                             : "Pending";
     if (!out.empty()) out += '\n';
     out += fmt::format("{0} coins - {1}\n#{2}", NetWorkPayC::DepositInfoUI::Grouped(e.coins), state, e.Key());

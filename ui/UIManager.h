@@ -49,6 +49,7 @@ class UIManager : public UIManagerBase {
   bool ShowToast(const std::string& message, float duration) override;
   bool ShowToast(const std::string& message, float duration, Engine::Color background) override;
   void HideToast(const std::string& message) override;
+  void ShowPurchaseCredited(int coins, int total) override;
 
   void ShowHomeView();
   void ShowGameView() { ShowGameView(currentGameLevel); }

@@ -114,6 +114,25 @@ TEST_F(GameManagerTest, ASuccessfulChargeCreditsThePacksCoins) {
   EXPECT_EQ(game->GetCurrentCoins(), 51000);
 }
 
+// Every credited purchase says so the same way, once: whichever flow reported it, and however
+// often its success is reported again.
+TEST_F(GameManagerTest, ACreditedPurchaseSaysSoOnce) {
+  NetWorkPayC::FunctionDefine* fd = nullptr;
+  Build([&] { fd = &world.CreateGameObject("FunctionDefine").AddComponent<NetWorkPayC::FunctionDefine>(); });
+  world.Frames(1);
+  GameManager::Commodity pack4;
+  pack4.id = 4;
+  pack4.posision = 5000;
+  fd->OnChargeSucc(pack4, "sbx-order-1");
+  fd->OnChargeSucc(pack4, "sbx-order-1");  // the reconciler hears of it too
+  EXPECT_EQ(game->GetCurrentCoins(), 6000);
+  EXPECT_EQ(ui->toasts, (std::vector<std::string>{"Payment received: +5,000 coins"}));
+  EXPECT_EQ(ui->coins, (std::vector<int>{6000}));
+  fd->OnChargeSucc(pack4, "sbx-order-2");
+  EXPECT_EQ(ui->toasts.size(), 2u);
+  EXPECT_EQ(game->GetCurrentCoins(), 11000);
+}
+
 TEST_F(GameManagerTest, StateTransitionsAndTheirEvents) {
   Build();
   world.Frames(1);
