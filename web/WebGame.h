@@ -1,0 +1,55 @@
+#pragma once
+// The game in a web page: what korvane-cubes's desktop entry does, with the browser's services.
+// The page's frame callback drives the frames (no loop of ours may block the browser), saves
+// live in IndexedDB, the payment settings come from the page's origin, and checkout pages open
+// in a frame over the canvas.
+
+#include <memory>
+#include <string>
+
+namespace Engine {
+class World;
+namespace Sdl {
+class SdlApp;
+}
+}  // namespace Engine
+
+namespace Korvane::Web {
+
+// The folder the saves live in (IndexedDB behind it) and the preloaded resources.
+inline constexpr const char* kDataDir = "/korvane";
+inline constexpr const char* kResourcesDir = "/resources";
+inline constexpr const char* kSettingsUrl = "korvane-settings.json";
+
+class WebGame {
+ public:
+  WebGame();
+  ~WebGame();
+  WebGame(const WebGame&) = delete;
+  WebGame& operator=(const WebGame&) = delete;
+
+  // Builds the window and the scenes; `settingsJson` is the deployment settings file's text
+  // (empty: payments are off), `origin` the page's own ("http://127.0.0.1:8080"), which is the
+  // payment root unless the settings name another. False with `error` when the game cannot run.
+  bool Start(const std::string& settingsJson, const std::string& origin, std::string& error);
+  // One frame: the page's input, the world advanced by the time since the last frame, and
+  // saves handed to the browser's storage when they changed.
+  void Frame();
+
+  Engine::World& world();
+  static WebGame* Current();
+
+ private:
+  void SyncSavesIfChanged();
+  void FeedPageText();
+  void NoteMilestones();
+
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+  std::string savesSignature_;
+  bool firstFrame_ = false;
+  bool homeShown_ = false;
+  bool textInput_ = false;
+};
+
+}  // namespace Korvane::Web
