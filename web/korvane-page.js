@@ -86,7 +86,8 @@ Module.korvane = (function () {
       el.setAttribute('allow', 'payment');
       el.style.position = 'absolute';
       el.style.border = '0';
-      el.style.display = 'none';
+      // Shown from the start, as the desktop's web view window is; Hide() takes it away.
+      el.style.display = 'block';
       el.style.background = '#ffffff';
       el.style.zIndex = '10';
       var v = { id: id, el: el, rect: { x: x, y: y, w: w, h: h }, events: [], scripts: [], url: '' };
