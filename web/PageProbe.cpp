@@ -87,4 +87,13 @@ EMSCRIPTEN_KEEPALIVE const char* korvane_pref(const char* key) {
   return Answer(j.dump());
 }
 
+// Frame times since the last reset (see WebGame::FrameStats); `reset` starts a new count.
+EMSCRIPTEN_KEEPALIVE const char* korvane_frame_stats(int reset) {
+  auto* game = Korvane::Web::WebGame::Current();
+  if (!game) return Answer("null");
+  std::string stats = game->FrameStats();
+  if (reset) game->ResetFrameStats();
+  return Answer(stats);
+}
+
 }  // extern "C"

@@ -1,7 +1,9 @@
 #include "web/WebGame.h"
 
 #include <emscripten/emscripten.h>
+#include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "engine/Handheld.h"
 #include "engine/Input.h"
 #include "engine/Prefs.h"
+#include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/World.h"
@@ -66,7 +69,7 @@ EM_JS(char*, page_clipboard_get, (), {
 EM_JS(int, page_open_url, (const char* url), {
   var u = UTF8ToString(url);
   if (/^mailto:/i.test(u)) { window.location.href = u; return 1; }
-  return window.open(u, '_blank', 'noopener') ? 1 : 0;
+  return window.open(u, "_blank", "noopener") ? 1 : 0;
 });
 // clang-format on
 
@@ -101,7 +104,8 @@ WebGame::~WebGame() {
 WebGame* WebGame::Current() { return gCurrent; }
 Engine::World& WebGame::world() { return parts_->world; }
 
-bool WebGame::Start(const std::string& settingsJson, const std::string& origin, std::string& error) {
+bool WebGame::Start(const std::string& settingsJson, const std::string& origin, const std::string& firstScene,
+                    std::optional<unsigned> seed, std::string& error) {
   Parts& p = *parts_;
   // The browser's console is the log; a log file in the page's storage would only fill it.
   Engine::Debug::SetConsole(true);
@@ -109,6 +113,7 @@ bool WebGame::Start(const std::string& settingsJson, const std::string& origin, 
   p.world.MakeCurrent();
   p.world.prefs().Open(fs::path(kDataDir) / "prefs.json");
   Engine::Application::SetPersistentDataPath(kDataDir);
+  if (seed) p.world.random().InitState(*seed);
   Engine::Resources::SetRoot(kResourcesDir);
 
   NetWorkPayC::DeploymentSettings settings;
@@ -148,8 +153,9 @@ bool WebGame::Start(const std::string& settingsJson, const std::string& origin, 
   App::SceneSetup setup;
   setup.payments = p.payments;
   App::RegisterScenes(p.world, setup);
-  if (!Engine::SceneManager::LoadScene("Splash")) {
-    error = "no scene named Splash";
+  const std::string scene = firstScene.empty() ? "Splash" : firstScene;
+  if (!Engine::SceneManager::LoadScene(scene)) {
+    error = "no scene named " + scene;
     return false;
   }
   p.world.SetRealClock(true);
@@ -191,6 +197,7 @@ void WebGame::FeedPageText() {
 
 void WebGame::Frame() {
   Parts& p = *parts_;
+  const double start = emscripten_get_now();
   FeedPageText();
   p.app.PumpEvents();
   Engine::Application::ClearQuitRequest();  // a page is closed by its tab, not by the game
@@ -198,6 +205,21 @@ void WebGame::Frame() {
   p.world.Tick(dt);
   NoteMilestones();
   SyncSavesIfChanged();
+  // A few minutes of frames at most; the page reads and resets them.
+  if (frameMs_.size() < 20000) frameMs_.push_back(emscripten_get_now() - start);
+}
+
+std::string WebGame::FrameStats() const {
+  std::vector<double> ms = frameMs_;
+  std::sort(ms.begin(), ms.end());
+  auto at = [&](double q) {
+    return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, static_cast<size_t>(q * ms.size()))];
+  };
+  double sum = 0;
+  for (double m : ms) sum += m;
+  return fmt::format(R"({{"frames":{},"mean":{:.3f},"p50":{:.3f},"p95":{:.3f},"max":{:.3f}}})", ms.size(),
+                     ms.empty() ? 0.0 : sum / static_cast<double>(ms.size()), at(0.5), at(0.95),
+                     ms.empty() ? 0.0 : ms.back());
 }
 
 void WebGame::NoteMilestones() {

@@ -5,7 +5,9 @@
 // in a frame over the canvas.
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace Engine {
 class World;
@@ -31,13 +33,20 @@ class WebGame {
   // Builds the window and the scenes; `settingsJson` is the deployment settings file's text
   // (empty: payments are off), `origin` the page's own ("http://127.0.0.1:8080"), which is the
   // payment root unless the settings name another. False with `error` when the game cannot run.
-  bool Start(const std::string& settingsJson, const std::string& origin, std::string& error);
+  // `firstScene` and `seed` come from the page's address (?scene=Game&seed=7), as the desktop's
+  // --scene and --seed.
+  bool Start(const std::string& settingsJson, const std::string& origin, const std::string& firstScene,
+             std::optional<unsigned> seed, std::string& error);
   // One frame: the page's input, the world advanced by the time since the last frame, and
   // saves handed to the browser's storage when they changed.
   void Frame();
 
   Engine::World& world();
   static WebGame* Current();
+  // How long the frames since the last reset took (input, logic and drawing), in milliseconds:
+  // {"frames","mean","p50","p95","max"}.
+  std::string FrameStats() const;
+  void ResetFrameStats() { frameMs_.clear(); }
 
  private:
   void SyncSavesIfChanged();
@@ -50,6 +59,7 @@ class WebGame {
   bool firstFrame_ = false;
   bool homeShown_ = false;
   bool textInput_ = false;
+  std::vector<double> frameMs_;
 };
 
 }  // namespace Korvane::Web

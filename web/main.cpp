@@ -6,6 +6,8 @@
 #include <emscripten/fetch.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "web/WebGame.h"
@@ -26,6 +28,13 @@ EM_JS(char*, page_origin, (), {
   stringToUTF8(s, p, n);
   return p;
 });
+// "?scene=Game&seed=7": the desktop's --scene and --seed; anything else in the address is ignored.
+EM_JS(char*, page_query, (const char* name), {
+  var v = new URLSearchParams(window.location.search).get(UTF8ToString(name)) || "";
+  var n = lengthBytesUTF8(v) + 1, p = _malloc(n);
+  stringToUTF8(v, p, n);
+  return p;
+});
 EM_JS(void, page_failed, (const char* why), {
   Module.korvane.mark('failed');
   console.error('korvane-cubes: ' + UTF8ToString(why));
@@ -35,13 +44,24 @@ EM_JS(void, page_failed, (const char* why), {
 
 void RunFrame() { gGame->Frame(); }
 
+std::string Take(char* p) {
+  std::string out = p ? p : "";
+  std::free(p);
+  return out;
+}
+
 void StartGame(const std::string& settings) {
-  char* o = page_origin();
-  std::string origin = o ? o : "";
-  std::free(o);
+  std::string origin = Take(page_origin());
+  std::string scene = Take(page_query("scene"));
+  std::string seedText = Take(page_query("seed"));
+  std::optional<unsigned> seed;
+  if (!seedText.empty() && seedText.size() <= 9 && seedText.find_first_not_of("0123456789") == std::string::npos)
+    seed = static_cast<unsigned>(std::stoul(seedText));
+  // Only the game's own scenes; the developer's stays with the desktop build.
+  if (scene != "Splash" && scene != "Game") scene.clear();
   gGame = new Korvane::Web::WebGame();  // lives as long as the page
   std::string error;
-  if (!gGame->Start(settings, origin, error)) {
+  if (!gGame->Start(settings, origin, scene, seed, error)) {
     page_failed(error.c_str());
     return;
   }
