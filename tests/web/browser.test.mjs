@@ -26,11 +26,11 @@ before(async () => {
 });
 
 // A fresh player: a new browser profile, a new sandbox with its own orders.
-async function freshPlayer(t) {
+async function freshPlayer(t, query = '') {
   dir = h.tempDir(t.name.replace(/\W+/g, '_').slice(0, 40));
   sandbox = await h.startSandbox(dir);
   browser = await h.launchBrowser(path.join(dir, 'profile'));
-  return h.openGame(browser, sandbox.url);
+  return h.openGame(browser, sandbox.url + query);
 }
 
 async function closePlayer() {
@@ -87,7 +87,7 @@ function nativeHomeShot(out) {
 }
 
 test('the page shows the home screen as the desktop game does', async (t) => {
-  const { page, errors } = await freshPlayer(t);
+  const { page, errors } = await freshPlayer(t, '?seed=7');  // as the desktop's --seed 7
   try {
     await h.waitForMark(page, 'homeShown');
     const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
@@ -223,6 +223,33 @@ test('a PayPal checkout is paid in its frame over the canvas', async (t) => {
     await h.sleep(2000);
     assert.equal(await h.pref(page, 'CurrentCoins'), 1500);
     assert.deepEqual(errors, []);
+  } finally {
+    await closePlayer();
+  }
+});
+
+test('a damaged save is kept aside and play starts from the defaults, as on the desktop', async (t) => {
+  const { page, errors } = await freshPlayer(t);
+  try {
+    await h.waitForMark(page, 'homeShown');
+    // What a torn write or a meddler could leave in the browser's storage.
+    await page.evaluate(() => {
+      FS.writeFile('/korvane/prefs.json', '{"CurrentCoins": 99999, "CurrentGameLevel": 7');
+      Module.korvane.saves.sync();
+    });
+    await page.waitForFunction(() => Module.korvane.saves.idle(), { timeout: 10000 });
+    errors.length = 0;
+    await page.reload({ waitUntil: 'load' });
+    await h.waitForMark(page, 'homeShown');
+    assert.notEqual(await h.pref(page, 'CurrentCoins'), 99999);
+    await h.until(page, 'the starting coins', async () => (await h.text(page, 'GameCanvas/CoinView/coinText')) === '1000');
+    const files = await page.evaluate(() => FS.readdir('/korvane'));
+    assert.ok(files.includes('prefs.json.corrupt'), files.join(' '));
+    assert.equal(await page.evaluate(() => FS.readFile('/korvane/prefs.json.corrupt', { encoding: 'utf8' })),
+                 '{"CurrentCoins": 99999, "CurrentGameLevel": 7');
+    // The one error said is the game's own line about the file it kept aside.
+    assert.equal(errors.length, 1, errors.join('\n'));
+    assert.match(errors[0], /Prefs: could not read .*prefs\.json.*kept it as .*prefs\.json\.corrupt/);
   } finally {
     await closePlayer();
   }
