@@ -41,7 +41,7 @@ std::map<uint64_t, double>& StartOf() {  // transfer -> start time and timeout, 
   return starts;
 }
 
-void Deliver(emscripten_fetch_t* f, bool success) {
+void Deliver(emscripten_fetch_t* f) {
   auto id = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(f->userData));
   HttpResponseData r;
   r.statusCode = f->status;
@@ -68,7 +68,6 @@ void Deliver(emscripten_fetch_t* f, bool success) {
       r.error = "the browser could not reach the server";
     }
   }
-  (void)success;
   StartOf().erase(id);
   auto owner = OwnerOf().find(id);
   FetchHttpClient* client = nullptr;
@@ -77,12 +76,13 @@ void Deliver(emscripten_fetch_t* f, bool success) {
     if (c != Clients().end()) client = c->second;
     OwnerOf().erase(owner);
   }
-  emscripten_fetch_close(f);  // done: the browser holds no more of it
+  // Done: the browser holds no more of it. A fetch that timed out is not marked done, and
+  // closing it would report it to its error handler once more; it has been reported.
+  f->__attributes.onsuccess = nullptr;
+  f->__attributes.onerror = nullptr;
+  emscripten_fetch_close(f);
   if (client) client->Finish(id, std::move(r));
 }
-
-void OnSuccess(emscripten_fetch_t* f) { Deliver(f, true); }
-void OnError(emscripten_fetch_t* f) { Deliver(f, false); }
 
 }  // namespace
 
@@ -125,8 +125,9 @@ uint64_t FetchHttpClient::Send(HttpRequestData request, HttpCallback onDone) {
   emscripten_fetch_attr_init(&attr);
   std::strcpy(attr.requestMethod, request.method == HttpMethod::Post ? "POST" : "GET");
   attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
-  attr.onsuccess = OnSuccess;
-  attr.onerror = OnError;
+  // An HTTP error status is an answer all the same: both roads lead to one place.
+  attr.onsuccess = Deliver;
+  attr.onerror = Deliver;
   attr.userData = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
   attr.requestHeaders = t->headers.data();
   if (request.method == HttpMethod::Post) {
