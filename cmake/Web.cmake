@@ -78,7 +78,8 @@ set(WEB_LINK_FLAGS
     -sFETCH=1 -sFETCH_SUPPORT_INDEXEDDB=0 -lidbfs.js
     # What Emscripten adds for its own SDL2: SDL's audio and callbacks call these from JS.
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl-library-funcs.json"
-    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
+    # The heap starts small and grows as the game needs it, so its size is what the game uses.
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16777216 -sTOTAL_STACK=1048576
     -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sMIN_WEBGL_VERSION=1
     -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,stringToUTF8,lengthBytesUTF8
     -sEXPORTED_FUNCTIONS=_main,_malloc,_free
