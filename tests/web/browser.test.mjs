@@ -86,6 +86,18 @@ function nativeHomeShot(out) {
   return path.join(out, 'native-home.png');
 }
 
+// From the home screen through the shop to a pack's deposit panel, and a way to pay tapped.
+async function payWith(page, cdp, pack, price, channel) {
+  await h.waitForMark(page, 'homeShown');
+  await h.tap(page, cdp, 'shopButton');
+  await h.sleep(600);
+  await h.tap(page, cdp, `GameCanvas/ShopView/card/packs/buyBtn${pack}`);
+  await h.until(page, 'the deposit panel', async () => (await h.text(page, kDeposit + 'Info/Amount/Value')) === price);
+  await h.sleep(800);  // panels slide in before their buttons take taps
+  await h.tap(page, cdp, channel);
+  await h.sleep(800);
+}
+
 test('the page shows the home screen as the desktop game does', async (t) => {
   const { page, errors } = await freshPlayer(t, '?seed=7');  // as the desktop's --seed 7
   try {
@@ -154,14 +166,7 @@ test('level 1 is won by touch, NEXT goes on, and the progress outlives a reload'
 test('a pack bought by card is credited once, typed on the form key by key', async (t) => {
   const { page, cdp, errors } = await freshPlayer(t);
   try {
-    await h.waitForMark(page, 'homeShown');
-    await h.tap(page, cdp, 'shopButton');
-    await h.sleep(600);
-    await h.tap(page, cdp, 'GameCanvas/ShopView/card/packs/buyBtn4');
-    await h.until(page, 'the deposit panel', async () => (await h.text(page, kDeposit + 'Info/Amount/Value')) === '$50');
-    await h.sleep(800);  // panels slide in before their buttons take taps
-    await h.tap(page, cdp, 'credit_card');
-    await h.sleep(800);
+    await payWith(page, cdp, 4, '$50', 'credit_card');
     const year = (new Date().getFullYear() + 3) % 100;
     // Most fields typed key by key; two as a phone's keyboard sends text, without keys.
     const fields = [
@@ -200,13 +205,7 @@ test('a pack bought by card is credited once, typed on the form key by key', asy
 test('a PayPal checkout is paid in its frame over the canvas', async (t) => {
   const { page, cdp, errors } = await freshPlayer(t);
   try {
-    await h.waitForMark(page, 'homeShown');
-    await h.tap(page, cdp, 'shopButton');
-    await h.sleep(600);
-    await h.tap(page, cdp, 'GameCanvas/ShopView/card/packs/buyBtn1');
-    await h.until(page, 'the deposit panel', async () => (await h.text(page, kDeposit + 'Info/Amount/Value')) === '$5');
-    await h.sleep(800);
-    await h.tap(page, cdp, 'paypal');
+    await payWith(page, cdp, 1, '$5', 'paypal');
     // The sandbox's hosted page, in a frame of the game's page, on the game's own origin.
     const frameEl = await page.waitForSelector('iframe.korvane-checkout', { visible: true, timeout: 20000 });
     const frame = await frameEl.contentFrame();
