@@ -218,6 +218,7 @@ Module.korvane = (function () {
   // without them (a phone's keyboard, input methods, paste) comes through this field.
   var text = {
     el: null,
+    wanted: false,
     pending: [],
     ensure: function () {
       if (text.el) return text.el;
@@ -244,10 +245,12 @@ Module.korvane = (function () {
       return el;
     },
     start: function () {
+      text.wanted = true;
       var el = text.ensure();
       if (document.activeElement !== el) el.focus({ preventScroll: true });
     },
     stop: function () {
+      text.wanted = false;
       if (text.el && document.activeElement === text.el) text.el.blur();
     },
     take: function () {
@@ -257,6 +260,17 @@ Module.korvane = (function () {
       return out;
     },
   };
+
+  // Phones open their keyboard only for a field focused while a touch is being handled: the
+  // game learns of the tap a frame later, so a field being edited is focused anew on each touch
+  // of the canvas, inside its handler (a field focused already would not bring the keyboard).
+  if (Module.canvas) {
+    Module.canvas.addEventListener('touchend', function () {
+      if (!text.wanted || !text.el) return;
+      text.el.blur();
+      text.el.focus({ preventScroll: true });
+    });
+  }
 
   return {
     marks: marks,
