@@ -20,8 +20,9 @@ const kDeposit = 'GameCanvas/DepositInfoUI/No_Main/';
 let sandbox, dir, browser;
 
 before(async () => {
-  for (const [k, v] of Object.entries({ KORVANE_WEB_PAGE: h.env.page, KORVANE_SANDBOX: h.env.sandbox }))
-    assert.ok(v && fs.existsSync(v), `${k} must name the built ${k === 'KORVANE_WEB_PAGE' ? 'page' : 'program'}`);
+  const needed = { KORVANE_WEB_PAGE: h.env.page, KORVANE_SANDBOX: h.env.sandbox, KORVANE_GAME: h.env.game,
+                   KORVANE_RESOURCES: h.env.resources };
+  for (const [k, v] of Object.entries(needed)) assert.ok(v && fs.existsSync(v), `${k} must name what was built`);
   assert.ok(h.findChromium(), 'no chromium on PATH (set CHROMIUM)');
 });
 
@@ -31,6 +32,21 @@ async function freshPlayer(t, query = '') {
   sandbox = await h.startSandbox(dir);
   browser = await h.launchBrowser(path.join(dir, 'profile'));
   return h.openGame(browser, sandbox.url + query);
+}
+
+// A test of one fresh player's run; it fails too if the console showed an error.
+function playerTest(name, ...rest) {
+  const body = rest.pop();
+  const query = rest[0] || '';
+  test(name, async (t) => {
+    const player = await freshPlayer(t, query);
+    try {
+      await body(player, t);
+      assert.deepEqual(player.errors, []);
+    } finally {
+      await closePlayer();
+    }
+  });
 }
 
 async function closePlayer() {
@@ -98,158 +114,128 @@ async function payWith(page, cdp, pack, price, channel) {
   await h.sleep(800);
 }
 
-test('the page shows the home screen as the desktop game does', async (t) => {
-  const { page, errors } = await freshPlayer(t, '?seed=7');  // as the desktop's --seed 7
-  try {
-    await h.waitForMark(page, 'homeShown');
-    const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
-    assert.deepEqual(size, [540, 960], 'the canvas is drawn at the device pixel ratio');
-    assert.ok(await h.locate(page, 'normalModeButton'), 'the play button is shown');
-    await h.sleep(700);  // the desktop's picture is taken a little after the home screen came
-    const web = await saveCanvas(page, path.join(h.env.out, 'web-home.png'));
-    if (h.env.game) {
-      const native = nativeHomeShot(h.env.out);
-      const diff = await comparePictures(page, web, native);
-      t.diagnostic(`home screen, web against desktop: ${JSON.stringify(diff)}`);
-      assert.equal(diff.width, diff.otherWidth);
-      assert.equal(diff.height, diff.otherHeight);
-      assert.ok(diff.mean < 8, `the pictures differ by ${diff.mean.toFixed(2)} on average`);
-      assert.ok(diff.offShare < 0.05, `${(100 * diff.offShare).toFixed(1)}% of the pixels differ`);
-    }
-    assert.deepEqual(errors, []);
-  } finally {
-    await closePlayer();
-  }
+// At the desktop's --seed 7, so both show the same shelf of tubes.
+playerTest('the page shows the home screen as the desktop game does', '?seed=7', async ({ page }, t) => {
+  await h.waitForMark(page, 'homeShown');
+  const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+  assert.deepEqual(size, [540, 960], 'the canvas is drawn at the device pixel ratio');
+  assert.ok(await h.locate(page, 'normalModeButton'), 'the play button is shown');
+  await h.sleep(700);  // the desktop's picture is taken a little after the home screen came
+  const web = await saveCanvas(page, path.join(h.env.out, 'web-home.png'));
+  const native = nativeHomeShot(h.env.out);
+  const diff = await comparePictures(page, web, native);
+  t.diagnostic(`home screen, web against desktop: ${JSON.stringify(diff)}`);
+  assert.equal(diff.width, diff.otherWidth);
+  assert.equal(diff.height, diff.otherHeight);
+  assert.ok(diff.mean < 8, `the pictures differ by ${diff.mean.toFixed(2)} on average`);
+  assert.ok(diff.offShare < 0.05, `${(100 * diff.offShare).toFixed(1)}% of the pixels differ`);
 });
 
-test('level 1 is won by touch, NEXT goes on, and the progress outlives a reload', async (t) => {
-  const { page, cdp, errors } = await freshPlayer(t);
-  try {
-    await h.waitForMark(page, 'homeShown');
-    await h.tap(page, cdp, 'normalModeButton');
-    await h.until(page, 'the tutorial', async () =>
-      (await h.text(page, 'GameCanvas/ToastView/messageText')) === 'Click To Select The Block');
-    await h.sleep(2000);  // the cubes fall into their tubes first; a player waits for them
-    // Level 1's shortest solution, tube by tube, as a finger plays it.
-    const steps = JSON.parse(fs.readFileSync(path.join(h.env.resources, 'Data/SO/Level1.json'), 'utf8')).steps;
-    for (const [from, to] of steps) {
-      await h.tap(page, cdp, `tube:${from}`);
-      await h.sleep(150);
-      await h.tap(page, cdp, `tube:${to}`);
-      await h.sleep(1300);
-    }
-    await h.until(page, 'the win screen', () => h.locate(page, 'nextButton'), 10000);
-    await h.sleep(1500);  // the coins fly to the counter first
-    await h.tap(page, cdp, 'nextButton');
-    await h.until(page, 'level 2 saved', async () => (await h.pref(page, 'CurrentGameLevel')) === 2, 15000);
-    await h.until(page, 'level 2 on the board', async () =>
-      (await h.text(page, 'GameCanvas/GameView/levelImage/levelText')) === '2', 15000);
-    assert.equal(await h.pref(page, 'CurrentCoins'), 1100);
-    // Everything saved has reached the browser's storage before the page goes.
-    await page.waitForFunction(() => Module.korvane.saves.syncs > 0 && Module.korvane.saves.idle(), { timeout: 10000 });
-    assert.equal(await page.evaluate(() => Module.korvane.saves.failures), 0);
-
-    await page.reload({ waitUntil: 'load' });
-    await h.waitForMark(page, 'homeShown');
-    assert.equal(await h.pref(page, 'CurrentGameLevel'), 2);
-    assert.equal(await h.pref(page, 'CurrentCoins'), 1100);
-    await h.tap(page, cdp, 'normalModeButton');
-    await h.until(page, 'level 2 after the reload', async () =>
-      (await h.text(page, 'GameCanvas/GameView/levelImage/levelText')) === '2', 15000);
-    await saveCanvas(page, path.join(h.env.out, 'web-level2.png'));
-    assert.deepEqual(errors, []);
-  } finally {
-    await closePlayer();
+playerTest('level 1 is won by touch, NEXT goes on, and the progress outlives a reload', async ({ page, cdp }) => {
+  await h.waitForMark(page, 'homeShown');
+  await h.tap(page, cdp, 'normalModeButton');
+  await h.until(page, 'the tutorial', async () =>
+    (await h.text(page, 'GameCanvas/ToastView/messageText')) === 'Click To Select The Block');
+  await h.sleep(2000);  // the cubes fall into their tubes first; a player waits for them
+  // Level 1's shortest solution, tube by tube, as a finger plays it.
+  const steps = JSON.parse(fs.readFileSync(path.join(h.env.resources, 'Data/SO/Level1.json'), 'utf8')).steps;
+  for (const [from, to] of steps) {
+    await h.tap(page, cdp, `tube:${from}`);
+    await h.sleep(150);
+    await h.tap(page, cdp, `tube:${to}`);
+    await h.sleep(1300);
   }
+  await h.until(page, 'the win screen', () => h.locate(page, 'nextButton'), 10000);
+  await h.sleep(1500);  // the coins fly to the counter first
+  await h.tap(page, cdp, 'nextButton');
+  await h.until(page, 'level 2 saved', async () => (await h.pref(page, 'CurrentGameLevel')) === 2, 15000);
+  await h.until(page, 'level 2 on the board', async () =>
+    (await h.text(page, 'GameCanvas/GameView/levelImage/levelText')) === '2', 15000);
+  assert.equal(await h.pref(page, 'CurrentCoins'), 1100);
+  // Everything saved has reached the browser's storage before the page goes.
+  await page.waitForFunction(() => Module.korvane.saves.syncs > 0 && Module.korvane.saves.idle(), { timeout: 10000 });
+  assert.equal(await page.evaluate(() => Module.korvane.saves.failures), 0);
+
+  await page.reload({ waitUntil: 'load' });
+  await h.waitForMark(page, 'homeShown');
+  assert.equal(await h.pref(page, 'CurrentGameLevel'), 2);
+  assert.equal(await h.pref(page, 'CurrentCoins'), 1100);
+  await h.tap(page, cdp, 'normalModeButton');
+  await h.until(page, 'level 2 after the reload', async () =>
+    (await h.text(page, 'GameCanvas/GameView/levelImage/levelText')) === '2', 15000);
+  await saveCanvas(page, path.join(h.env.out, 'web-level2.png'));
 });
 
-test('a pack bought by card is credited once, typed on the form key by key', async (t) => {
-  const { page, cdp, errors } = await freshPlayer(t);
-  try {
-    await payWith(page, cdp, 4, '$50', 'credit_card');
-    const year = (new Date().getFullYear() + 3) % 100;
-    // Most fields typed key by key; two as a phone's keyboard sends text, without keys.
-    const fields = [
-      ['InputField_Number', '4242424242424242', 'keys'], ['InputField_Date', `12/${year}`, 'insert'],
-      ['InputField_CVC', '737', 'keys'], ['InputField_First', 'Ann', 'insert'], ['InputField_Last', 'Lee', 'keys'],
-      ['InputField_Email', 'ann@example.com', 'keys'],
-    ];
-    for (const [field, value, how] of fields) {
-      await h.tap(page, cdp, kForm + field);
-      await h.sleep(150);
-      if (how === 'keys') await h.typeKeys(page, value);
-      else await h.insertText(cdp, value);
-      await h.sleep(150);
-    }
-    await saveCanvas(page, path.join(h.env.out, 'web-card.png'));
-    await h.tap(page, cdp, 'GameCanvas/CreditCardUI/No_Main/OnConfirm');
-    await h.until(page, '5000 coins credited', async () => (await h.pref(page, 'CurrentCoins')) === 6000, 30000);
-    await h.sleep(3000);  // late answers and the reconciler must not credit it again
-    assert.equal(await h.pref(page, 'CurrentCoins'), 6000);
-    assert.equal(await h.text(page, 'GameCanvas/CoinView/coinText'), '6000');
-    const journal = JSON.parse(await h.pref(page, 'PurchaseJournal'));
-    const entries = journal;
-    const credited = entries.filter((e) => e.state === 'credited');
-    assert.equal(credited.length, 1, JSON.stringify(journal));
-    await page.waitForFunction(() => Module.korvane.saves.idle(), { timeout: 10000 });
-    await page.reload({ waitUntil: 'load' });
-    await h.waitForMark(page, 'homeShown');
-    await h.sleep(3000);  // the reconciler looks at pending orders after a start
-    assert.equal(await h.pref(page, 'CurrentCoins'), 6000);
-    assert.deepEqual(errors, []);
-  } finally {
-    await closePlayer();
+playerTest('a pack bought by card is credited once, typed on the form key by key', async ({ page, cdp }) => {
+  await payWith(page, cdp, 4, '$50', 'credit_card');
+  const year = (new Date().getFullYear() + 3) % 100;
+  // Most fields typed key by key; two as a phone's keyboard sends text, without keys.
+  const fields = [
+    ['InputField_Number', '4242424242424242', 'keys'], ['InputField_Date', `12/${year}`, 'insert'],
+    ['InputField_CVC', '737', 'keys'], ['InputField_First', 'Ann', 'insert'], ['InputField_Last', 'Lee', 'keys'],
+    ['InputField_Email', 'ann@example.com', 'keys'],
+  ];
+  for (const [field, value, how] of fields) {
+    await h.tap(page, cdp, kForm + field);
+    await h.sleep(150);
+    if (how === 'keys') await h.typeKeys(page, value);
+    else await h.insertText(cdp, value);
+    await h.sleep(150);
   }
+  await saveCanvas(page, path.join(h.env.out, 'web-card.png'));
+  await h.tap(page, cdp, 'GameCanvas/CreditCardUI/No_Main/OnConfirm');
+  await h.until(page, '5000 coins credited', async () => (await h.pref(page, 'CurrentCoins')) === 6000, 30000);
+  await h.sleep(3000);  // late answers and the reconciler must not credit it again
+  assert.equal(await h.pref(page, 'CurrentCoins'), 6000);
+  assert.equal(await h.text(page, 'GameCanvas/CoinView/coinText'), '6000');
+  const journal = JSON.parse(await h.pref(page, 'PurchaseJournal'));
+  const credited = journal.filter((e) => e.state === 'credited');
+  assert.equal(credited.length, 1, JSON.stringify(journal));
+  await page.waitForFunction(() => Module.korvane.saves.idle(), { timeout: 10000 });
+  await page.reload({ waitUntil: 'load' });
+  await h.waitForMark(page, 'homeShown');
+  await h.sleep(3000);  // the reconciler looks at pending orders after a start
+  assert.equal(await h.pref(page, 'CurrentCoins'), 6000);
 });
 
-test('a PayPal checkout is paid in its frame over the canvas', async (t) => {
-  const { page, cdp, errors } = await freshPlayer(t);
-  try {
-    await payWith(page, cdp, 1, '$5', 'paypal');
-    // The sandbox's hosted page, in a frame of the game's page, on the game's own origin.
-    const frameEl = await page.waitForSelector('iframe.korvane-checkout', { visible: true, timeout: 20000 });
-    const frame = await frameEl.contentFrame();
-    const pay = await frame.waitForSelector('#pay', { visible: true, timeout: 20000 });
-    assert.ok(frame.url().startsWith(sandbox.root + '/checkout/paypal/'), frame.url());
-    await saveCanvas(page, path.join(h.env.out, 'web-paypal.png'));
-    await page.screenshot({ path: path.join(h.env.out, 'web-paypal-page.png') });
-    const box = await pay.boundingBox();  // the page's CSS pixels, frame offset included
-    await h.tapAt(cdp, box.x + box.width / 2, box.y + box.height / 2);
-    await h.until(page, '500 coins credited', async () => (await h.pref(page, 'CurrentCoins')) === 1500, 30000);
-    await h.until(page, 'the frame closed', () =>
-      page.evaluate(() => !document.querySelector('iframe.korvane-checkout') ||
-                          getComputedStyle(document.querySelector('iframe.korvane-checkout')).display === 'none'));
-    await h.sleep(2000);
-    assert.equal(await h.pref(page, 'CurrentCoins'), 1500);
-    assert.deepEqual(errors, []);
-  } finally {
-    await closePlayer();
-  }
+playerTest('a PayPal checkout is paid in its frame over the canvas', async ({ page, cdp }) => {
+  await payWith(page, cdp, 1, '$5', 'paypal');
+  // The sandbox's hosted page, in a frame of the game's page, on the game's own origin.
+  const frameEl = await page.waitForSelector('iframe.korvane-checkout', { visible: true, timeout: 20000 });
+  const frame = await frameEl.contentFrame();
+  const pay = await frame.waitForSelector('#pay', { visible: true, timeout: 20000 });
+  assert.ok(frame.url().startsWith(sandbox.root + '/checkout/paypal/'), frame.url());
+  await saveCanvas(page, path.join(h.env.out, 'web-paypal.png'));
+  await page.screenshot({ path: path.join(h.env.out, 'web-paypal-page.png') });
+  const box = await pay.boundingBox();  // the page's CSS pixels, frame offset included
+  await h.tapAt(cdp, box.x + box.width / 2, box.y + box.height / 2);
+  await h.until(page, '500 coins credited', async () => (await h.pref(page, 'CurrentCoins')) === 1500, 30000);
+  await h.until(page, 'the frame closed', () =>
+    page.evaluate(() => !document.querySelector('iframe.korvane-checkout') ||
+                        getComputedStyle(document.querySelector('iframe.korvane-checkout')).display === 'none'));
+  await h.sleep(2000);
+  assert.equal(await h.pref(page, 'CurrentCoins'), 1500);
 });
 
-test('a damaged save is kept aside and play starts from the defaults, as on the desktop', async (t) => {
-  const { page, errors } = await freshPlayer(t);
-  try {
-    await h.waitForMark(page, 'homeShown');
-    // What a torn write or a meddler could leave in the browser's storage.
-    await page.evaluate(() => {
-      FS.writeFile('/korvane/prefs.json', '{"CurrentCoins": 99999, "CurrentGameLevel": 7');
-      Module.korvane.saves.sync();
-    });
-    await page.waitForFunction(() => Module.korvane.saves.idle(), { timeout: 10000 });
-    errors.length = 0;
-    await page.reload({ waitUntil: 'load' });
-    await h.waitForMark(page, 'homeShown');
-    assert.notEqual(await h.pref(page, 'CurrentCoins'), 99999);
-    await h.until(page, 'the starting coins', async () => (await h.text(page, 'GameCanvas/CoinView/coinText')) === '1000');
-    const files = await page.evaluate(() => FS.readdir('/korvane'));
-    assert.ok(files.includes('prefs.json.corrupt'), files.join(' '));
-    assert.equal(await page.evaluate(() => FS.readFile('/korvane/prefs.json.corrupt', { encoding: 'utf8' })),
-                 '{"CurrentCoins": 99999, "CurrentGameLevel": 7');
-    // The one error said is the game's own line about the file it kept aside.
-    assert.equal(errors.length, 1, errors.join('\n'));
-    assert.match(errors[0], /Prefs: could not read .*prefs\.json.*kept it as .*prefs\.json\.corrupt/);
-  } finally {
-    await closePlayer();
-  }
+playerTest('a damaged save is kept aside and play starts from the defaults, as on the desktop', async ({ page, errors }) => {
+  await h.waitForMark(page, 'homeShown');
+  // What a torn write or a meddler could leave in the browser's storage.
+  await page.evaluate(() => {
+    FS.writeFile('/korvane/prefs.json', '{"CurrentCoins": 99999, "CurrentGameLevel": 7');
+    Module.korvane.saves.sync();
+  });
+  await page.waitForFunction(() => Module.korvane.saves.idle(), { timeout: 10000 });
+  errors.length = 0;
+  await page.reload({ waitUntil: 'load' });
+  await h.waitForMark(page, 'homeShown');
+  assert.notEqual(await h.pref(page, 'CurrentCoins'), 99999);
+  await h.until(page, 'the starting coins', async () => (await h.text(page, 'GameCanvas/CoinView/coinText')) === '1000');
+  const files = await page.evaluate(() => FS.readdir('/korvane'));
+  assert.ok(files.includes('prefs.json.corrupt'), files.join(' '));
+  assert.equal(await page.evaluate(() => FS.readFile('/korvane/prefs.json.corrupt', { encoding: 'utf8' })),
+               '{"CurrentCoins": 99999, "CurrentGameLevel": 7');
+  // The one error said is the game's own line about the file it kept aside.
+  assert.equal(errors.length, 1, errors.join('\n'));
+  assert.match(errors[0], /Prefs: could not read .*prefs\.json.*kept it as .*prefs\.json\.corrupt/);
+  errors.length = 0;  // that one was expected
 });
