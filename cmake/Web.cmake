@@ -102,3 +102,18 @@ add_custom_command(TARGET korvane-cubes POST_BUILD
           $<TARGET_FILE_DIR:korvane-cubes>/korvane-cubes.wasm $<TARGET_FILE_DIR:korvane-cubes>/korvane-cubes.data
           ${CMAKE_BINARY_DIR}/page/
   VERBATIM)
+
+# The browser's HTTP client on its own, in a page of its own, for tests/web/fetch.test.mjs.
+add_executable(korvane-fetch-probe tests/web/FetchProbe.cpp)
+target_link_libraries(korvane-fetch-probe PRIVATE korvane_platform)
+set_target_properties(korvane-fetch-probe PROPERTIES SUFFIX ".js")
+target_link_options(korvane-fetch-probe PRIVATE -sFETCH=1 -sFETCH_SUPPORT_INDEXEDDB=0 -sENVIRONMENT=web
+                    -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+                    -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8)
+add_custom_command(TARGET korvane-fetch-probe POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/test-page
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/tests/web/fetch-probe.html ${CMAKE_BINARY_DIR}/test-page/index.html
+  COMMAND ${CMAKE_COMMAND} -E echo_append "{\"probe\": true}" > ${CMAKE_BINARY_DIR}/test-page/probe.json
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE_DIR:korvane-fetch-probe>/korvane-fetch-probe.js
+          $<TARGET_FILE_DIR:korvane-fetch-probe>/korvane-fetch-probe.wasm ${CMAKE_BINARY_DIR}/test-page/
+  VERBATIM)
