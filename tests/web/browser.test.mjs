@@ -27,19 +27,20 @@ before(async () => {
 });
 
 // A fresh player: a new browser profile, a new sandbox with its own orders.
-async function freshPlayer(t, query = '') {
+async function freshPlayer(t, query = '', sandboxArgs = []) {
   dir = h.tempDir(t.name.replace(/\W+/g, '_').slice(0, 40));
-  sandbox = await h.startSandbox(dir);
+  sandbox = await h.startSandbox(dir, sandboxArgs);
   browser = await h.launchBrowser(path.join(dir, 'profile'));
   return h.openGame(browser, sandbox.url + query);
 }
 
-// A test of one fresh player's run; it fails too if the console showed an error.
+// A test of one fresh player's run; it fails too if the console showed an error. Before the
+// body may come the page's query and the sandbox's arguments.
 function playerTest(name, ...rest) {
   const body = rest.pop();
-  const query = rest[0] || '';
+  const [query = '', sandboxArgs = []] = rest;
   test(name, async (t) => {
-    const player = await freshPlayer(t, query);
+    const player = await freshPlayer(t, query, sandboxArgs);
     try {
       await body(player, t);
       assert.deepEqual(player.errors, []);
@@ -198,24 +199,27 @@ playerTest('a pack bought by card is credited once, typed on the form key by key
   assert.equal(await h.pref(page, 'CurrentCoins'), 6000);
 });
 
-playerTest('a PayPal checkout is paid in its frame over the canvas', async ({ page, cdp }) => {
-  await payWith(page, cdp, 1, '$5', 'paypal');
-  // The sandbox's hosted page, in a frame of the game's page, on the game's own origin.
-  const frameEl = await page.waitForSelector('iframe.korvane-checkout', { visible: true, timeout: 20000 });
-  const frame = await frameEl.contentFrame();
-  const pay = await frame.waitForSelector('#pay', { visible: true, timeout: 20000 });
-  assert.ok(frame.url().startsWith(sandbox.root + '/checkout/paypal/'), frame.url());
-  await saveCanvas(page, path.join(h.env.out, 'web-paypal.png'));
-  await page.screenshot({ path: path.join(h.env.out, 'web-paypal-page.png') });
-  const box = await pay.boundingBox();  // the page's CSS pixels, frame offset included
-  await h.tapAt(cdp, box.x + box.width / 2, box.y + box.height / 2);
-  await h.until(page, '500 coins credited', async () => (await h.pref(page, 'CurrentCoins')) === 1500, 30000);
-  await h.until(page, 'the frame closed', () =>
-    page.evaluate(() => !document.querySelector('iframe.korvane-checkout') ||
-                        getComputedStyle(document.querySelector('iframe.korvane-checkout')).display === 'none'));
-  await h.sleep(2000);
-  assert.equal(await h.pref(page, 'CurrentCoins'), 1500);
-});
+// Through the payment centre (the sandbox's default) and through the game's own backend.
+for (const [mode, sandboxArgs] of [['payment centre', []], ['backend', ['--backend']]]) {
+  playerTest(`a PayPal checkout is paid in its frame over the canvas (${mode})`, '', sandboxArgs, async ({ page, cdp }) => {
+    await payWith(page, cdp, 1, '$5', 'paypal');
+    // The sandbox's hosted page, in a frame of the game's page, on the game's own origin.
+    const frameEl = await page.waitForSelector('iframe.korvane-checkout', { visible: true, timeout: 20000 });
+    const frame = await frameEl.contentFrame();
+    const pay = await frame.waitForSelector('#pay', { visible: true, timeout: 20000 });
+    assert.ok(frame.url().startsWith(sandbox.root + '/checkout/paypal/'), frame.url());
+    await saveCanvas(page, path.join(h.env.out, 'web-paypal.png'));
+    await page.screenshot({ path: path.join(h.env.out, 'web-paypal-page.png') });
+    const box = await pay.boundingBox();  // the page's CSS pixels, frame offset included
+    await h.tapAt(cdp, box.x + box.width / 2, box.y + box.height / 2);
+    await h.until(page, '500 coins credited', async () => (await h.pref(page, 'CurrentCoins')) === 1500, 30000);
+    await h.until(page, 'the frame closed', () =>
+      page.evaluate(() => !document.querySelector('iframe.korvane-checkout') ||
+                          getComputedStyle(document.querySelector('iframe.korvane-checkout')).display === 'none'));
+    await h.sleep(2000);
+    assert.equal(await h.pref(page, 'CurrentCoins'), 1500);
+  });
+}
 
 playerTest('a damaged save is kept aside and play starts from the defaults, as on the desktop', async ({ page, errors }) => {
   await h.waitForMark(page, 'homeShown');
