@@ -90,14 +90,17 @@ Module.korvane = (function () {
       el.style.display = 'block';
       el.style.background = '#ffffff';
       el.style.zIndex = '10';
-      var v = { id: id, el: el, rect: { x: x, y: y, w: w, h: h }, events: [], scripts: [], url: '' };
+      var v = { id: id, el: el, rect: { x: x, y: y, w: w, h: h }, events: [], scripts: [], url: '', loading: false };
       el.addEventListener('load', function () {
         if (!el.getAttribute('src')) return;
         v.url = frames.href(v) || v.url;
+        // A frame does not say where it goes before it gets there: a page the frame went to by
+        // itself (a form, a redirect) is reported started when it has loaded.
+        if (!v.loading) v.events.push({ type: 'started', url: v.url });
+        v.loading = false;
         // Scripts added for every page run on each page that loads, before the game hears of it.
         for (var i = 0; i < v.scripts.length; i++) frames.run(v, v.scripts[i]);
         v.events.push({ type: 'finished', status: 200, url: v.url });
-        frames.watch(v);
       });
       frames.views[id] = v;
       document.body.appendChild(el);
@@ -107,14 +110,6 @@ Module.korvane = (function () {
     // The page's address, when the page is ours to read (same origin); '' otherwise.
     href: function (v) {
       try { return v.el.contentWindow.location.href; } catch (e) { return ''; }
-    },
-    // A page that starts leaving is a page started; its address is known once it loads.
-    watch: function (v) {
-      try {
-        v.el.contentWindow.addEventListener('pagehide', function () {
-          v.events.push({ type: 'started', url: v.url });
-        });
-      } catch (e) { /* another origin: only loads are seen */ }
     },
     run: function (v, script) {
       try {
@@ -129,6 +124,7 @@ Module.korvane = (function () {
       var v = frames.views[id];
       if (!v) return;
       v.url = url;
+      v.loading = true;
       v.events.push({ type: 'started', url: url });
       v.el.setAttribute('src', url);
     },
