@@ -42,7 +42,11 @@ EM_JS(void, page_failed, (const char* why), {
 });
 // clang-format on
 
-void RunFrame() { gGame->Frame(); }
+bool gRunning = false;
+
+void RunFrame() {
+  if (gRunning) gGame->Frame();
+}
 
 std::string Take(char* p) {
   std::string out = p ? p : "";
@@ -59,14 +63,17 @@ void StartGame(const std::string& settings) {
     seed = static_cast<unsigned>(std::stoul(seedText));
   // Only the game's own scenes; the developer's stays with the desktop build.
   if (scene != "Splash" && scene != "Game") scene.clear();
+  // The browser's own frame rate (requestAnimationFrame). Set before the window is made, whose
+  // renderer sets the loop's timing to the display's.
+  emscripten_set_main_loop(RunFrame, 0, 0);
   gGame = new Korvane::Web::WebGame();  // lives as long as the page
   std::string error;
   if (!gGame->Start(settings, origin, scene, seed, error)) {
+    emscripten_cancel_main_loop();
     page_failed(error.c_str());
     return;
   }
-  // The browser's own frame rate (requestAnimationFrame); the game keeps to 60 within it.
-  emscripten_set_main_loop(RunFrame, 0, 0);
+  gRunning = true;
 }
 
 void OnSettings(emscripten_fetch_t* f) {
