@@ -104,23 +104,24 @@ WebGame::~WebGame() {
 WebGame* WebGame::Current() { return gCurrent; }
 Engine::World& WebGame::world() { return parts_->world; }
 
-bool WebGame::Start(const std::string& settingsJson, const std::string& origin, const std::string& firstScene,
-                    std::optional<unsigned> seed, std::string& error) {
+bool WebGame::Start(const StartOptions& options, std::string& error) {
   Parts& p = *parts_;
   // The browser's console is the log; a log file in the page's storage would only fill it.
   Engine::Debug::SetConsole(true);
-  Engine::Debug::SetConsoleLevel(Engine::LogLevel::Warning);
+  Engine::Debug::SetConsoleLevel(options.logLevel == "info"    ? Engine::LogLevel::Info
+                                 : options.logLevel == "error" ? Engine::LogLevel::Error
+                                                               : Engine::LogLevel::Warning);
   p.world.MakeCurrent();
   p.world.prefs().Open(fs::path(kDataDir) / "prefs.json");
   Engine::Application::SetPersistentDataPath(kDataDir);
-  if (seed) p.world.random().InitState(*seed);
+  if (options.seed) p.world.random().InitState(*options.seed);
   Engine::Resources::SetRoot(kResourcesDir);
 
   NetWorkPayC::DeploymentSettings settings;
-  if (!settingsJson.empty()) {
+  if (!options.settingsJson.empty()) {
     // Read through the same reader as a settings file on the desktop, so both refuse the same.
     const fs::path file = "/tmp/korvane-settings.json";
-    std::ofstream(file, std::ios::binary) << settingsJson;
+    std::ofstream(file, std::ios::binary) << options.settingsJson;
     std::string why;
     if (!NetWorkPayC::FunctionDefine::ReadSettingsFile(file, settings, why)) {
       Engine::Debug::LogError("Payments: the page's settings cannot be used ({0}); purchases are off", why);
@@ -130,7 +131,7 @@ bool WebGame::Start(const std::string& settingsJson, const std::string& origin, 
     fs::remove(file, ec);
   }
   // The page's own origin serves the payments unless the settings name a server.
-  if (settings.payCenterUrl.empty() && !settings.payCenterAppKey.empty()) settings.payCenterUrl = origin;
+  if (settings.payCenterUrl.empty() && !settings.payCenterAppKey.empty()) settings.payCenterUrl = options.origin;
   settings.isTestMode = settings.buildCode == "sandbox";
   p.payments = std::make_shared<const NetWorkPayC::DeploymentSettings>(settings);
 
@@ -153,7 +154,7 @@ bool WebGame::Start(const std::string& settingsJson, const std::string& origin, 
   App::SceneSetup setup;
   setup.payments = p.payments;
   App::RegisterScenes(p.world, setup);
-  const std::string scene = firstScene.empty() ? "Splash" : firstScene;
+  const std::string scene = options.firstScene.empty() ? "Splash" : options.firstScene;
   if (!Engine::SceneManager::LoadScene(scene)) {
     error = "no scene named " + scene;
     return false;

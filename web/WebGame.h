@@ -30,13 +30,18 @@ class WebGame {
   WebGame(const WebGame&) = delete;
   WebGame& operator=(const WebGame&) = delete;
 
-  // Builds the window and the scenes; `settingsJson` is the deployment settings file's text
-  // (empty: payments are off), `origin` the page's own ("http://127.0.0.1:8080"), which is the
-  // payment root unless the settings name another. False with `error` when the game cannot run.
-  // `firstScene` and `seed` come from the page's address (?scene=Game&seed=7), as the desktop's
-  // --scene and --seed.
-  bool Start(const std::string& settingsJson, const std::string& origin, const std::string& firstScene,
-             std::optional<unsigned> seed, std::string& error);
+  // What the page gives the game: its settings file's text (empty: payments are off), its own
+  // origin ("http://127.0.0.1:8080"), the payment root unless the settings name another, and
+  // from its address (?scene=Game&seed=7&log=info) the desktop's --scene, --seed and --log-level.
+  struct StartOptions {
+    std::string settingsJson;
+    std::string origin;
+    std::string firstScene;  // empty: "Splash"
+    std::optional<unsigned> seed;
+    std::string logLevel;  // "info", "warning" (empty: the default), "error"
+  };
+  // Builds the window and the scenes; false with `error` when the game cannot run.
+  bool Start(const StartOptions& options, std::string& error);
   // One frame: the page's input, the world advanced by the time since the last frame, and
   // saves handed to the browser's storage when they changed.
   void Frame();

@@ -28,7 +28,8 @@ EM_JS(char*, page_origin, (), {
   stringToUTF8(s, p, n);
   return p;
 });
-// "?scene=Game&seed=7": the desktop's --scene and --seed; anything else in the address is ignored.
+// "?scene=Game&seed=7&log=info": the desktop's --scene, --seed and --log-level; anything else
+// in the address is ignored.
 EM_JS(char*, page_query, (const char* name), {
   var v = new URLSearchParams(window.location.search).get(UTF8ToString(name)) || "";
   var n = lengthBytesUTF8(v) + 1, p = _malloc(n);
@@ -55,20 +56,22 @@ std::string Take(char* p) {
 }
 
 void StartGame(const std::string& settings) {
-  std::string origin = Take(page_origin());
-  std::string scene = Take(page_query("scene"));
+  Korvane::Web::WebGame::StartOptions options;
+  options.settingsJson = settings;
+  options.origin = Take(page_origin());
+  options.firstScene = Take(page_query("scene"));
+  options.logLevel = Take(page_query("log"));
   std::string seedText = Take(page_query("seed"));
-  std::optional<unsigned> seed;
   if (!seedText.empty() && seedText.size() <= 9 && seedText.find_first_not_of("0123456789") == std::string::npos)
-    seed = static_cast<unsigned>(std::stoul(seedText));
+    options.seed = static_cast<unsigned>(std::stoul(seedText));
   // Only the game's own scenes; the developer's stays with the desktop build.
-  if (scene != "Splash" && scene != "Game") scene.clear();
+  if (options.firstScene != "Splash" && options.firstScene != "Game") options.firstScene.clear();
   // The browser's own frame rate (requestAnimationFrame). Set before the window is made, whose
   // renderer sets the loop's timing to the display's.
   emscripten_set_main_loop(RunFrame, 0, 0);
   gGame = new Korvane::Web::WebGame();  // lives as long as the page
   std::string error;
-  if (!gGame->Start(settings, origin, scene, seed, error)) {
+  if (!gGame->Start(options, error)) {
     emscripten_cancel_main_loop();
     page_failed(error.c_str());
     return;
