@@ -67,16 +67,20 @@ Module.korvane = (function () {
     views: {},
     nextId: 1,
     canvasRect: function () { return Module.canvas.getBoundingClientRect(); },
-    // A rectangle in the canvas's pixels to the page's CSS pixels.
+    // Where the frame goes, kept as shares of the canvas: the canvas keeps its 9:16 shape and
+    // the game's layout scales with it, so a turned phone moves the frame with the page area,
+    // whenever the canvas's own pixels follow the new size.
+    share: function (x, y, w, h) {
+      var c = Module.canvas, cw = c.width || 1, ch = c.height || 1;
+      if (w <= 0 || h <= 0) return { x: 0, y: 0, w: 1, h: 1 };
+      return { x: x / cw, y: y / ch, w: w / cw, h: h / ch };
+    },
     place: function (v) {
-      var c = Module.canvas, r = frames.canvasRect();
-      var sx = r.width / (c.width || 1), sy = r.height / (c.height || 1);
-      var s = v.el.style;
-      var w = v.rect.w > 0 ? v.rect.w : c.width, h = v.rect.h > 0 ? v.rect.h : c.height;
-      s.left = (window.scrollX + r.left + v.rect.x * sx) + 'px';
-      s.top = (window.scrollY + r.top + v.rect.y * sy) + 'px';
-      s.width = (w * sx) + 'px';
-      s.height = (h * sy) + 'px';
+      var r = frames.canvasRect(), s = v.el.style;
+      s.left = (window.scrollX + r.left + v.rect.x * r.width) + 'px';
+      s.top = (window.scrollY + r.top + v.rect.y * r.height) + 'px';
+      s.width = (v.rect.w * r.width) + 'px';
+      s.height = (v.rect.h * r.height) + 'px';
     },
     create: function (x, y, w, h, title) {
       var id = frames.nextId++;
@@ -90,7 +94,7 @@ Module.korvane = (function () {
       el.style.display = 'block';
       el.style.background = '#ffffff';
       el.style.zIndex = '10';
-      var v = { id: id, el: el, rect: { x: x, y: y, w: w, h: h }, events: [], scripts: [], url: '', loading: false };
+      var v = { id: id, el: el, rect: frames.share(x, y, w, h), events: [], scripts: [], url: '', loading: false };
       el.addEventListener('load', function () {
         if (!el.getAttribute('src')) return;
         v.url = frames.href(v) || v.url;
@@ -159,12 +163,6 @@ Module.korvane = (function () {
     background: function (id, css) {
       var v = frames.views[id];
       if (v) v.el.style.background = css;
-    },
-    move: function (id, x, y, w, h) {
-      var v = frames.views[id];
-      if (!v) return;
-      v.rect = { x: x, y: y, w: w, h: h };
-      frames.place(v);
     },
     // What happened since the last call, as JSON.
     take: function (id) {
