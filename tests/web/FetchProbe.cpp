@@ -68,12 +68,12 @@ struct Probe {
     return r;
   }
 
-  void Arm(const std::string& path, const std::string& kind, int delayMs) {
+  void Arm(const std::string& path, const std::string& kind, int delayMs, int count = 1) {
     HttpRequestData r;
     r.method = HttpMethod::Post;
     r.url = root + "/sandbox/faults";
     r.hasRawBody = true;
-    r.rawBody = nlohmann::json{{"path", path}, {"kind", kind}, {"count", 1}, {"delay_ms", delayMs}}.dump();
+    r.rawBody = nlohmann::json{{"path", path}, {"kind", kind}, {"count", count}, {"delay_ms", delayMs}}.dump();
     r.headers = {{"Content-Type", "application/json"}};
     Send("arm " + path, r);
   }
@@ -84,7 +84,8 @@ struct Probe {
       Arm("/api/v1/slow", "delay", 3000);
       Arm("/api/v1/late", "delay", 1500);
       Arm("/api/v1/broken", "http500", 0);
-      Arm("/api/v1/refused", "refuse", 0);
+      // Twice: a browser sends a GET again by itself when a kept-alive connection is reset.
+      Arm("/api/v1/refused", "refuse", 0, 2);
       phase = 1;
     } else if (phase == 1 && waiting == 0) {
       Send("found", Get(root + "/game/probe.json"));

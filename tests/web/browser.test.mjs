@@ -44,6 +44,12 @@ function playerTest(name, ...rest) {
     try {
       await body(player, t);
       assert.deepEqual(player.errors, []);
+    } catch (e) {
+      // What the page showed and what the sandbox served, for whoever reads the failure.
+      const stem = path.join(h.env.out, 'failed-' + t.name.replace(/\W+/g, '_').slice(0, 60));
+      await player.page.screenshot({ path: stem + '.png', captureBeyondViewport: false }).catch(() => {});
+      fs.writeFileSync(stem + '.log', sandbox.log.join('') + '\nconsole errors:\n' + player.errors.join('\n'));
+      throw e;
     } finally {
       await closePlayer();
     }
@@ -62,7 +68,9 @@ async function saveCanvas(page, file) {
     const b = Module.canvas.getBoundingClientRect();
     return { x: b.left, y: b.top, width: b.width, height: b.height };
   });
-  await page.screenshot({ path: file, clip: box });
+  // Within the viewport: capturing beyond it resizes the page for a moment, which a frame over
+  // the canvas does not come through unharmed.
+  await page.screenshot({ path: file, clip: box, captureBeyondViewport: false });
   return file;
 }
 
@@ -209,7 +217,17 @@ for (const [mode, sandboxArgs] of [['payment centre', []], ['backend', ['--backe
     const pay = await frame.waitForSelector('#pay', { visible: true, timeout: 20000 });
     assert.ok(frame.url().startsWith(sandbox.root + '/checkout/paypal/'), frame.url());
     await saveCanvas(page, path.join(h.env.out, 'web-paypal.png'));
-    await page.screenshot({ path: path.join(h.env.out, 'web-paypal-page.png') });
+    await page.screenshot({ path: path.join(h.env.out, 'web-paypal-page.png'), captureBeyondViewport: false });
+    // The player turns the phone and back: the frame follows the panel's page area.
+    const where = () => frameEl.boundingBox();
+    const upright = await where();
+    await page.setViewport({ ...h.phone, width: h.phone.height, height: h.phone.width });
+    await h.sleep(800);
+    const turned = await where();
+    assert.ok(turned.height < upright.height * 0.7, `the frame kept its size: ${JSON.stringify(turned)}`);
+    await page.setViewport(h.phone);
+    await h.sleep(800);
+    for (const k of ['x', 'y', 'width', 'height']) assert.ok(Math.abs((await where())[k] - upright[k]) < 1.5, k);
     const box = await pay.boundingBox();  // the page's CSS pixels, frame offset included
     await h.tapAt(cdp, box.x + box.width / 2, box.y + box.height / 2);
     await h.until(page, '500 coins credited', async () => (await h.pref(page, 'CurrentCoins')) === 1500, 30000);
