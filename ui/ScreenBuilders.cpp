@@ -119,6 +119,7 @@ CoinView& BuildCoinView(Transform& canvas, int coinSlots) {
   view.coinObjects.assign(static_cast<size_t>(std::max(0, coinSlots)), {});
   for (int i = 0; i < coinSlots; ++i) {
     auto& coin = MakeImage(g.transform(), "coin" + std::to_string(i), {0, 0.5f}, {4, 0}, {36, 36}, kGold);
+    coin.raycastTarget = false;  // a flight passes over the screens under it and takes no tap from them
     view.coinObjects[static_cast<size_t>(i)] = &coin.gameObject();
   }
   // The anchored target: the icon's place in the counter.

@@ -1,4 +1,5 @@
 #include "tools/sandbox/SandboxServer.h"
+#include "tools/sandbox/WebRoot.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -375,6 +376,16 @@ bool SandboxServer::Start(std::string& error) {
   } catch (const std::exception& e) {
     error = e.what();
     return false;
+  }
+  if (!options_.webRoot.empty()) {
+    WebRoot files;
+    if (!files.Open(options_.webRoot, error)) return false;
+    // The page's own origin is the payment root, so the file leaves it out.
+    files.Mount(*server_, "/game/", [this] {
+      auto j = DeploymentSettings(!options_.webBackend, options_.webEncrypt);
+      j.erase("payCenterUrl");
+      return j.dump();
+    });
   }
   if (options_.port == 0) {
     port_ = server_->bind_to_any_port("127.0.0.1");
@@ -962,7 +973,9 @@ void SendPage(httplib::Response& res, const std::string& html, int status = 200)
   res.status = status;
   // A checkout page is never served from a cache: its state changes with every press.
   res.set_header("Cache-Control", "no-store");
-  res.set_header("X-Frame-Options", "DENY");
+  // The game's web page (same origin) shows them in a frame; no other site may.
+  res.set_header("X-Frame-Options", "SAMEORIGIN");
+  res.set_header("Content-Security-Policy", "frame-ancestors 'self'");
   res.set_header("Referrer-Policy", "no-referrer");
   res.set_content(html, "text/html; charset=utf-8");
 }

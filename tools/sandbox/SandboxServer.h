@@ -59,6 +59,11 @@ struct SandboxOptions {
   int workerThreads = 16;
   // One line per request (method, path, status). Never bodies, secrets or card data.
   std::function<void(const std::string&)> log;
+  // A folder served under "/game/" beside the API (--web-root): the game's web build, on the
+  // payments' own origin. Its settings file chooses the payment mode and sealing given here.
+  std::string webRoot;
+  bool webBackend = false;
+  bool webEncrypt = false;
 };
 
 // A coin pack the sandbox's backend sells (the game's shop packs).

@@ -35,6 +35,7 @@ const char* kUsage =
     "  --backend            the settings choose the game's backend instead of the payment centre\n"
     "  --encrypt            the settings switch sealed backend request bodies on\n"
     "  --test-control       serve the /sandbox/ control endpoints (faults, request counts)\n"
+    "  --web-root DIR       also serve the game's web build from DIR under /game/ (same origin)\n"
     "  --help               this text\n";
 
 volatile sig_atomic_t gStop = 0;
@@ -91,6 +92,8 @@ int main(int argc, char** argv) {
       backend = true;
     } else if (a == "--encrypt") {
       encrypt = true;
+    } else if (a == "--web-root" && value(v)) {
+      options.webRoot = v;
     } else if (a == "--test-control") {
       options.testControl = true;
     } else {
@@ -102,6 +105,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "korvane-sandbox: --db FILE is required\n\n%s", kUsage);
     return 2;
   }
+  options.webBackend = backend;
+  options.webEncrypt = encrypt;
   options.log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
 
   // A peer that goes away mid-answer must not end the process.
@@ -126,6 +131,7 @@ int main(int argc, char** argv) {
   std::printf("korvane-sandbox: serving %s (payment centre %s/api/v1, backend %s/api), profile %s\n",
               server.root().c_str(), server.root().c_str(), server.root().c_str(),
               Korvane::Sandbox::ProfileName(options.profile));
+  if (!options.webRoot.empty()) std::printf("korvane-sandbox: the game in a browser: %s/game/\n", server.root().c_str());
   if (!settingsOut.empty()) std::printf("korvane-sandbox: settings written to %s\n", settingsOut.c_str());
   std::printf("korvane-sandbox: test cards:\n");
   for (const auto& c : Korvane::Sandbox::TestCards::All())
