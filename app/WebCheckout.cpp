@@ -74,6 +74,7 @@ NetWorkPayC::WebViewCanvas& BuildWebViewCanvas(World& w) {
 
 namespace {
 
+#if defined(SDL_VIDEO_DRIVER_X11)
 // The embedded page takes the keyboard when it is clicked (no window manager gives it one
 // inside our window); a click anywhere else in the game window takes it back. Clicks in the page
 // never reach us, so any click we see is one outside it.
@@ -84,6 +85,7 @@ int TakeBackKeyboard(void*, SDL_Event* event) {
   if (SDL_Window* window = SDL_GetWindowFromID(event->button.windowID)) SDL_SetWindowInputFocus(window);
   return 0;
 }
+#endif
 
 }  // namespace
 
@@ -102,7 +104,8 @@ Platform::WebViewService::Placement PlaceWebViewsOver(Sdl::SdlApp& app) {
         static_cast<int>(static_cast<float>(r.x) * sx), static_cast<int>(static_cast<float>(r.y) * sy),
         static_cast<int>(static_cast<float>(r.width) * sx), static_cast<int>(static_cast<float>(r.height) * sy)};
     // On X the view goes inside our window: no frame of its own, and it moves with the game.
-    // Elsewhere (Wayland) it is a window of its own laid over ours.
+    // Elsewhere (Wayland, an SDL built without X) it is a window of its own laid over ours.
+#if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
@@ -111,6 +114,7 @@ Platform::WebViewService::Placement PlaceWebViewsOver(Sdl::SdlApp& app) {
       watching = true;
       return {inWindow, static_cast<unsigned long>(info.info.x11.window)};
     }
+#endif
     return {{x + inWindow.x, y + inWindow.y, inWindow.width, inWindow.height}, 0};
   });
 }
