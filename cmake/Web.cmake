@@ -40,6 +40,10 @@ set(WEB_LIBS
     "${WEB_DEPS}/lib/libcrypto.a" "${WEB_DEPS}/lib/libz.a")
 
 file(GLOB ENGINE_SOURCES CONFIGURE_DEPENDS engine/*.cpp engine/tween/*.cpp engine/ui/*.cpp engine/render/*.cpp)
+# The browser has no file locks (Emscripten's flock says yes to everyone): the page's lock on the
+# saves' folder is a Web Lock that the tab holds.
+list(FILTER ENGINE_SOURCES EXCLUDE REGEX "/engine/DataFolderLock\\.cpp$")
+list(APPEND ENGINE_SOURCES web/WebDataFolderLock.cpp)
 add_library(korvane_engine STATIC ${ENGINE_SOURCES})
 target_include_directories(korvane_engine PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 
@@ -67,13 +71,15 @@ add_library(korvane_app STATIC ${APP_SOURCES})
 target_link_libraries(korvane_app PUBLIC korvane_game korvane_sdl)
 
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS web/*.cpp)
+list(FILTER WEB_SOURCES EXCLUDE REGEX "/web/WebDataFolderLock\\.cpp$")
 add_executable(korvane-cubes ${WEB_SOURCES})
 target_link_libraries(korvane-cubes PRIVATE korvane_app ${WEB_LIBS})
 set_target_properties(korvane-cubes PROPERTIES SUFFIX ".js")
 
-# The game's resources and its fonts (Debian's DejaVu, as the desktop uses) in one package the
-# page preloads.
+# The game's resources (its own display font under fonts/ among them) and Debian's DejaVu fonts,
+# at the paths the desktop reads them from, in one package the page preloads.
 set(WEB_FONT_DIR "/usr/share/fonts/truetype/dejavu" CACHE PATH "Where DejaVuSans.ttf and DejaVuSans-Bold.ttf are")
+set(WEB_FONT_PATH "/usr/share/fonts/truetype/dejavu")
 set(WEB_LINK_FLAGS
     -sFETCH=1 -sFETCH_SUPPORT_INDEXEDDB=0 -lidbfs.js
     # What Emscripten adds for its own SDL2: SDL's audio and callbacks call these from JS.
@@ -85,8 +91,8 @@ set(WEB_LINK_FLAGS
     -sEXPORTED_FUNCTIONS=_main,_malloc,_free
     "--pre-js=${CMAKE_SOURCE_DIR}/web/korvane-page.js"
     "--preload-file=${CMAKE_SOURCE_DIR}/resources@/resources"
-    "--preload-file=${WEB_FONT_DIR}/DejaVuSans.ttf@/resources/fonts/GameFont.ttf"
-    "--preload-file=${WEB_FONT_DIR}/DejaVuSans-Bold.ttf@/resources/fonts/GameFont-Bold.ttf")
+    "--preload-file=${WEB_FONT_DIR}/DejaVuSans.ttf@${WEB_FONT_PATH}/DejaVuSans.ttf"
+    "--preload-file=${WEB_FONT_DIR}/DejaVuSans-Bold.ttf@${WEB_FONT_PATH}/DejaVuSans-Bold.ttf")
 option(KORVANE_WEB_ASSERTIONS "Emscripten's run-time checks and names in the wasm (a larger, slower page)" OFF)
 if(KORVANE_WEB_ASSERTIONS)
   list(APPEND WEB_LINK_FLAGS -sASSERTIONS=2 -sSAFE_HEAP=0 --profiling-funcs)
@@ -116,4 +122,23 @@ add_custom_command(TARGET korvane-fetch-probe POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E echo_append "{\"probe\": true}" > ${CMAKE_BINARY_DIR}/test-page/probe.json
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE_DIR:korvane-fetch-probe>/korvane-fetch-probe.js
           $<TARGET_FILE_DIR:korvane-fetch-probe>/korvane-fetch-probe.wasm ${CMAKE_BINARY_DIR}/test-page/
+  VERBATIM)
+
+# The checkout's frame on its own, in a page of its own beside the fetch probe, with the pages it
+# loads, for tests/web/frame.test.mjs.
+add_executable(korvane-frame-probe tests/web/FrameProbe.cpp)
+target_link_libraries(korvane-frame-probe PRIVATE korvane_platform)
+set_target_properties(korvane-frame-probe PROPERTIES SUFFIX ".js")
+target_link_options(korvane-frame-probe PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
+                    -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+                    -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,stringToUTF8,lengthBytesUTF8
+                    "--pre-js=${CMAKE_SOURCE_DIR}/web/korvane-page.js")
+set_property(TARGET korvane-frame-probe APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/korvane-page.js")
+add_custom_command(TARGET korvane-frame-probe POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/test-page
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/tests/web/frame-probe.html ${CMAKE_BINARY_DIR}/test-page/frame.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/tests/web/pages/frame-a.html
+          ${CMAKE_SOURCE_DIR}/tests/web/pages/frame-b.html ${CMAKE_BINARY_DIR}/test-page/
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE_DIR:korvane-frame-probe>/korvane-frame-probe.js
+          $<TARGET_FILE_DIR:korvane-frame-probe>/korvane-frame-probe.wasm ${CMAKE_BINARY_DIR}/test-page/
   VERBATIM)

@@ -2,6 +2,7 @@
 
 #include <emscripten/emscripten.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "engine/Application.h"
 #include "engine/AudioClip.h"
 #include "engine/Clipboard.h"
+#include "engine/DataFolderLock.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Handheld.h"
@@ -73,15 +75,18 @@ EM_JS(int, page_open_url, (const char* url), {
 });
 // clang-format on
 
-// What the folder holds, by name, size and content, so a save of the same length is still seen.
+// What the folder holds, by name, file, size and time, read from the file system's own records
+// rather than the files: the folder keeps damaged saves and the purchases kept aside, megabytes
+// that need not be read every frame. A save is written to a new file renamed into place, so even
+// one of the same length and millisecond shows as another file; the journal kept aside only grows.
 std::string SavesSignature(const fs::path& dir) {
   std::error_code ec;
   std::ostringstream out;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
-    std::ifstream in(it->path(), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    out << it->path().filename().string() << ' ' << bytes.size() << ' ' << std::hash<std::string>{}(bytes) << '\n';
+    struct stat st {};
+    if (::stat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    out << it->path().filename().string() << ' ' << st.st_ino << ' ' << st.st_size << ' ' << st.st_mtim.tv_sec << '.'
+        << st.st_mtim.tv_nsec << '\n';
   }
   return out.str();
 }
@@ -89,6 +94,7 @@ std::string SavesSignature(const fs::path& dir) {
 }  // namespace
 
 struct WebGame::Parts {
+  Engine::DataFolderLock folderLock;
   Engine::World world;
   Engine::Sdl::SdlApp app;
   Platform::Haptics::WebHaptics haptics;
@@ -111,6 +117,16 @@ bool WebGame::Start(const StartOptions& options, std::string& error) {
   Engine::Debug::SetConsoleLevel(options.logLevel == "info"    ? Engine::LogLevel::Info
                                  : options.logLevel == "error" ? Engine::LogLevel::Error
                                                                : Engine::LogLevel::Warning);
+  // One game per folder, held before the saves are touched, as on the desktop. The page waited
+  // for the lock before it read the browser's storage, so another tab holding it now is a fault.
+  std::string lockWhy;
+  const auto lock = p.folderLock.Acquire(kDataDir, lockWhy);
+  if (lock == Engine::DataFolderLock::Outcome::InUse) {
+    error = lockWhy + "; close that tab first";
+    return false;
+  }
+  if (lock == Engine::DataFolderLock::Outcome::Unavailable)
+    Engine::Debug::LogWarning("Saves: {0}; do not open the game in a second tab", lockWhy);
   p.world.MakeCurrent();
   p.world.prefs().Open(fs::path(kDataDir) / "prefs.json");
   Engine::Application::SetPersistentDataPath(kDataDir);
@@ -136,7 +152,8 @@ bool WebGame::Start(const StartOptions& options, std::string& error) {
   p.payments = std::make_shared<const NetWorkPayC::DeploymentSettings>(settings);
 
   // Frames are placed by the page, which knows where the canvas is: game pixels go as they are.
-  Platform::WebViewService::SetPlacement([](const Platform::WebViewRect& r) { return r; });
+  Platform::WebViewService::SetPlacement(
+      [](const Platform::WebViewRect& r) { return Platform::WebViewPlace{r, 0}; });
   Platform::Haptics::Haptics::SetCurrent(&p.haptics);
   Engine::Handheld::SetVibrateHook([this] { parts_->haptics.Vibrate(); });
   Engine::Application::SetUrlOpener([](const std::string& url) { return page_open_url(url.c_str()) != 0; });

@@ -1,6 +1,7 @@
-// korvane-cubes in a web page. The page's storage is read first (the player's saves), then the
-// deployment settings from the page's own origin; then the game starts and the browser's frame
-// callback runs it.
+// korvane-cubes in a web page. The tab first takes the saves' folder (another tab of the site
+// may be playing on it: this one then waits its turn), then reads the page's storage (the
+// player's saves), then the deployment settings from the page's own origin; then the game starts
+// and the browser's frame callback runs it.
 
 #include <emscripten/emscripten.h>
 #include <emscripten/fetch.h>
@@ -17,6 +18,16 @@ namespace {
 Korvane::Web::WebGame* gGame = nullptr;
 
 // clang-format off
+EM_JS(void, page_lock_folder, (const char* dir), {
+  Module.korvane.folders.lock(UTF8ToString(dir), function () {
+    Module.korvane.mark('folderBusy');
+    Module.ccall('korvane_folder_busy', null, [], []);
+    if (Module.onFolderBusy) Module.onFolderBusy();
+  }, function (held) {
+    if (Module.onFolderFree) Module.onFolderFree();
+    Module.ccall('korvane_folder_ready', null, ['number'], [held ? 1 : 0]);
+  });
+});
 EM_JS(void, page_mount_saves, (const char* dir), {
   Module.korvane.saves.mount(UTF8ToString(dir), function (ok) {
     Module.ccall('korvane_saves_ready', null, ['number'], [ok ? 1 : 0]);
@@ -94,6 +105,17 @@ void OnSettings(emscripten_fetch_t* f) {
 
 }  // namespace
 
+// Said once while the tab waits for another to close; the game's line, as the desktop says it.
+extern "C" EMSCRIPTEN_KEEPALIVE void korvane_folder_busy() {
+  std::fprintf(stderr,
+               "[--:--:--.---] [warning] Saves: another tab of this browser is playing on %s; this one "
+               "starts once that tab is closed\n",
+               Korvane::Web::kDataDir);
+}
+
+// Held, or no lock to be had (the game says so when it starts): the saves are read next.
+extern "C" EMSCRIPTEN_KEEPALIVE void korvane_folder_ready(int) { page_mount_saves(Korvane::Web::kDataDir); }
+
 extern "C" EMSCRIPTEN_KEEPALIVE void korvane_saves_ready(int ok) {
   if (!ok)
     std::fprintf(stderr,
@@ -110,6 +132,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void korvane_saves_ready(int ok) {
 }
 
 int main() {
-  page_mount_saves(Korvane::Web::kDataDir);
+  page_lock_folder(Korvane::Web::kDataDir);
   return 0;  // the runtime stays: the page's callbacks go on
 }

@@ -48,6 +48,7 @@ struct WebViewError {
   static constexpr int PageEnded = -4;         // the page's process crashed or stopped answering
   static constexpr int TooMuchMemory = -5;     // the view used more memory than allowed, and was ended
   static constexpr int StoppedAnswering = -6;  // the view itself stopped answering, and was ended
+  static constexpr int NotShown = -7;  // the browser showed its own error page instead, and does not say why
 };
 
 struct WebViewOptions {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The browser tests in one command: builds the web version (and the libraries it needs, cached),
 # then plays it in Debian's Chromium against korvane-sandbox (tests/web/browser.test.mjs), and
-# tries the browser's HTTP client on its own (tests/web/fetch.test.mjs).
+# tries the browser's HTTP client and the checkout's frame on their own (tests/web/fetch.test.mjs,
+# tests/web/frame.test.mjs).
 # Without emcc, chromium or node it says so on one line and exits 77, which CTest counts as a
 # skip. Pictures of the runs go to NATIVE_BUILD/web-shots.
 #
@@ -39,4 +40,5 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 KORVANE_WEB_PAGE="$page" KORVANE_SANDBOX="$native/korvane-sandbox" KORVANE_GAME="$native/korvane-cubes" \
 KORVANE_RESOURCES="$root/resources" KORVANE_WEB_OUT="$shots" CHROMIUM="$chromium" \
 KORVANE_FETCH_PAGE="$(dirname "$page")/test-page" \
-  node --test --test-concurrency=1 "$root/tests/web/browser.test.mjs" "$root/tests/web/fetch.test.mjs"
+  node --test --test-concurrency=1 "$root/tests/web/browser.test.mjs" "$root/tests/web/fetch.test.mjs" \
+    "$root/tests/web/frame.test.mjs"

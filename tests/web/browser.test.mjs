@@ -143,13 +143,17 @@ playerTest('the page shows the home screen as the desktop game does', '?seed=7',
 playerTest('level 1 is won by touch, NEXT goes on, and the progress outlives a reload', async ({ page, cdp }) => {
   await h.waitForMark(page, 'homeShown');
   await h.tap(page, cdp, 'normalModeButton');
+  // The tutorial speaks of the finger that played: "Tap", where a mouse reads "Click".
   await h.until(page, 'the tutorial', async () =>
-    (await h.text(page, 'GameCanvas/ToastView/messageText')) === 'Click To Select The Block');
+    (await h.text(page, 'GameCanvas/ToastView/messageText')) === 'Tap To Select The Block');
   await h.sleep(2000);  // the cubes fall into their tubes first; a player waits for them
-  // Level 1's shortest solution, tube by tube, as a finger plays it.
+  // Level 1's shortest solution, tube by tube, as a finger plays it. Each lifting tap comes
+  // down and up within one frame: it must count once (not at all, or twice, and the cubes would
+  // not be lifted when the second tap comes, and the level not won).
   const steps = JSON.parse(fs.readFileSync(path.join(h.env.resources, 'Data/SO/Level1.json'), 'utf8')).steps;
   for (const [from, to] of steps) {
-    await h.tap(page, cdp, `tube:${from}`);
+    const at = await h.until(page, `tube ${from}`, () => h.locate(page, `tube:${from}`));
+    await h.tapInOneFrame(page, at.x, at.y);
     await h.sleep(150);
     await h.tap(page, cdp, `tube:${to}`);
     await h.sleep(1300);
@@ -194,6 +198,8 @@ playerTest('a pack bought by card is credited once, typed on the form key by key
   await saveCanvas(page, path.join(h.env.out, 'web-card.png'));
   await h.tap(page, cdp, 'GameCanvas/CreditCardUI/No_Main/OnConfirm');
   await h.until(page, '5000 coins credited', async () => (await h.pref(page, 'CurrentCoins')) === 6000, 30000);
+  await h.until(page, 'the toast telling it', async () =>
+    (await h.text(page, 'GameCanvas/ToastView/messageText')) === 'Payment received: +5,000 coins');
   await h.sleep(3000);  // late answers and the reconciler must not credit it again
   assert.equal(await h.pref(page, 'CurrentCoins'), 6000);
   assert.equal(await h.text(page, 'GameCanvas/CoinView/coinText'), '6000');
@@ -231,6 +237,8 @@ for (const [mode, sandboxArgs] of [['payment centre', []], ['backend', ['--backe
     const box = await pay.boundingBox();  // the page's CSS pixels, frame offset included
     await h.tapAt(cdp, box.x + box.width / 2, box.y + box.height / 2);
     await h.until(page, '500 coins credited', async () => (await h.pref(page, 'CurrentCoins')) === 1500, 30000);
+    await h.until(page, 'the toast telling it', async () =>
+      (await h.text(page, 'GameCanvas/ToastView/messageText')) === 'Payment received: +500 coins');
     await h.until(page, 'the frame closed', () =>
       page.evaluate(() => !document.querySelector('iframe.korvane-checkout') ||
                           getComputedStyle(document.querySelector('iframe.korvane-checkout')).display === 'none'));
@@ -260,4 +268,54 @@ playerTest('a damaged save is kept aside and play starts from the defaults, as o
   assert.equal(errors.length, 1, errors.join('\n'));
   assert.match(errors[0], /Prefs: could not read .*prefs\.json.*kept it as .*prefs\.json\.corrupt/);
   errors.length = 0;  // that one was expected
+
+  // A purchase whose saved record cannot be right (coins below nothing) is not credited: it goes
+  // to the journal kept aside for support, beside the prefs in the browser's storage, and stays
+  // there after the next visit.
+  const bad = { app_order_id: 'G-bad-1', order_no: 'PC-bad-1', pack: 1, coins: -500, state: 'pending', mode: 'paycenter' };
+  await page.evaluate((journal) => {
+    const prefs = JSON.parse(FS.readFile('/korvane/prefs.json', { encoding: 'utf8' }));
+    prefs.PurchaseJournal = journal;
+    FS.writeFile('/korvane/prefs.json', JSON.stringify(prefs));
+    Module.korvane.saves.sync();
+  }, JSON.stringify([bad]));
+  await page.waitForFunction(() => Module.korvane.saves.idle(), { timeout: 10000 });
+  await page.reload({ waitUntil: 'load' });
+  await h.waitForMark(page, 'homeShown');
+  await h.until(page, 'the journal read', async () => (await h.pref(page, 'PurchaseJournal')) === '[]');
+  await page.waitForFunction(() => Module.korvane.saves.idle(), { timeout: 10000 });
+  const aside = '/korvane/purchase-journal-aside.jsonl';
+  const keptAside = () => page.evaluate((f) => FS.readFile(f, { encoding: 'utf8' }).trim().split('\n').map((l) => JSON.parse(l)), aside);
+  let kept = await keptAside();
+  assert.equal(kept.length, 1);
+  assert.equal(kept[0].entry.app_order_id, 'G-bad-1');
+  assert.match(kept[0].kept, /bad values/);
+  assert.equal(errors.length, 1, errors.join('\n'));
+  assert.match(errors[0], /PurchaseJournal: an entry of the saved journal is not credited .*purchase-journal-aside\.jsonl/);
+  errors.length = 0;
+  await page.reload({ waitUntil: 'load' });
+  await h.waitForMark(page, 'homeShown');
+  kept = await keptAside();
+  assert.deepEqual(kept.map((k) => k.entry.order_no), ['PC-bad-1'], 'kept once, and kept');
+  assert.equal(await h.text(page, 'GameCanvas/CoinView/coinText'), '1000', 'nothing credited');
+});
+
+// The tabs of one site share its storage: a second tab would save over the first one's coins.
+playerTest('a second tab waits while the first plays, then goes on from its saves', async ({ page }) => {
+  await h.waitForMark(page, 'homeShown');
+  const player = await h.pref(page, 'Grimwharf_UserId');
+  assert.ok(player, 'the first tab made its player');
+  await page.waitForFunction(() => Module.korvane.saves.syncs > 0 && Module.korvane.saves.idle(), { timeout: 10000 });
+  const second = await h.openGame(browser, sandbox.url);
+  await h.waitForMark(second.page, 'folderBusy');
+  assert.equal(await second.page.evaluate(() => Module.korvane.folders.state('/korvane')), 'waiting');
+  assert.match(await second.page.$eval('#status', (e) => e.textContent), /open in another tab/);
+  await h.sleep(1500);  // time for a game to start, were it not waiting
+  assert.equal(await second.page.evaluate(() => Module.korvane.marks.firstFrame), undefined, 'the second tab started');
+  assert.equal(await page.evaluate(() => Module.korvane.folders.state('/korvane')), 'held');
+  await page.close();
+  await h.waitForMark(second.page, 'homeShown');
+  assert.equal(await second.page.evaluate(() => Module.korvane.folders.state('/korvane')), 'held');
+  assert.equal(await h.pref(second.page, 'Grimwharf_UserId'), player, 'the same player, read after the first tab closed');
+  assert.deepEqual(second.errors, []);
 });

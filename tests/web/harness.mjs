@@ -139,6 +139,19 @@ export async function tapAt(cdp, x, y) {
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
 }
 
+// A finger's down and up in one task of the page, so both reach the game in one frame (no
+// animation frame can run between them), as a quick tap on a slow phone does.
+export async function tapInOneFrame(page, x, y) {
+  await page.evaluate((px, py) => {
+    const c = Module.canvas;
+    const t = new Touch({ identifier: 7, target: c, clientX: px, clientY: py, pageX: px, pageY: py });
+    const at = (type, touches) => c.dispatchEvent(new TouchEvent(type, {
+      touches, targetTouches: touches, changedTouches: [t], bubbles: true, cancelable: true }));
+    at('touchstart', [t]);
+    at('touchend', []);
+  }, x, y);
+}
+
 export async function tap(page, cdp, name) {
   const at = await until(page, `${name} on screen`, () => locate(page, name));
   await tapAt(cdp, at.x, at.y);
