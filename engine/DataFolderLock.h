@@ -3,7 +3,8 @@
 // whole, so two games in one folder would each overwrite the other's coins and purchase
 // journal: a paid order could vanish. The lock is an advisory lock (flock) on a small file in
 // the folder, held for as long as this object lives; the kernel lets go of it when the process
-// ends however it ends, so a crash never leaves the folder locked.
+// ends however it ends, so a crash never leaves the folder locked. (In the web build the tab's
+// Web Lock on the folder stands for it: web/WebDataFolderLock.cpp.)
 
 #include <sys/types.h>
 
