@@ -84,8 +84,9 @@ struct Probe {
       Arm("/api/v1/slow", "delay", 3000);
       Arm("/api/v1/late", "delay", 1500);
       Arm("/api/v1/broken", "http500", 0);
-      // Twice: a browser sends a GET again by itself when a kept-alive connection is reset.
-      Arm("/api/v1/refused", "refuse", 0, 2);
+      // More than once: a browser sends a GET again by itself when a kept-alive connection is
+      // reset, on each idle connection it holds to the host (six at most) before a fresh one.
+      Arm("/api/v1/refused", "refuse", 0, 8);
       phase = 1;
     } else if (phase == 1 && waiting == 0) {
       Send("found", Get(root + "/game/probe.json"));

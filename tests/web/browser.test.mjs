@@ -222,6 +222,12 @@ for (const [mode, sandboxArgs] of [['payment centre', []], ['backend', ['--backe
     const frame = await frameEl.contentFrame();
     const pay = await frame.waitForSelector('#pay', { visible: true, timeout: 20000 });
     assert.ok(frame.url().startsWith(sandbox.root + '/checkout/paypal/'), frame.url());
+    // Once the page has painted, it shows, and the panel's own loading state under it has gone.
+    await page.waitForFunction(() => getComputedStyle(document.querySelector('iframe.korvane-checkout')).opacity === '1',
+                               { timeout: 10000 });
+    await h.until(page, 'the loading state gone', async () =>
+      (await h.locate(page, 'WebViewCanvasRoot/WebViewCanvas/MobilePlatform/WebRect/Spinner')) === null &&
+      (await h.text(page, 'WebViewCanvasRoot/WebViewCanvas/MobilePlatform/WebRect/Text')) === '');
     await saveCanvas(page, path.join(h.env.out, 'web-paypal.png'));
     await page.screenshot({ path: path.join(h.env.out, 'web-paypal-page.png'), captureBeyondViewport: false });
     // The player turns the phone and back: the frame follows the panel's page area.

@@ -6,23 +6,12 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
 import * as h from './harness.mjs';
 
 test('each way a request ends is reported once, with its state', async () => {
-  const probePage = process.env.KORVANE_FETCH_PAGE;
-  assert.ok(probePage && fs.existsSync(path.join(probePage, 'korvane-fetch-probe.wasm')), 'KORVANE_FETCH_PAGE');
-  const dir = h.tempDir('fetch');
-  h.env.page = probePage;
-  const sandbox = await h.startSandbox(dir, ['--test-control']);
-  const browser = await h.launchBrowser(path.join(dir, 'profile'));
+  const { sandbox, browser } = await h.startProbes('fetch', 'korvane-fetch-probe.wasm');
   try {
-    const page = await browser.newPage();
-    const errors = [];
-    page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
-    page.on('pageerror', (e) => errors.push('uncaught: ' + e));
-    await page.goto(sandbox.url, { waitUntil: 'load' });
+    const { page, errors } = await h.openProbe(browser, sandbox.url);
     await page.waitForFunction(() => window.probeResults, { timeout: 30000 });
     const r = await page.evaluate(() => window.probeResults);
     const expect = {

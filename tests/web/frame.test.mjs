@@ -8,24 +8,13 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
 import * as h from './harness.mjs';
 
 test('the checkout frame tells what the desktop web view tells, as far as a page can see', async () => {
-  const probePage = process.env.KORVANE_FETCH_PAGE;
-  assert.ok(probePage && fs.existsSync(path.join(probePage, 'korvane-frame-probe.wasm')), 'KORVANE_FETCH_PAGE');
-  const dir = h.tempDir('frame');
-  h.env.page = probePage;
-  const sandbox = await h.startSandbox(dir, ['--test-control']);
+  const { sandbox, browser } = await h.startProbes('frame', 'korvane-frame-probe.wasm');
   const other = await h.startSandbox(h.tempDir('frame-other'));  // another origin (another port)
-  const browser = await h.launchBrowser(path.join(dir, 'profile'));
   try {
-    const page = await browser.newPage();
-    const errors = [];
-    page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
-    page.on('pageerror', (e) => errors.push('uncaught: ' + e));
-    await page.goto(sandbox.url + 'frame.html', { waitUntil: 'load' });
+    const { page, errors } = await h.openProbe(browser, sandbox.url + 'frame.html');
     await page.waitForFunction(() => window.probeReady, { timeout: 30000 });
 
     const call = (name, ...args) => page.evaluate((n, a) =>

@@ -81,6 +81,14 @@ export async function launchBrowser(profileDir) {
   });
 }
 
+// Every console error and uncaught exception of `page`, as they come.
+function recordErrors(page) {
+  const errors = [];
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('pageerror', (e) => errors.push('uncaught: ' + e));
+  return errors;
+}
+
 // A page on a phone's viewport that records every console error and uncaught exception.
 export async function openGame(browser, url) {
   const page = await browser.newPage();
@@ -88,12 +96,30 @@ export async function openGame(browser, url) {
     viewport: phone,
     userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0 Mobile Safari/537.36',
   });
-  const errors = [];
-  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
-  page.on('pageerror', (e) => errors.push(String(e)));
+  const errors = recordErrors(page);
   const cdp = await page.createCDPSession();
   await page.goto(url, { waitUntil: 'load' });
   return { page, cdp, errors };
+}
+
+// The probes' pages (KORVANE_FETCH_PAGE: build-web/test-page, which must hold `wasm`) served by
+// a sandbox with its faults to arm, and a browser of a profile of its own.
+export async function startProbes(name, wasm) {
+  const pages = process.env.KORVANE_FETCH_PAGE;
+  if (!pages || !fs.existsSync(path.join(pages, wasm))) throw new Error(`KORVANE_FETCH_PAGE must name the built ${wasm}'s folder`);
+  env.page = pages;
+  const dir = tempDir(name);
+  const sandbox = await startSandbox(dir, ['--test-control']);
+  const browser = await launchBrowser(path.join(dir, 'profile'));
+  return { sandbox, browser };
+}
+
+// A probe's page, its console errors recorded.
+export async function openProbe(browser, url) {
+  const page = await browser.newPage();
+  const errors = recordErrors(page);
+  await page.goto(url, { waitUntil: 'load' });
+  return { page, errors };
 }
 
 export async function waitForMark(page, mark, timeout = 60000) {
