@@ -161,6 +161,10 @@ bool WebGame::Start(const StartOptions& options, std::string& error) {
   Engine::Sdl::SdlAppConfig config;
   config.resourcesDir = kResourcesDir;
   if (!p.app.Init(config, error)) return false;
+  // SDL's renderer, made without vsync, has put the page's frame loop on timeouts, run as fast as
+  // they come (some 200 frames a second, a phone's battery spent on frames nobody sees): the page
+  // draws when the browser does instead, at the display's rate.
+  emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
   // The browser's clipboard in place of SDL's (which has none here).
   Engine::Clipboard::SetBackend(
       {[] { return Take(page_clipboard_get()); }, [](const std::string& text) { page_clipboard_set(text.c_str()); }});

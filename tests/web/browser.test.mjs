@@ -128,6 +128,8 @@ playerTest('the page shows the home screen as the desktop game does', '?seed=7',
   await h.waitForMark(page, 'homeShown');
   const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
   assert.deepEqual(size, [540, 960], 'the canvas is drawn at the device pixel ratio');
+  // Frames come when the browser draws (requestAnimationFrame), not as fast as timeouts run.
+  assert.deepEqual(await page.evaluate(() => [Browser.mainLoop.timingMode, Browser.mainLoop.timingValue]), [1, 1]);
   assert.ok(await h.locate(page, 'normalModeButton'), 'the play button is shown');
   await h.sleep(700);  // the desktop's picture is taken a little after the home screen came
   const web = await saveCanvas(page, path.join(h.env.out, 'web-home.png'));
