@@ -84,10 +84,14 @@ TEST_F(DevSceneTest, HoldsTheEffectsTheToolsAndTheLevels) {
   auto* levels = w.FindObjectOfType<Korvane::Managers::LevelManager>();
   ASSERT_NE(levels, nullptr);
   EXPECT_GT(levels->TotalLevelCount(), 0);
-  EXPECT_EQ(w.FindObjectOfType<Korvane::Data::LevelDataTest>()->GetLastTestResult(), "JSON parsing: PASSED");
+  // The level-data check reads its sample level and list through to the end.
+  EXPECT_EQ(w.FindObjectOfType<Korvane::Data::LevelDataTest>()->GetLastTestResult(), "Collection access: PASSED");
+  EXPECT_TRUE(log.Contains("Level name: Level1"));
   EXPECT_TRUE(log.Contains("=== GameManager Tests Completed ==="));
   EXPECT_TRUE(log.Contains("=== LevelManager Tests Completed ==="));
   EXPECT_FALSE(log.Contains("LevelManager not found!"));
+  // The scene gives its tools all they ask for: starting it warns about nothing.
+  for (const auto& line : log.lines()) EXPECT_EQ(line.level, LogLevel::Info) << line.text;
   GameObject* info = w.Find("levelInfoText");
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->GetComponent<Text>()->text, levels->GetCurrentLevelInfo());
