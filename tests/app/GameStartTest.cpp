@@ -32,8 +32,10 @@ class GameStartTest : public ::testing::Test {
     std::string err;
   };
   // Runs the game from `cwd` with `args` (quote paths yourself).
-  Run Game(const std::string& args, const fs::path& cwd) {
-    std::string cmd = "cd '" + cwd.string() + "' && '" + KORVANE_BINARY_DIR + "/korvane-cubes' " + args + " >/dev/null 2>'" +
+  // `program` is the command that starts it (quoted, with any environment before it).
+  Run Game(const std::string& args, const fs::path& cwd,
+           const std::string& program = "'" + std::string(KORVANE_BINARY_DIR) + "/korvane-cubes'") {
+    std::string cmd = "cd '" + cwd.string() + "' && " + program + " " + args + " >/dev/null 2>'" +
                       (dir_ / "err").string() + "'";
     int raw = std::system(cmd.c_str());
     Run r;
@@ -69,17 +71,30 @@ TEST_F(GameStartTest, AFolderWithoutTheGamesResourcesStopsTheStartNamingIt) {
       {"a file", "--resources '" + (dir_ / "a-file").string() + "'", dir_ / "a-file"},
       {"an empty folder", "--resources '" + (dir_ / "empty").string() + "'", dir_ / "empty"},
       {"a folder missing the level list", "--resources '" + (dir_ / "half").string() + "'", dir_ / "half"},
-      // Started from a folder with no resources/ and none beside the executable.
+      // A copy of the game started from a folder with no resources/, none beside it and no
+      // installed ones.
       {"no --resources, from elsewhere", "", dir_ / "elsewhere" / "resources"},
   };
+  fs::create_directories(dir_ / "bin");
+  fs::copy_file(fs::path(KORVANE_BINARY_DIR) / "korvane-cubes", dir_ / "bin" / "korvane-cubes");
   for (const auto& c : cases) {
-    Run r = Game("--headless --data-dir '" + (dir_ / "data").string() + "' " + c.args, dir_ / "elsewhere");
+    Run r = Game("--headless --data-dir '" + (dir_ / "data").string() + "' " + c.args, dir_ / "elsewhere",
+                 "'" + (dir_ / "bin" / "korvane-cubes").string() + "'");
     EXPECT_EQ(r.status, 2) << c.what << "\n" << r.err;
     EXPECT_NE(r.err.find(c.named.string()), std::string::npos) << c.what << "\n" << r.err;
     EXPECT_EQ(Count(r.err, "\n"), 1u) << c.what << "\n" << r.err;
     EXPECT_FALSE(fs::exists(dir_ / "data")) << c.what << ": nothing is made before the check";
   }
   EXPECT_EQ(Korvane::App::CheckResourceFolder(fs::path(KORVANE_SOURCE_DIR) / "resources"), "");
+}
+
+TEST_F(GameStartTest, TheBuildFoldersGameFindsTheSourceTreesResourcesFromAnywhere) {
+  fs::create_directories(dir_ / "elsewhere");
+  std::ofstream(dir_ / "run.script") << "wait 0.5\nquit\n";
+  Run r = Game("--headless --script '" + (dir_ / "run.script").string() + "' --data-dir '" + (dir_ / "data").string() +
+                   "'",
+               dir_ / "elsewhere");
+  EXPECT_EQ(r.status, 0) << r.err;
 }
 
 TEST_F(GameStartTest, AnUnwritableDataFolderIsOneErrorAtStartNotOneAFrame) {
