@@ -2,7 +2,6 @@
 // driver; the last picture is kept in the build folder (dev-scene.png).
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include "engine/Resources.h"
 #include "engine/ScreenCapture.h"
 #include "engine/render/Light.h"
+#include "engine/sdl/PngFile.h"
 #include "engine/sdl/SdlApp.h"
 #include "engine/ui/Text.h"
 #include "game/board/CubeManager.h"
@@ -138,8 +138,8 @@ TEST_F(DevSceneTest, TheScreenshotKeyCapturesTheLitScene) {
   ASSERT_TRUE(fs::exists(path)) << path;
 
   // The light's glow lifts the pixels around it above the plain backdrop next to it.
-  SDL_Surface* raw = IMG_Load(path.c_str());
-  ASSERT_NE(raw, nullptr) << IMG_GetError();
+  SDL_Surface* raw = Engine::Sdl::LoadPng(path.c_str());
+  ASSERT_NE(raw, nullptr) << "unreadable PNG";
   SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
   SDL_FreeSurface(raw);
   auto brightness = [&](Vector2 at) {

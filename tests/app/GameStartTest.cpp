@@ -97,6 +97,26 @@ TEST_F(GameStartTest, TheBuildFoldersGameFindsTheSourceTreesResourcesFromAnywher
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
+// Without a display the game would draw off screen, unseen, for ever; it stops with one line.
+TEST_F(GameStartTest, WithoutADisplayTheGameSaysSoAndStops) {
+  struct Case {
+    const char* what;
+    std::string env;
+  };
+  const Case cases[] = {
+      {"none named", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"},
+      {"one that does not answer", "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:4031"},
+  };
+  for (const auto& c : cases) {
+    Run r = Game("--data-dir '" + (dir_ / "data").string() + "' --resources '" + KORVANE_SOURCE_DIR + "/resources'",
+                 dir_, c.env + " timeout 20 '" + KORVANE_BINARY_DIR + "/korvane-cubes'");
+    EXPECT_EQ(r.status, 1) << c.what << "\n" << r.err;
+    EXPECT_NE(r.err.find("no display was found"), std::string::npos) << c.what << "\n" << r.err;
+    EXPECT_NE(r.err.find("run with --headless or set DISPLAY"), std::string::npos) << c.what << "\n" << r.err;
+    EXPECT_EQ(Count(r.err, "\n"), 1u) << c.what << "\n" << r.err;
+  }
+}
+
 TEST_F(GameStartTest, AnUnwritableDataFolderIsOneErrorAtStartNotOneAFrame) {
   std::ofstream(dir_ / "blocker") << "a file, not a folder";
   std::ofstream(dir_ / "run.script") << "wait 4\n";
