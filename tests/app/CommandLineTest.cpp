@@ -73,7 +73,10 @@ Ran RunCommand(const std::string& cmd) {
 }
 
 TEST(CommandLineTest, EveryProgramAnswersHelpAndVersionAlike) {
-  std::vector<std::string> programs = {"korvane-cubes", "korvane-levels"};
+  std::vector<std::string> programs = {"korvane-cubes", "korvane-levels", "korvane-sandbox"};
+#ifdef KORVANE_HAVE_WEBVIEW
+  programs.push_back("korvane-webview");
+#endif
   for (const std::string& name : programs) {
     const std::string path = std::string(KORVANE_BINARY_DIR) + "/" + name;
     Ran v = RunCommand("'" + path + "' --version");

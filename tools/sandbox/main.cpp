@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/CommandLine.h"
 #include "tools/sandbox/SandboxServer.h"
 #include "tools/sandbox/TestCards.h"
 
@@ -28,6 +29,7 @@ const char* kUsage =
     "  --backend            the settings choose the game's backend instead of the payment centre\n"
     "  --encrypt            the settings switch sealed backend request bodies on\n"
     "  --test-control       serve the /sandbox/ control endpoints (faults, request counts)\n"
+    "  --version            print the version and exit\n"
     "  --help               this text\n";
 
 volatile sig_atomic_t gStop = 0;
@@ -40,7 +42,8 @@ int main(int argc, char** argv) {
   std::string settingsOut;
   bool backend = false;
   bool encrypt = false;
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args = Engine::CommandLine::Arguments(argc, argv);
+  if (auto status = Engine::CommandLine::AnswerHelpOrVersion(args, "korvane-sandbox", kUsage)) return *status;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
