@@ -117,6 +117,30 @@ TEST_F(GameStartTest, WithoutADisplayTheGameSaysSoAndStops) {
   }
 }
 
+TEST_F(GameStartTest, AFolderGivenAsTheSettingsFileIsToldAsSuch) {
+  fs::create_directories(dir_ / "settings.json");
+  Run r = Game("--headless --data-dir '" + (dir_ / "data").string() + "' --settings '" + (dir_ / "settings.json").string() +
+                   "'",
+               dir_);
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find((dir_ / "settings.json").string() + " is a folder, not a file"), std::string::npos) << r.err;
+  EXPECT_EQ(Count(r.err, "\n"), 1u) << r.err;
+}
+
+// A relative XDG_CONFIG_HOME is ignored as a relative XDG_DATA_HOME is: the settings file it
+// would name is not read (this one would stop the game).
+TEST_F(GameStartTest, ARelativeConfigFolderIsIgnoredLikeARelativeDataFolder) {
+  fs::create_directories(dir_ / "relative" / "korvane-cubes");
+  std::ofstream(dir_ / "relative" / "korvane-cubes" / "settings.json") << "not json";
+  std::ofstream(dir_ / "run.script") << "quit\n";
+  Run r = Game("--headless --script '" + (dir_ / "run.script").string() + "' --data-dir '" + (dir_ / "data").string() +
+                   "'",
+               dir_, "env XDG_CONFIG_HOME=relative HOME='" + (dir_ / "home").string() + "' '" + KORVANE_BINARY_DIR +
+                         "/korvane-cubes'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("settings file"), std::string::npos) << r.err;
+}
+
 TEST_F(GameStartTest, AnUnwritableDataFolderIsOneErrorAtStartNotOneAFrame) {
   std::ofstream(dir_ / "blocker") << "a file, not a folder";
   std::ofstream(dir_ / "run.script") << "wait 4\n";
