@@ -103,9 +103,13 @@ TEST_F(GameStartTest, WithoutADisplayTheGameSaysSoAndStops) {
     const char* what;
     std::string env;
   };
+  // SDL's X and D-Bus libraries, tried and given up on, leave a few bytes behind that the leak
+  // checker of the sanitizer build would report (the headless runs check the game's own).
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string noLeakCheck = asan && *asan ? std::string(" ASAN_OPTIONS=") + asan + ":detect_leaks=0" : "";
   const Case cases[] = {
       {"none named", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"},
-      {"one that does not answer", "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:4031"},
+      {"one that does not answer", "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:4031" + noLeakCheck},
   };
   for (const auto& c : cases) {
     Run r = Game("--data-dir '" + (dir_ / "data").string() + "' --resources '" + KORVANE_SOURCE_DIR + "/resources'",
