@@ -11,7 +11,7 @@ namespace Engine {
 
 class Application {
  public:
-  // The build's version (KORVANE_VERSION), e.g. "0.1.0".
+  // The build's version (KORVANE_VERSION), e.g. "1.0.0".
   static std::string version();
   // Our own platform name: "Linux", "macOS" or "Windows".
   static std::string platform();
