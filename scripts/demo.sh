@@ -16,4 +16,4 @@ if [ "$status" -ne 0 ]; then
 fi
 rm -rf "$work/save"
 echo "demo: played level 1 from the home screen to level 2 on a fresh save;" \
-  "screenshots in $work (demo-home.png, demo-win.png, demo-level2.png)"
+  "screenshots in $work (demo-home.png, demo-level1.png, demo-win.png, demo-level2.png)"

@@ -78,14 +78,21 @@ TEST(SdlAudioDeviceTest, AClipMadeLaterStartsWhenReady) {
   EXPECT_EQ(dev.SoundingVoices(), 0);
 }
 
-// What the device's callback hears, mixed by hand on a held device: volumes scale, voices add
-// up and clip at the 16-bit range, a loop wraps and a one-shot frees its voice at its end.
-TEST(SdlAudioDeviceTest, VoicesAreMixedScaledLoopedAndClipped) {
-  SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-  ASSERT_EQ(SDL_Init(0), 0);
+// A device on the silent driver whose callback is held, so a test mixes by hand.
+class HeldAudioDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    ASSERT_EQ(SDL_Init(0), 0);
+    ASSERT_TRUE(dev.Open()) << SDL_GetError();
+    dev.Hold(true);
+  }
   Sdl::SdlAudioDevice dev;
-  ASSERT_TRUE(dev.Open());
-  dev.Hold(true);
+};
+
+// What the device's callback hears: volumes scale, voices add up and clip at the 16-bit range, a
+// loop wraps and a one-shot frees its voice at its end.
+TEST_F(HeldAudioDevice, VoicesAreMixedScaledLoopedAndClipped) {
   auto clip = [&](int frames, int16_t value) {
     auto c = std::make_shared<AudioClip>("level", dev.rate(), 1);
     c->samples.assign(static_cast<size_t>(frames), value);
@@ -116,12 +123,7 @@ TEST(SdlAudioDeviceTest, VoicesAreMixedScaledLoopedAndClipped) {
   EXPECT_EQ(dev.SoundingVoices(), 0);
 }
 
-TEST(SdlAudioDeviceTest, ThirtyTwoVoicesAtOnceAndTheNextIsDropped) {
-  SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-  ASSERT_EQ(SDL_Init(0), 0);
-  Sdl::SdlAudioDevice dev;
-  ASSERT_TRUE(dev.Open());
-  dev.Hold(true);
+TEST_F(HeldAudioDevice, ThirtyTwoVoicesAtOnceAndTheNextIsDropped) {
   auto clip = Tone(1);
   for (int i = 0; i < Sdl::SdlAudioDevice::kVoices; ++i) ASSERT_NE(dev.Play(clip, 1, true), 0u) << i;
   EXPECT_EQ(dev.Play(clip, 1, false), 0u) << "every voice busy";
