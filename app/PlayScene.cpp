@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ads/AdsControl.h"
+#include "app/ControlsSetup.h"
 #include "app/GameArt.h"
 #include "app/GameEffects.h"
 #include "app/GamePrefabs.h"
@@ -192,6 +193,7 @@ void BuildPlayScene(World& w, const SceneSetup& setup) {
   game.boosterManager = &boosters;
 
   BuildWebViewCanvas(w);
+  BuildControls(w, screens, board);
 }
 
 }  // namespace Korvane::App

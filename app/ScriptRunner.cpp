@@ -82,6 +82,27 @@ std::vector<Engine::Key> KeyChord(const std::string& text) {
   return keys;
 }
 
+// The stick pushed to one side for a `pad` step: StickLeft, StickRight, StickUp, StickDown.
+std::optional<Engine::Vector2> StickDirection(const std::string& name) {
+  if (name == "StickLeft") return Engine::Vector2{-1, 0};
+  if (name == "StickRight") return Engine::Vector2{1, 0};
+  if (name == "StickUp") return Engine::Vector2{0, 1};
+  if (name == "StickDown") return Engine::Vector2{0, -1};
+  return std::nullopt;
+}
+
+// The characters of a text, each whole (UTF-8).
+std::vector<std::string> Characters(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < text.size();) {
+    size_t n = 1;
+    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+    out.push_back(text.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
 // Files a script writes stay under its output folder: a relative path, no way up.
 bool SafeOutputName(const std::string& s) {
   std::filesystem::path p(s);
@@ -178,8 +199,14 @@ ParsedScript ParseScript(const std::string& text, const std::string& fileName) {
     } else if (verb == "scroll") {
       if (arg.empty() || !ParseNumber(rest, s.number) || std::fabs(s.number) > 1000 || s.number != std::trunc(s.number))
         return bad("scroll needs an object name or path and whole wheel notches (negative: down)");
-    } else if (verb == "type") {
-      if (arg.empty() || rest.empty()) return bad("type needs an input field path and the text");
+    } else if (verb == "type" || verb == "type-fast") {
+      if (arg.empty() || rest.empty()) return bad(verb + " needs an input field path and the text");
+    } else if (verb == "pad") {
+      if (!rest.empty() || (Engine::PadButtonFromName(arg) == Engine::PadButton::None && !StickDirection(arg)))
+        return bad("pad needs a controller button (A, B, X, Y, Start, Back, DpadUp, DpadDown, DpadLeft, DpadRight, "
+                   "LeftShoulder, RightShoulder, LeftStick, RightStick, Guide) or StickLeft, StickRight, StickUp, "
+                   "StickDown, not '" +
+                   arg + "'");
     } else if (verb == "screenshot" || verb == "dump") {
       if (arg.empty() || !rest.empty()) return bad(verb + " needs one file name");
       if (!SafeOutputName(arg))
@@ -327,7 +354,7 @@ bool ScriptRunner::Execute(const ScriptStep& s) {
     if (!at) return Fail(s, "'" + s.arg + "' has no screen rectangle or collider to scroll over");
     app_.PushWheel(*at, static_cast<float>(s.number));
     ran = Frame();
-  } else if (v == "type") {
+  } else if (v == "type" || v == "type-fast") {
     Engine::GameObject* obj = world_.Find(s.arg);
     Engine::InputField* field = obj ? obj->GetComponent<Engine::InputField>() : nullptr;
     if (!field) return Fail(s, "no input field at '" + s.arg + "'");
@@ -339,10 +366,32 @@ bool ScriptRunner::Execute(const ScriptStep& s) {
       }
     }
     if (ran && !field->isFocused()) return Fail(s, "the input field '" + s.arg + "' does not take focus");
-    if (ran) {
-      app_.PushText(s.rest);
-      ran = Frame();
+    // A key a frame, as a person types; type-fast puts them all into one frame, as a typist
+    // quicker than the frame rate does.
+    for (const std::string& ch : Characters(s.rest)) {
+      if (!ran) break;
+      app_.PushText(ch);
+      if (v == "type") ran = Frame();
     }
+    if (ran && v == "type-fast") ran = Frame();
+  } else if (v == "pad") {
+    std::string error;
+    if (!app_.hasVirtualPad()) {
+      if (!app_.AttachVirtualPad(error)) return Fail(s, error);
+      ran = Frame();  // SDL tells that the pad was plugged in
+    }
+    // Pressed for one frame and let go, or the stick pushed to its edge and back.
+    if (auto stick = StickDirection(s.arg)) {
+      app_.PushPadStick(stick->x, stick->y);
+      ran = ran && Frame();
+      app_.PushPadStick(0, 0);
+    } else {
+      Engine::PadButton b = Engine::PadButtonFromName(s.arg);
+      app_.PushPadButton(b, true);
+      ran = ran && Frame();
+      app_.PushPadButton(b, false);
+    }
+    ran = ran && Frame();
   } else if (v == "screenshot") {
     std::string path;
     OutputPath(s, path);

@@ -24,14 +24,18 @@ SolverBoard Deal(int kinds, int empties, unsigned seed) {
 void BM_SolveRandomDeal(benchmark::State& state) {
   int kinds = static_cast<int>(state.range(0));
   unsigned seed = 1;
-  size_t expanded = 0, solved = 0, runs = 0;
+  size_t expanded = 0, stored = 0, bytes = 0, solved = 0, runs = 0;
   for (auto _ : state) {
     auto r = Solve(Deal(kinds, 2, seed++));
     expanded += r.statesExpanded;
+    stored += r.statesStored;
+    bytes += r.bytesUsed;
     solved += r.status == SolveResult::Status::Solved;
     ++runs;
   }
   state.counters["states"] = benchmark::Counter(static_cast<double>(expanded) / static_cast<double>(runs));
+  state.counters["stored"] = benchmark::Counter(static_cast<double>(stored) / static_cast<double>(runs));
+  state.counters["bytes"] = benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(runs));
   state.counters["solved%"] = 100.0 * static_cast<double>(solved) / static_cast<double>(runs);
 }
 BENCHMARK(BM_SolveRandomDeal)->Arg(3)->Arg(5)->Arg(7)->Arg(9)->Unit(benchmark::kMillisecond);
@@ -54,15 +58,20 @@ void BM_SolveShippedSet(benchmark::State& state) {
     boards.push_back(SolverBoard::FromBlocks(j["tubes"].get<std::vector<std::vector<int>>>(), 4));
   }
   double slowest = 0;
+  size_t mostBytes = 0;
   for (auto _ : state) {
     for (const auto& b : boards) {
       auto t0 = std::chrono::steady_clock::now();
-      benchmark::DoNotOptimize(Solve(b));
-      slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      auto r = Solve(b);
+      benchmark::DoNotOptimize(r);
+      slowest =
+          std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      mostBytes = std::max(mostBytes, r.bytesUsed);
     }
   }
   state.counters["levels"] = static_cast<double>(boards.size());
   state.counters["slowest_ms"] = slowest;
+  state.counters["most_bytes"] = static_cast<double>(mostBytes);
 }
 BENCHMARK(BM_SolveShippedSet)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace

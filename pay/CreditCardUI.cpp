@@ -10,6 +10,7 @@
 #include "engine/tween/TweenHelpers.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/FocusChain.h"
 #include "engine/ui/Text.h"
 #include "net/DebugLog.h"
 #include "net/HelperFuncs.h"
@@ -84,6 +85,21 @@ void CreditCardUI::_Awake() {
   card_ = At<Korvane::Managers::UIDialog>(self, "No_Main");
 
   Engine::Ref<CreditCardUI> me(this);
+  // Tab goes down the form in the order the fields are filled in; Return on the last field, or
+  // on any once all six pass, confirms as the pay button does.
+  auto& chain = gameObject().AddComponent<Engine::FocusChain>();
+  for (NoticeInputField* f : Fields())
+    if (f && f->inputField) chain.members.emplace_back(&f->inputField->gameObject());
+  if (auto* b = btn_confirm.get()) chain.members.emplace_back(&b->gameObject());
+  chain.canSubmit = [me] {
+    auto* p = me.get();
+    if (!p) return false;
+    p->CheckFields();
+    return p->checkCount == 6;
+  };
+  chain.onSubmit = [me] {
+    if (auto* p = me.get()) p->OnConfirm();
+  };
   auto wire = [&](Engine::Button* b, void (CreditCardUI::*fn)()) {
     if (b)
       b->onClick.AddListener([me, fn] {

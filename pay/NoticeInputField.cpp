@@ -211,6 +211,14 @@ NoticeInputField::FieldEdit NoticeInputField::FormatCreditDate(const std::string
       if (text[2] != '/') out = text.substr(0, 2) + "/" + text.substr(2);
       outCaret = static_cast<int>(out.size());
       break;
+    case 4:
+      // The "/" it put in, typed once more by a player who types the date as printed: that
+      // "/" is taken as the one already there.
+      if (lastLength == 3 && text[2] == '/' && text[3] == '/') {
+        out = text.substr(0, 3);
+        outCaret = 3;
+      }
+      break;
     default:
       break;
   }

@@ -102,7 +102,8 @@ class NoticeInputField : public BaseCell {
   static char FilterChar(NIFType mode, const std::string& text, char ch);
   // Groups of four digits, each complete group followed by a space; deletions are left alone.
   static FieldEdit FormatCardNumber(const std::string& text, int caret, int lastLength);
-  // Month first: "5" becomes "05/", "12" becomes "12/", "13" becomes "1", "123" becomes "12/3".
+  // Month first: "5" becomes "05/", "12" becomes "12/", "13" becomes "1", "123" becomes "12/3",
+  // and a "/" typed right after the one it put in is taken as that one ("03/" stays "03/").
   static FieldEdit FormatCreditDate(const std::string& text, int caret, int lastLength);
   // The e-mail rule on lower-cased text: name@label.tld with a tld of 2 or 3 letters and an
   // optional .cc of 2 letters. Linear in the text, whatever it holds.

@@ -1,7 +1,5 @@
 #include "pay/WebViewCanvas.h"
 
-#include "pay/PurchaseJournal.h"
-
 #include <numeric>
 
 #include "engine/Application.h"
@@ -15,6 +13,7 @@
 #include "net/ChargeWebviewCommitResponse.h"
 #include "net/HelperFuncs.h"
 #include "pay/FunctionDefine.h"
+#include "pay/PurchaseJournal.h"
 #include "pay/QueryOrderRequest.h"
 #include "pay/QueryOrderResponse.h"
 #include "pay/QueryOrderState.h"
@@ -81,6 +80,7 @@ void WebViewCanvas::_Awake() {
     Engine::Transform& device = m->transform();
     webRect = Below<Engine::RectTransform>(device, "WebRect");
     noticeText = Below<Engine::Text>(device, "WebRect/Text");
+    loadingSpinner = ObjectBelow(device, "WebRect/Spinner");
     devpWebRect = Below<Engine::RectTransform>(device, "DevpWebRect");
     urlInput = Below<Engine::InputField>(device, "Toolbar/InputField");
     descScrollView = ObjectBelow(device, "Toolbar/DescScrollView");
@@ -88,6 +88,8 @@ void WebViewCanvas::_Awake() {
     goButton = Below<Engine::Button>(device, "Toolbar/Go");
     backButton = Below<Engine::Button>(device, "Toolbar/Back");
     closeButton = Below<Engine::Button>(device, "Toolbar/Close");
+    backArrowButton = Below<Engine::Button>(device, "Toolbar/BackArrow");
+    titleText = Below<Engine::Text>(device, "Toolbar/Title");
   }
   editor = ObjectBelow(root, "Editor");
   if (auto* e = editor.get()) {
@@ -115,6 +117,9 @@ void WebViewCanvas::_Awake() {
   OnClick(closeButton, [self] {
     if (self) self->OnClose(true);
   });
+  OnClick(backArrowButton, [self] {
+    if (self) self->OnBackArrow();
+  });
   OnClick(editorCloseButton, [self] {
     if (self) self->OnClose(true);
   });
@@ -134,8 +139,27 @@ void WebViewCanvas::_Awake() {
 }
 
 void WebViewCanvas::Update() {
-  if (auto view = webView) view->Poll();
+  if (auto view = webView) {
+    view->Poll();
+    // The page area moves when the window takes another shape; the view goes with it.
+    Platform::WebViewRect frame = WebViewFrame();
+    if (webView == view && frame.width > 0 && !(frame == viewFrame_)) {
+      viewFrame_ = frame;
+      view->SetFrame(frame);
+      Debug::Log("WebViewCanvas: the page area is now {0},{1} {2}x{3}", frame.x, frame.y, frame.width, frame.height);
+    }
+  }
   if (timer_.IsNextTime()) CheckEndUrl();
+}
+
+bool WebViewCanvas::IsLoading() const {
+  auto* s = loadingSpinner.get();
+  return s && s->activeSelf();
+}
+
+void WebViewCanvas::ShowPageAreaState(const std::string& line, bool loading) {
+  if (auto* t = noticeText.get()) t->text = line;
+  SetActive(loadingSpinner, loading);
 }
 
 void WebViewCanvas::CheckEndUrl() {
@@ -195,7 +219,9 @@ void WebViewCanvas::Show(const Commodity& c, const WebViewParams& params) {
   }
   SetActive(editor, false);
   SetActive(mobilePlatform, true);
-  if (auto* t = noticeText.get()) t->text = "Opening the checkout...";
+  if (auto* t = titleText.get()) t->text = TitleFor(webViewParams.deposite_type);
+  pagePainted_ = false;
+  ShowPageAreaState(OpeningLine, true);
   if (AutoCreateWebView()) {
     webView->Load(webViewParams.url);
   } else {
@@ -208,7 +234,7 @@ void WebViewCanvas::OpenInBrowser() {
   isBrowserMode = true;
   leftForBrowser_ = false;
   Describe("Opened in the browser", webViewParams.url);
-  if (auto* t = noticeText.get()) t->text = "Finish the payment in your browser, then come back to the game.";
+  ShowPageAreaState("Finish the payment in your browser, then come back to the game.", false);
   if (!Engine::Application::OpenURL(webViewParams.url)) {
     // Nowhere to pay: the player can only close, which asks the server about the order.
     Debug::LogError("WebViewCanvas: the browser could not be opened for the checkout page");
@@ -266,11 +292,21 @@ bool WebViewCanvas::AutoCreateWebView() {
   viewEvents_.push_back(view->OnPageFinished.Subscribe([self, mine](int status, const std::string& url) {
     if (mine()) self->OnPageFinished(status, url);
   }));
+  viewEvents_.push_back(view->OnPagePainted.Subscribe([self, mine](const std::string&) {
+    if (mine()) self->OnPagePainted();
+  }));
+  viewEvents_.push_back(view->OnPageErrorReceived.Subscribe([](int code, const std::string& message) {
+    Debug::LogWarning("WebViewCanvas: page error {0}: {1}", code, message);
+  }));
+  viewEvents_.push_back(view->OnPageLoadFailed.Subscribe([self, mine](int, const std::string&) {
+    if (mine()) self->OnPageLoadFailed();
+  }));
   // The player closed the view (or it went away): the panel closes, which confirms the order.
   view->OnShouldClose = [self, mine] {
     if (mine()) self->OnClose(false);
     return true;
   };
+  viewFrame_ = options.frame;
   view->SetShowSpinnerWhileLoading(true);
   view->SetBackgroundColor(1, 1, 1, 1);
   if (!listening_) StartCoroutine(KeepListening());
@@ -310,6 +346,21 @@ void WebViewCanvas::OnPageFinished(int status, const std::string& url) {
   InjectFor(url);
 }
 
+// From now on the page covers the page area; the panel's loading state under it goes.
+void WebViewCanvas::OnPagePainted() {
+  if (pagePainted_) return;
+  pagePainted_ = true;
+  ShowPageAreaState("", false);
+}
+
+// A page that could not be shown leaves the player a clear line instead of a spinner for ever;
+// closing confirms the order as always. Once a page has shown, a later failed load leaves it.
+void WebViewCanvas::OnPageLoadFailed() {
+  if (pagePainted_ || buyStatus != 0) return;
+  if (auto view = webView) view->Hide();
+  ShowPageAreaState(FailedLine, false);
+}
+
 // The script defines `all`, which is run a second later so the page can settle first.
 void WebViewCanvas::InjectFor(const std::string& url) {
   const NetWork::JavaScript* js = webViewParams.ScriptFor(url);
@@ -334,6 +385,23 @@ void WebViewCanvas::InjectFor(const std::string& url) {
         });
     });
   });
+}
+
+std::string WebViewCanvas::TitleFor(const std::string& depositeType) {
+  if (depositeType == "paypal") return "Pay with PayPal";
+  if (depositeType == "cash_app") return "Pay with Cash App";
+  if (depositeType == "credit_card") return "Verify your card";
+  return "Checkout";
+}
+
+// Like a phone's back key in a browser: a page back while there is one, else out of the
+// checkout (which confirms the order, as Close does).
+void WebViewCanvas::OnBackArrow() {
+  if (webView && webView->CanGoBack()) {
+    webView->GoBack();
+    return;
+  }
+  OnClose(true);
 }
 
 std::string WebViewCanvas::UrlKind(const std::string& url) {
@@ -378,8 +446,8 @@ void WebViewCanvas::ConfirmPayCenter(const std::string& order_no, int pay_status
   int checkout = checkout_;
   Commodity paying = commodity;
   std::string depositeType = webViewParams.deposite_type;
-  auto request =
-      std::make_shared<QueryOrderRequest>(order_no, [self, checkout, paying, depositeType, order_no](const std::string& text) {
+  auto request = std::make_shared<QueryOrderRequest>(
+      order_no, [self, checkout, paying, depositeType, order_no](const std::string& text) {
         // A late answer for an earlier checkout still settles its own order, never the current one.
         bool current = self && self->Current(checkout);
         if (current) self->buyStatus = 2;
@@ -483,6 +551,10 @@ void WebViewCanvas::SetDevp() {
   for (Engine::GameObject* o : {field ? &field->gameObject() : nullptr, goButton ? &goButton->gameObject() : nullptr,
                                 backButton ? &backButton->gameObject() : nullptr, descScrollView.get()})
     if (o) o->SetActive(!visible);
+  // The player's header sits where the developer's toolbar does: one or the other shows.
+  for (Engine::GameObject* o :
+       {backArrowButton ? &backArrowButton->gameObject() : nullptr, titleText ? &titleText->gameObject() : nullptr})
+    if (o) o->SetActive(visible);
 }
 
 }  // namespace NetWorkPayC

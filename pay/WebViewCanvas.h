@@ -69,12 +69,17 @@ class WebViewCanvas : public Korvane::Utils::InstanceMonoBase<WebViewCanvas> {
   // Layout, found below the panel when it wakes.
   Engine::Ref<Engine::GameObject> mobilePlatform;
   Engine::Ref<Engine::RectTransform> webRect;
-  Engine::Ref<Engine::Text> noticeText;  // what the page area says while no page covers it
+  Engine::Ref<Engine::Text> noticeText;            // what the page area says while no page covers it
+  Engine::Ref<Engine::GameObject> loadingSpinner;  // turns in the page area until the page has painted
   Engine::Ref<Engine::RectTransform> devpWebRect;
   Engine::Ref<Engine::InputField> urlInput;
   Engine::Ref<Engine::Text> descText;
   Engine::Ref<Engine::GameObject> descScrollView;
   Engine::Ref<Engine::Button> goButton, backButton, closeButton;
+  // The player's header: a back arrow (a page back, or out of the checkout from its first page)
+  // and a title naming the way of paying.
+  Engine::Ref<Engine::Button> backArrowButton;
+  Engine::Ref<Engine::Text> titleText;
   Engine::Ref<Engine::GameObject> editor;
   Engine::Ref<Engine::InputField> orderIdInput, endUrlInput, urlParamsInput, jsInput;
   Engine::Ref<Engine::Button> commitButton, editorCloseButton, copyButton;
@@ -93,7 +98,15 @@ class WebViewCanvas : public Korvane::Utils::InstanceMonoBase<WebViewCanvas> {
   // The once-a-second look at the address.
   void CheckEndUrl();
   static std::string UrlKind(const std::string& url);
+  // The header's title for a deposit type.
+  static std::string TitleFor(const std::string& depositeType);
+  void OnBackArrow();
   bool IsShown() const;
+  // Whether the page area still shows the panel's own loading state.
+  bool IsLoading() const;
+
+  static constexpr const char* OpeningLine = "Opening the checkout...";
+  static constexpr const char* FailedLine = "The checkout page could not be opened.\nClose it and try again.";
 
  private:
   void ShowPanel();
@@ -103,6 +116,11 @@ class WebViewCanvas : public Korvane::Utils::InstanceMonoBase<WebViewCanvas> {
   void OpenInBrowser();
   void OnPageStarted(const std::string& url);
   void OnPageFinished(int status, const std::string& url);
+  void OnPagePainted();
+  void OnPageLoadFailed();
+  // The page area's own state while no page shows there: a turning spinner with a line, or
+  // just a line (an error, the browser's hint), or nothing once the page covers it.
+  void ShowPageAreaState(const std::string& line, bool loading);
   void InjectFor(const std::string& url);
   void Describe(const std::string& what, const std::string& url);
   void ReportTimings();
@@ -120,6 +138,8 @@ class WebViewCanvas : public Korvane::Utils::InstanceMonoBase<WebViewCanvas> {
   int checkout_ = 0;
   bool leftForBrowser_ = false;
   bool listening_ = false;
+  bool pagePainted_ = false;
+  Platform::WebViewRect viewFrame_;  // where the view was last put
 };
 
 }  // namespace NetWorkPayC

@@ -18,7 +18,7 @@ if [ "${1:-}" = "--tests" ]; then
     ccache
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth xdotool
+    xvfb xauth xdotool evilwm
     dpkg-dev file desktop-file-utils appstream
   )
 fi

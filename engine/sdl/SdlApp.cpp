@@ -35,7 +35,15 @@ SdlApp::~SdlApp() {
   text_.reset();
   device_.reset();
   audio_.reset();
-  if (pad_) SDL_GameControllerClose(pad_);
+  for (SDL_GameController* c : pads_) SDL_GameControllerClose(c);
+  pads_.clear();
+  pad_ = nullptr;
+  if (virtualPad_) {
+    SDL_JoystickID id = SDL_JoystickInstanceID(virtualPad_);
+    SDL_JoystickClose(virtualPad_);
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+      if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+  }
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   if (sdlInit_) {
@@ -84,10 +92,9 @@ bool SdlApp::Init(const SdlAppConfig& config, std::string& error) {
     return false;
   }
   sdlInit_ = true;
-  // Controllers only matter with a player at the window (rumble); headless runs skip them.
-  if (!config.headless && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
-    for (int i = 0; i < SDL_NumJoysticks() && !pad_; ++i)
-      if (SDL_IsGameController(i)) pad_ = SDL_GameControllerOpen(i);
+  // A player at the window may play with a pad; headless runs take one only when a script
+  // attaches its virtual pad. The pads already plugged in announce themselves as added.
+  if (!config.headless) InitControllers();
   if (TTF_Init() != 0) {
     error = std::string("TTF_Init: ") + TTF_GetError();
     return false;
@@ -130,6 +137,53 @@ bool SdlApp::Init(const SdlAppConfig& config, std::string& error) {
   }
   lastTick_ = SDL_GetPerformanceCounter();
   return true;
+}
+
+bool SdlApp::InitControllers() {
+  if (controllersInit_) return true;
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
+  controllersInit_ = true;
+  return true;
+}
+
+void SdlApp::OpenController(int deviceIndex) {
+  SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+  for (SDL_GameController* c : pads_)
+    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) == id) return;
+  SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+  if (!c) return;
+  pads_.push_back(c);
+  if (!pad_) pad_ = c;
+}
+
+void SdlApp::CloseController(SDL_JoystickID id) {
+  for (auto it = pads_.begin(); it != pads_.end(); ++it) {
+    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) != id) continue;
+    if (pad_ == *it) pad_ = nullptr;
+    SDL_GameControllerClose(*it);
+    pads_.erase(it);
+    break;
+  }
+  if (!pad_ && !pads_.empty()) pad_ = pads_.front();
+}
+
+void SdlApp::FeedStick(Uint8 axis, Sint16 value) {
+  if (!world_ || (axis != SDL_CONTROLLER_AXIS_LEFTX && axis != SDL_CONTROLLER_AXIS_LEFTY)) return;
+  constexpr int kPress = 16000, kRelease = 8000;  // of 32767: a clear push, and back near the centre
+  bool horizontal = axis == SDL_CONTROLLER_AXIS_LEFTX;
+  int& held = horizontal ? stickX_ : stickY_;
+  int now = held;
+  if (value >= kPress) now = 1;
+  else if (value <= -kPress) now = -1;
+  else if (value > -kRelease && value < kRelease) now = 0;
+  if (now == held) return;
+  // SDL's y grows downwards.
+  PadButton minus = horizontal ? PadButton::DpadLeft : PadButton::DpadUp;
+  PadButton plus = horizontal ? PadButton::DpadRight : PadButton::DpadDown;
+  InputState& in = world_->input();
+  if (held != 0) in.FeedPadButton(held < 0 ? minus : plus, false);
+  if (now != 0) in.FeedPadButton(now < 0 ? minus : plus, true);
+  held = now;
 }
 
 void SdlApp::SyncScreenSize() {
@@ -201,9 +255,10 @@ bool SdlApp::PumpEvents() {
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
+        // Each press and release at its own place: several can come in one frame.
         int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
         in.FeedMousePosition(toScreen(e.button.x, e.button.y));
-        in.FeedMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
+        in.FeedMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN, e.button.which == SDL_TOUCH_MOUSEID);
         break;
       }
       case SDL_KEYDOWN:
@@ -248,7 +303,18 @@ bool SdlApp::PumpEvents() {
         world_->SendApplicationPause(false);
         break;
       case SDL_CONTROLLERDEVICEADDED:
-        if (!pad_) pad_ = SDL_GameControllerOpen(e.cdevice.which);
+        OpenController(e.cdevice.which);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        CloseController(e.cdevice.which);
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        in.FeedPadButton(PadButtonFromSdl(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
+        if (SDL_GameController* c = SDL_GameControllerFromInstanceID(e.cbutton.which)) pad_ = c;
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        FeedStick(e.caxis.axis, e.caxis.value);
         break;
       default:
         break;
@@ -379,6 +445,56 @@ void SdlApp::PushText(const std::string& utf8) {
     SDL_PushEvent(&e);
     at += n;
   }
+}
+
+bool SdlApp::AttachVirtualPad(std::string& error) {
+  if (virtualPad_) return true;
+  // A scripted pad plays whether or not the window has the focus (headless, it never has).
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  if (!InitControllers()) {
+    error = std::string("SDL game controllers: ") + SDL_GetError();
+    return false;
+  }
+  SDL_VirtualJoystickDesc desc;
+  SDL_zero(desc);
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  // A controller-type virtual joystick gets SDL's standard mapping: button i is controller button i.
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.name = "Korvane virtual pad";
+  desc.userdata = this;
+  desc.Rumble = &SdlApp::OnVirtualRumble;
+  int index = SDL_JoystickAttachVirtualEx(&desc);
+  if (index < 0) {
+    error = std::string("SDL virtual pad: ") + SDL_GetError();
+    return false;
+  }
+  virtualPad_ = SDL_JoystickOpen(index);
+  if (!virtualPad_) {
+    error = std::string("SDL virtual pad: ") + SDL_GetError();
+    SDL_JoystickDetachVirtual(index);
+    return false;
+  }
+  return true;
+}
+
+int SDLCALL SdlApp::OnVirtualRumble(void* self, Uint16 low, Uint16 high) {
+  if (low || high) ++static_cast<SdlApp*>(self)->virtualRumbles_;
+  return 0;
+}
+
+void SdlApp::PushPadButton(PadButton button, bool down) {
+  SDL_GameControllerButton b = SdlFromPadButton(button);
+  if (!virtualPad_ || b == SDL_CONTROLLER_BUTTON_INVALID) return;
+  SDL_JoystickSetVirtualButton(virtualPad_, b, down ? SDL_PRESSED : SDL_RELEASED);
+}
+
+void SdlApp::PushPadStick(float x, float y) {
+  if (!virtualPad_) return;
+  auto axis = [](float v) { return static_cast<Sint16>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767)); };
+  SDL_JoystickSetVirtualAxis(virtualPad_, SDL_CONTROLLER_AXIS_LEFTX, axis(x));
+  SDL_JoystickSetVirtualAxis(virtualPad_, SDL_CONTROLLER_AXIS_LEFTY, axis(-y));
 }
 
 void SdlApp::Rumble(float strength, int milliseconds) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Input.h"
 #include "engine/Math.h"
@@ -59,6 +60,19 @@ class SdlApp {
   void PushText(const std::string& utf8);
   // Mouse-wheel notches (positive: away from the player, scrolling up) with the pointer there.
   void PushWheel(Vector2 screen, float notches);
+  // A game controller that exists only in SDL (a virtual joystick with SDL's controller mapping),
+  // for scripted runs and tests: its buttons and stick go through SDL's controller events like a
+  // real pad's. False with `error` set when SDL cannot make one. Attached once; later calls do
+  // nothing.
+  bool AttachVirtualPad(std::string& error);
+  bool hasVirtualPad() const { return virtualPad_ != nullptr; }
+  // Presses or releases a button of the virtual pad; the next PumpEvents delivers it.
+  void PushPadButton(PadButton button, bool down);
+  // Puts the virtual pad's left stick at (x, y), each -1..1 (y > 0: pushed up).
+  void PushPadStick(float x, float y);
+  // How often something asked the virtual pad to rumble (a rumble of strength 0 ends one and
+  // is not counted).
+  int virtualPadRumbles() const { return virtualRumbles_; }
   // Window coordinates (top-left origin, window units) of a screen point, and back.
   Vector2 ScreenToWindow(Vector2 screen) const;
   Vector2 WindowToScreen(float x, float y) const;
@@ -71,6 +85,7 @@ class SdlApp {
 
   // Writes the frame as presented: the world as it stands and the panels of the last GUI pass.
   bool SaveScreenshot(const std::string& path);
+  // Rumbles the controller last used (or last connected), if any.
   void Rumble(float strength, int milliseconds);
 
   FrameRenderer& frameRenderer() { return frame_; }
@@ -83,10 +98,22 @@ class SdlApp {
  private:
   void SyncScreenSize();
   void UpdateTextInput();
+  bool InitControllers();
+  void OpenController(int deviceIndex);
+  void CloseController(SDL_JoystickID id);
+  // The left stick acts as a d-pad: one press when it is pushed past the middle, the release
+  // when it comes back near the centre.
+  void FeedStick(Uint8 axis, Sint16 value);
+  static int SDLCALL OnVirtualRumble(void* self, Uint16 low, Uint16 high);
   SdlAppConfig config_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_GameController* pad_ = nullptr;
+  std::vector<SDL_GameController*> pads_;
+  SDL_GameController* pad_ = nullptr;  // the one rumbles go to
+  bool controllersInit_ = false;
+  SDL_Joystick* virtualPad_ = nullptr;
+  int virtualRumbles_ = 0;
+  int stickX_ = 0, stickY_ = 0;  // -1, 0 or 1: the d-pad direction the stick holds
   std::unique_ptr<SdlRenderDevice> device_;
   std::unique_ptr<SdlTextRasterizer> text_;
   std::unique_ptr<SdlAudioDevice> audio_;

@@ -24,8 +24,36 @@ Key KeyFromSdl(SDL_Keycode k) {
     case SDLK_RSHIFT: return Key::RightShift;
     case SDLK_LCTRL: return Key::LeftControl;
     case SDLK_RCTRL: return Key::RightControl;
+    case SDLK_AC_BACK: return Key::AcBack;
     default: return Key::None;
   }
+}
+
+PadButton PadButtonFromSdl(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return PadButton::A;
+    case SDL_CONTROLLER_BUTTON_B: return PadButton::B;
+    case SDL_CONTROLLER_BUTTON_X: return PadButton::X;
+    case SDL_CONTROLLER_BUTTON_Y: return PadButton::Y;
+    case SDL_CONTROLLER_BUTTON_BACK: return PadButton::Back;
+    case SDL_CONTROLLER_BUTTON_GUIDE: return PadButton::Guide;
+    case SDL_CONTROLLER_BUTTON_START: return PadButton::Start;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return PadButton::LeftStick;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return PadButton::RightStick;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return PadButton::LeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return PadButton::RightShoulder;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::DpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::DpadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::DpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::DpadRight;
+    default: return PadButton::None;
+  }
+}
+
+SDL_GameControllerButton SdlFromPadButton(PadButton b) {
+  for (int i = 0; i < SDL_CONTROLLER_BUTTON_MAX; ++i)
+    if (PadButtonFromSdl(static_cast<Uint8>(i)) == b) return static_cast<SDL_GameControllerButton>(i);
+  return SDL_CONTROLLER_BUTTON_INVALID;
 }
 
 SDL_Keycode SdlFromKey(Key k) {
@@ -50,6 +78,7 @@ SDL_Keycode SdlFromKey(Key k) {
     case Key::RightShift: return SDLK_RSHIFT;
     case Key::LeftControl: return SDLK_LCTRL;
     case Key::RightControl: return SDLK_RCTRL;
+    case Key::AcBack: return SDLK_AC_BACK;
     default: return SDLK_UNKNOWN;
   }
 }

@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
 
 namespace Engine {
 
@@ -33,9 +34,18 @@ void Button::Update() {
 
 void Button::OnPointerDown(const PointerEventData&) { pressed_ = IsInteractable(); }
 
-void Button::OnPointerClick(const PointerEventData&) {
+void Button::OnPointerClick(const PointerEventData&) { Press(); }
+
+void Button::Press() {
   if (!IsInteractable() || !isActiveAndEnabled()) return;
   onClick.Invoke();
 }
+
+Rect Button::FocusRect() const {
+  auto* rt = dynamic_cast<const RectTransform*>(&transform());
+  return rt ? rt->ScreenRect() : Rect{};
+}
+
+void Button::OnSubmit() { Press(); }
 
 }  // namespace Engine

@@ -1,11 +1,15 @@
 #pragma once
 // A tappable control: raises onClick when a press is released over it while it is
 // interactable (its own flag and every canvas group above). Tints its target graphic by state.
+// The keyboard and a pad press it too, when it has the focus (Return, Space, a pad's A); a
+// button that answers the back key is pressed by Escape, a phone's back button or a pad's B
+// while it is the top-most such button the pointer could reach.
 
 #include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerHandler.h"
+#include "engine/ui/Selectable.h"
 
 namespace Engine {
 
@@ -17,9 +21,11 @@ struct ColorBlock {
   float fadeDuration = 0.1f;  // unscaled seconds
 };
 
-class Button : public Component, public PointerHandler {
+class Button : public Component, public PointerHandler, public Selectable {
  public:
   bool interactable = true;
+  // The back key presses it (a panel's close button, a screen's way back).
+  bool answersBack = false;
   Ref<Graphic> targetGraphic;  // taken from the button's own object when not set
   ColorBlock colors;
   Event<> onClick;
@@ -37,6 +43,11 @@ class Button : public Component, public PointerHandler {
   void OnPointerDown(const PointerEventData&) override;
   void OnPointerUp(const PointerEventData&) override { pressed_ = false; }
   void OnPointerClick(const PointerEventData&) override;
+  bool IsSelectable() const override { return IsInteractable() && isActiveAndEnabled(); }
+  Rect FocusRect() const override;
+  void OnSubmit() override;
+  // As a click: onClick when interactable.
+  void Press();
 
  private:
   bool pressed_ = false;

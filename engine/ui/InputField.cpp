@@ -109,6 +109,7 @@ void InputField::ActivateInputField() {
   if (!IsInteractable()) return;
   if (!focused_) {
     focused_ = true;
+    world().input().SetTextFocus(true);
     caret_ = anchor_ = length();
     blink_ = 0;
     focusFrame_ = Time::frameCount();
@@ -121,6 +122,7 @@ void InputField::ActivateInputField() {
 void InputField::DeactivateInputField() {
   if (!focused_) return;
   focused_ = false;
+  world().input().SetTextFocus(false);
   repeatKey_ = Key::None;
   anchor_ = caret_;
   if (auto* es = EventSystem::current(); es && es->selectedGameObject() == &gameObject())
@@ -189,17 +191,22 @@ void InputField::Commit(bool notify) {
 
 void InputField::ProcessTyped(const std::string& utf8) {
   if (readOnly) return;
-  std::string before = text_;
+  Ref<InputField> alive(this);
   for (char32_t ch : Decode(utf8)) {
     int selected = std::abs(caret_ - anchor_);
     if (characterLimit > 0 && length() - selected >= characterLimit) break;
     int pos = std::min(anchor_, caret_);
     if (!Accept(ch, pos)) continue;
     ReplaceSelection(std::u32string(1, ch));
-    text_ = Encode(chars_);  // the next character's filter sees this one
+    std::string before = text_;
+    text_ = Encode(chars_);
+    RefreshView();
+    // A keystroke is a change of its own: a formatter listening here sees each one, and the
+    // next character lands in the text it left.
+    if (text_ != before) onValueChanged.Invoke(text_);
+    if (!alive || readOnly) return;
   }
   RefreshView();
-  if (text_ != before) onValueChanged.Invoke(text_);
 }
 
 void InputField::ProcessKey(Key key, bool shift, bool ctrl) {
@@ -211,13 +218,17 @@ void InputField::ProcessKey(Key key, bool shift, bool ctrl) {
   };
   switch (key) {
     case Key::LeftArrow:
-      if (!shift && hasSelection())
+      if (ctrl)
+        move(WordStartBefore(caret_));
+      else if (!shift && hasSelection())
         move(std::min(anchor_, caret_));
       else
         move(caret_ - 1);
       break;
     case Key::RightArrow:
-      if (!shift && hasSelection())
+      if (ctrl)
+        move(WordEndAfter(caret_));
+      else if (!shift && hasSelection())
         move(std::max(anchor_, caret_));
       else
         move(caret_ + 1);
@@ -248,12 +259,13 @@ void InputField::ProcessKey(Key key, bool shift, bool ctrl) {
     case Key::Delete:
       if (readOnly) break;
       if (!hasSelection()) {
+        // With Ctrl a whole word goes, as in a desktop text field.
         if (key == Key::Backspace) {
           if (caret_ == 0) break;
-          anchor_ = caret_ - 1;
+          anchor_ = ctrl ? WordStartBefore(caret_) : caret_ - 1;
         } else {
           if (caret_ >= n) break;
-          anchor_ = caret_ + 1;
+          anchor_ = ctrl ? WordEndAfter(caret_) : caret_ + 1;
         }
       }
       ReplaceSelection({});
@@ -269,6 +281,22 @@ void InputField::ProcessKey(Key key, bool shift, bool ctrl) {
     default:
       break;
   }
+}
+
+int InputField::WordStartBefore(int pos) const {
+  auto space = [this](int i) { return chars_[static_cast<size_t>(i)] == U' '; };
+  int i = std::clamp(pos, 0, length());
+  while (i > 0 && space(i - 1)) --i;
+  while (i > 0 && !space(i - 1)) --i;
+  return i;
+}
+
+int InputField::WordEndAfter(int pos) const {
+  auto space = [this](int i) { return chars_[static_cast<size_t>(i)] == U' '; };
+  int n = length(), i = std::clamp(pos, 0, n);
+  while (i < n && space(i)) ++i;
+  while (i < n && !space(i)) ++i;
+  return i;
 }
 
 std::string InputField::SelectedText() const {
@@ -298,6 +326,44 @@ int InputField::CaretIndexAt(Vector2 screen) const {
   return best;
 }
 
+Rect InputField::FocusRect() const {
+  auto* rt = dynamic_cast<const RectTransform*>(&transform());
+  return rt ? rt->ScreenRect() : Rect{};
+}
+
+bool InputField::IsEditingKey(Key key, bool ctrl) {
+  switch (key) {
+    case Key::Backspace:
+    case Key::Delete:
+    case Key::LeftArrow:
+    case Key::RightArrow:
+    case Key::Home:
+    case Key::End:
+    case Key::Return:
+    case Key::Escape:
+      return true;
+    case Key::A:
+    case Key::C:
+    case Key::X:
+    case Key::V:
+      return ctrl;
+    default:
+      return false;
+  }
+}
+
+bool InputField::OnKeyDown(Key key, bool shift, bool ctrl) {
+  if (!focused_ || !IsEditingKey(key, ctrl)) return false;
+  ProcessKey(key, shift, ctrl);
+  bool repeats = key == Key::Backspace || key == Key::Delete || key == Key::LeftArrow || key == Key::RightArrow;
+  if (repeats && focused_) {
+    repeatKey_ = key;
+    repeatLeft_ = repeatDelay;
+    repeatArmedFrame_ = Time::frameCount();
+  }
+  return true;
+}
+
 void InputField::OnPointerDown(const PointerEventData& e) {
   // The event system has focused the field by now (unless it cannot take focus).
   if (!focused_) return;
@@ -325,7 +391,8 @@ void InputField::OnDrag(const PointerEventData& e) {
 }
 
 void InputField::Repeat(const InputState& in, bool shift, bool ctrl) {
-  if (repeatKey_ == Key::None) return;
+  // The press itself was this frame: the delay starts counting with the next one.
+  if (repeatKey_ == Key::None || repeatArmedFrame_ == Time::frameCount()) return;
   if (!in.GetKey(repeatKey_)) {
     repeatKey_ = Key::None;
     return;
@@ -345,20 +412,22 @@ void InputField::Awake() {
   RefreshView();
 }
 
+void InputField::OnDestroy() {
+  if (focused_) world().input().SetTextFocus(false);
+}
+
 void InputField::Update() {
   if (focused_ && !IsInteractable()) DeactivateInputField();
   if (!focused_) return;
   const InputState& in = world().input();
-  if (!in.inputString().empty()) ProcessTyped(in.inputString());
-  bool shift = in.GetKey(Key::LeftShift) || in.GetKey(Key::RightShift);
-  bool ctrl = in.GetKey(Key::LeftControl) || in.GetKey(Key::RightControl);
-  Repeat(in, shift, ctrl);
-  for (Key k : {Key::Backspace, Key::Delete, Key::LeftArrow, Key::RightArrow, Key::Home, Key::End, Key::A, Key::C,
-                Key::X, Key::V, Key::Return, Key::Escape}) {
-    if (!focused_ || !in.GetKeyDown(k)) continue;
-    ProcessKey(k, shift, ctrl);
-    bool repeats = k == Key::Backspace || k == Key::Delete || k == Key::LeftArrow || k == Key::RightArrow;
-    if (repeats) repeatKey_ = k, repeatLeft_ = repeatDelay;
+  Repeat(in, in.shiftHeld(), in.ctrlHeld());
+  if (!EventSystem::current()) {
+    // No event system to hand out the keys: take this frame's text and keys in their order.
+    for (const InputEvent& e : in.events()) {
+      if (!focused_) break;
+      if (e.kind == InputEvent::Kind::Text) ProcessTyped(e.text);
+      else if (e.kind == InputEvent::Kind::KeyDown) OnKeyDown(e.key, e.shift, e.ctrl);
+    }
   }
   blink_ += Time::unscaledDeltaTime();
   RefreshView();

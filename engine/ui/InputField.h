@@ -7,6 +7,9 @@
 // the held state, so the backend feeds only the first press of a key. Ctrl+C, Ctrl+X and Ctrl+V
 // copy, cut and paste through the clipboard; a paste is typed, so it passes the same filters.
 // A tap on a focused field puts the caret under the pointer, and a drag from there selects.
+// Every typed character is a change of its own (onValueChanged runs once per keystroke), however
+// many arrive in one frame. The event system hands the field its keys and text in the order
+// they came; a field in a world without one reads them itself.
 
 #include <functional>
 #include <string>
@@ -15,13 +18,14 @@
 #include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/ui/PointerHandler.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 
 namespace Engine {
 
 class Image;
 
-class InputField : public Component, public PointerHandler {
+class InputField : public Component, public PointerHandler, public Selectable {
  public:
   enum class ContentType { Standard, IntegerNumber, DecimalNumber, Alphanumeric, Pin, Password };
 
@@ -63,11 +67,20 @@ class InputField : public Component, public PointerHandler {
   // What the text component shows: the text, or asterisks for passwords.
   std::string DisplayText() const;
 
-  // Types as if each character had been keyed (filters, limit, selection replacement).
+  // Types as if each character had been keyed (filters, limit, selection replacement), one
+  // change at a time.
   void ProcessTyped(const std::string& utf8);
   // An editing key: Backspace, Delete, arrows, Home, End, Return, Escape; `shift` extends the
-  // selection, `ctrl` with A selects everything, with C copies, X cuts and V pastes.
+  // selection, `ctrl` with A selects everything, with C copies, X cuts and V pastes, and with the
+  // arrows, Backspace and Delete goes or deletes a word at a time.
   void ProcessKey(Key key, bool shift, bool ctrl);
+  // A key that went down while the field has the focus: the edit, and the repeat of the keys
+  // that repeat while held. False when the key is not one of the field's.
+  bool OnKeyDown(Key key, bool shift, bool ctrl);
+  static bool IsEditingKey(Key key, bool ctrl);
+  // The start of the word before `pos` and the end of the word after it (words part at spaces).
+  int WordStartBefore(int pos) const;
+  int WordEndAfter(int pos) const;
   // The selected text ("" without a selection).
   std::string SelectedText() const;
   // The character index nearest to a screen point's x (for the caret under the pointer).
@@ -75,11 +88,14 @@ class InputField : public Component, public PointerHandler {
 
   void Awake() override;
   void Update() override;
+  void OnDestroy() override;
   bool WantsDrag() const override { return focused_; }
   void OnPointerDown(const PointerEventData& e) override;
   void OnPointerClick(const PointerEventData&) override;
   void OnBeginDrag(const PointerEventData& e) override;
   void OnDrag(const PointerEventData& e) override;
+  bool IsSelectable() const override { return IsInteractable() && isActiveAndEnabled(); }
+  Rect FocusRect() const override;
 
  private:
   bool Accept(char32_t& ch, int pos) const;
@@ -97,6 +113,7 @@ class InputField : public Component, public PointerHandler {
   int focusFrame_ = -1;
   Key repeatKey_ = Key::None;
   float repeatLeft_ = 0;
+  int repeatArmedFrame_ = -1;
 };
 
 }  // namespace Engine

@@ -87,6 +87,23 @@ void ScrollRect::SetVerticalNormalizedPosition(float v) {
   content->anchoredPosition.y += hi + (lo - hi) * Mathf::Clamp01(v);
 }
 
+void ScrollRect::ScrollToShow(const RectTransform& child) {
+  RectTransform* v = View();
+  if (!content || !v) return;
+  float cx0, cy0, cx1, cy1, vx0, vy0, vx1, vy1;
+  Bounds(child, cx0, cy0, cx1, cy1);
+  Bounds(*v, vx0, vy0, vx1, vy1);
+  if (vertical) {
+    if (cy1 > vy1) content->anchoredPosition.y -= cy1 - vy1;
+    else if (cy0 < vy0) content->anchoredPosition.y += vy0 - cy0;
+  }
+  if (horizontal) {
+    if (cx0 < vx0) content->anchoredPosition.x += vx0 - cx0;
+    else if (cx1 > vx1) content->anchoredPosition.x -= cx1 - vx1;
+  }
+  Clamp();
+}
+
 void ScrollRect::OnBeginDrag(const PointerEventData&) {}
 
 void ScrollRect::OnDrag(const PointerEventData& e) {

@@ -31,6 +31,9 @@ class ScrollRect : public Component, public PointerHandler {
 
   // Clamps the content into range (after content or viewport sizes change).
   void Clamp();
+  // Scrolls as little as it takes to bring a rectangle of the content wholly into view (the
+  // field the keyboard moved to).
+  void ScrollToShow(const RectTransform& child);
 
  private:
   RectTransform* View() const;

@@ -16,6 +16,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/EventSystem.h"
 #include "game/board/GameLinks.h"
+#include "game/board/TutorialWords.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/LevelManager.h"
 #include "platform/haptics/Haptics.h"
@@ -228,15 +229,19 @@ void BoardManager::Update() {
 }
 
 void BoardManager::HandleTap() {
-  // A press that a button or panel took is theirs, not a tap on the tube behind them.
-  if (!Engine::EventSystem::PressReachesWorld(world())) return;
+  // A press that a button or panel took is theirs, not a tap on the tube behind them; each
+  // other press is a tap where it was made, in the order made.
+  std::vector<Engine::Vector2> presses = Engine::EventSystem::WorldPresses(world());
+  if (presses.empty()) return;
   Engine::Camera* cam = Engine::Camera::main();
   if (!cam) return;
-  Vector3 worldPoint = cam->ScreenToWorldPoint(Engine::Input::mousePosition());
-  auto hit = Engine::Physics2D::Raycast({worldPoint.x, worldPoint.y}, {0, 0});
-  if (!hit.collider) return;
-  Tube* tube = hit.collider->GetComponent<Tube>();
-  if (tube && IndexOf(tube) >= 0) HandleTubeClick(tube);
+  for (Engine::Vector2 at : presses) {
+    Vector3 worldPoint = cam->ScreenToWorldPoint({at.x, at.y, 0});
+    auto hit = Engine::Physics2D::Raycast({worldPoint.x, worldPoint.y}, {0, 0});
+    if (!hit.collider) continue;
+    Tube* tube = hit.collider->GetComponent<Tube>();
+    if (tube && IndexOf(tube) >= 0) HandleTubeClick(tube);
+  }
 }
 
 void BoardManager::SelectAsFirst(Tube& tube) {
@@ -783,7 +788,7 @@ Engine::Routine BoardManager::TutorialRoutine() {
   if (tutorialTargetTube && handObject) {
     Debug::Log("Tutorial: Found target tube {0}, showing hand and first message", tutorialTargetTube->name());
     ShowTutorialHand();
-    ShowTutorialToast("Click To Select The Block", 3);
+    ShowTutorialToast(TutorialWords("Click To Select The Block"), 3);
   } else {
     Debug::LogWarning("Tutorial: Cannot start tutorial - handObject: {0}, tutorialTargetTube: {1}",
                       TF(static_cast<bool>(handObject)), TF(static_cast<bool>(tutorialTargetTube)));
@@ -831,7 +836,7 @@ void BoardManager::OnTutorialTubeSelected(Tube* selectedTube) {
   if (!isTutorialActive || hasSelectedFirstTube) return;
   hasSelectedFirstTube = true;
   HideTutorialHand();
-  ShowTutorialToast("Click To Drop The Block", 3);
+  ShowTutorialToast(TutorialWords("Click To Drop The Block"), 3);
   Debug::Log("Tutorial: First tube selected, showing 'Click To Drop The Block' message");
 }
 

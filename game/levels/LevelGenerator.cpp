@@ -24,10 +24,13 @@ BoardShape ShapeOf(const SolverBoard& board) {
   return s;
 }
 
-bool LevelGenerator::FitsWithAddedTubes(int tubes) {
+bool LevelGenerator::Fits(int tubes) const {
   if (tubes < 1 || tubes > kMaxStartTubes) return false;
-  if (tubes <= 4) return tubes + kMaxAddedTubes <= kMaxRowTubes;
-  return (tubes + kMaxAddedTubes + 1) / 2 <= kMaxRowTubes;
+  auto known = fitsKnown_.find(tubes);
+  if (known != fitsKnown_.end()) return known->second;
+  bool fits = fits_ && fits_(tubes);
+  fitsKnown_.emplace(tubes, fits);
+  return fits;
 }
 
 namespace {
@@ -103,8 +106,8 @@ bool Deal(const LevelPlan& plan, int capacity, std::mt19937& gen, std::vector<st
 }
 
 // The same kinds with a tube more of room, for a board no deal of which could be solved.
-bool Roomier(LevelPlan& plan) {
-  if (plan.tubes < LevelGenerator::kMaxStartTubes && LevelGenerator::FitsWithAddedTubes(plan.tubes + 1)) {
+bool Roomier(LevelPlan& plan, const LevelGenerator& gen) {
+  if (gen.Fits(plan.tubes + 1)) {
     ++plan.tubes;
     return true;
   }
@@ -154,8 +157,7 @@ LevelPlan LevelGenerator::PlanFor(int n) const {
     tubes.emplace_back(3, 1);
   } else {
     for (auto [room, w] : {std::pair{1, hidden ? 0 : s.tightWeight}, std::pair{2, 6}, std::pair{3, 3}})
-      if (w > 0 && p.kinds + room <= kMaxStartTubes && FitsWithAddedTubes(p.kinds + room))
-        tubes.emplace_back(p.kinds + room, w);
+      if (w > 0 && Fits(p.kinds + room)) tubes.emplace_back(p.kinds + room, w);
     if (tubes.empty()) tubes.emplace_back(std::min(p.kinds + 1, kMaxStartTubes), 1);
   }
   p.tubes = Pick(gen, tubes);
@@ -199,7 +201,7 @@ GeneratedLevel LevelGenerator::Generate(int levelNumber) const {
         if (distance == 0) break;
       }
     }
-  } while (bestDistance < 0 && Roomier(plan));
+  } while (bestDistance < 0 && Roomier(plan, *this));
   best.levelNumber = levelNumber;
   best.levelType = plan.tier;
   best.capacity = capacity_;

@@ -6,6 +6,8 @@
 
 #include <compare>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,25 +49,28 @@ struct LevelPlan {
 
 class LevelGenerator {
  public:
-  explicit LevelGenerator(uint32_t seed, int capacity = 4) : seed_(seed), capacity_(capacity) {}
+  // Whether a board that starts with so many tubes still shows well once three tubes are
+  // added. The layout is the game's, not the generator's: the caller asks the game.
+  using FitCheck = std::function<bool(int tubes)>;
+
+  LevelGenerator(uint32_t seed, FitCheck fitsWithAddedTubes, int capacity = 4)
+      : seed_(seed), capacity_(capacity), fits_(std::move(fitsWithAddedTubes)) {}
 
   // The board and the wanted length for a level number (1-based).
   LevelPlan PlanFor(int levelNumber) const;
   GeneratedLevel Generate(int levelNumber) const;
 
-  // Most tubes a level may start with, so that three added tubes still fit the layout.
+  // Most tubes a level starts with: the curve's largest boards.
   static constexpr int kMaxStartTubes = 9;
-  // Tubes that fit side by side in one row of the portrait view.
-  static constexpr int kMaxRowTubes = 6;
-  static constexpr int kMaxAddedTubes = 3;
-  // Whether a level of `tubes` tubes still fits after the three added tubes: four or fewer
-  // share one row, which takes every added tube; more are split into two rows that take the
-  // added tubes in turn.
-  static bool FitsWithAddedTubes(int tubes);
+
+  // The fit check's answer for a board of `tubes` tubes (asked once per number).
+  bool Fits(int tubes) const;
 
  private:
   uint32_t seed_;
   int capacity_;
+  FitCheck fits_;
+  mutable std::map<int, bool> fitsKnown_;
 };
 
 }  // namespace Korvane::Levels

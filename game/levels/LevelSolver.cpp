@@ -226,8 +226,9 @@ std::vector<Step> PourSortedTubes(SolverBoard& b, const std::map<int, int>& coun
 struct Node {
   int32_t parent;
   uint16_t from, to;
-  int32_t g;
+  int32_t g;  // moves from the start; kSuperseded once a shorter way to its state is known
 };
+constexpr int32_t kSuperseded = -1;
 
 }  // namespace
 
@@ -301,8 +302,11 @@ SolveResult Solve(const SolverBoard& start, const SolveOptions& options) {
     return result;
   };
 
-  // A new node at the back of the arrays; false (and nothing kept) when its state was seen,
-  // or when keeping it would take the arrays past the memory bound (then `full` is set).
+  // A new node at the back of the arrays; false (and nothing kept) when its state was already
+  // reached in as few moves, or when keeping it would take the arrays past the memory bound
+  // (then `full` is set). A state reached in fewer moves than before is kept again as a new
+  // node that the seen set points at, and the old node is marked superseded: the first path
+  // to a state is not always its shortest, and the old node's children keep their parent.
   bool full = false;
   auto add = [&](int parent, size_t from, size_t to, int g) {
     size_t at = nodes.size();
@@ -326,10 +330,17 @@ SolveResult Solve(const SolverBoard& start, const SolveOptions& options) {
       pack.Move(b, from, to);
     }
     pack.Canonical(b, canonicalOf(static_cast<uint32_t>(at)));
-    if (!seen.insert(static_cast<uint32_t>(at)).second) {
-      boards.resize(at * width);
-      canonicals.resize(at * width);
-      return false;
+    auto [it, fresh] = seen.insert(static_cast<uint32_t>(at));
+    if (!fresh) {
+      Node& known = nodes[*it];
+      if (known.g <= g) {
+        boards.resize(at * width);
+        canonicals.resize(at * width);
+        return false;
+      }
+      known.g = kSuperseded;
+      seen.erase(it);
+      seen.insert(static_cast<uint32_t>(at));
     }
     nodes.push_back({parent, static_cast<uint16_t>(from), static_cast<uint16_t>(to), g});
     return true;
@@ -342,8 +353,9 @@ SolveResult Solve(const SolverBoard& start, const SolveOptions& options) {
     std::pop_heap(open.begin(), open.end(), std::greater<>());
     auto [f, negG, index] = open.back();
     (void)f;
-    (void)negG;
     open.pop_back();
+    // An entry left behind by a shorter way to the same state.
+    if (nodes[static_cast<size_t>(index)].g != -negG) continue;
     // Goal test on expansion: with ties broken towards deeper nodes, testing on generation
     // could return a path one move longer than the best.
     if (pack.IsWon(boards.data() + static_cast<size_t>(index) * width)) {

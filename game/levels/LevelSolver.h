@@ -7,9 +7,10 @@
 //  - a tube is completed only when a move ends in it and leaves it full of one kind (a full
 //    one-kind tube at the start is not completed, so it still has to be poured out and back);
 //  - the level is won when every tube is completed or empty after a move.
-// The search is A* over states with tube order ignored, with a consistent lower bound, so the
-// first solution found is a shortest one. States are held packed (a byte a cell) so its memory
-// and time can be bounded.
+// The search is A* over states with tube order ignored, with a consistent lower bound, and a
+// state reached again in fewer moves takes the shorter way, so the first solution taken from
+// the open list is a shortest one. States are held packed (a byte a cell) so its memory and
+// time can be bounded.
 
 #include <cstddef>
 #include <cstdint>

@@ -227,7 +227,8 @@ void GameManager::LoadInitialLevel() {
 void GameManager::Update() {
   // Saves made at the end of a frame fail quietly for the player otherwise.
   if (!toldProgressUnsaved_ && !Prefs::CanSave()) TellProgressUnsaved();
-  if (!Engine::Input::GetKeyDown(Engine::Key::S)) return;
+  // An S typed into a text field (an e-mail address) is typing, not a restart.
+  if (!Engine::Input::GetShortcutDown(Engine::Key::S)) return;
   if (currentGameState == GameState::NotStarted) {
     StartGame();
   } else {

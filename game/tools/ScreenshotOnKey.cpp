@@ -10,7 +10,7 @@
 namespace Korvane::Utils {
 
 void ScreenshotOnKey::Update() {
-  if (Engine::Input::GetKeyDown(captureKey)) TakeScreenshot();
+  if (Engine::Input::GetShortcutDown(captureKey)) TakeScreenshot();
 }
 
 std::string ScreenshotOnKey::FileName(int w, int h, const std::tm& t) {

@@ -18,8 +18,20 @@ void FakeWebView::PageFinished(const std::string& pageUrl, int status) {
   });
 }
 
-void FakeWebView::PageError(int code, const std::string& message) {
-  queued_.push_back([this, code, message] { OnPageErrorReceived(code, message); });
+void FakeWebView::PagePainted(const std::string& pageUrl) {
+  queued_.push_back([this, pageUrl] { OnPagePainted(pageUrl); });
+}
+
+void FakeWebView::SetFrame(const WebViewRect& r) {
+  calls.push_back("frame " + std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) + " " +
+                  std::to_string(r.height));
+}
+
+void FakeWebView::PageError(int code, const std::string& message, bool endsLoad) {
+  queued_.push_back([this, code, message, endsLoad] {
+    OnPageErrorReceived(code, message);
+    if (endsLoad) OnPageLoadFailed(code, message);
+  });
 }
 
 void FakeWebView::PlayerCloses() {

@@ -16,7 +16,7 @@ namespace Platform {
 class FakeWebView : public WebView {
  public:
   // What the owner asked, in order: "load <url>", "back", "stop", "clean_cache", "show",
-  // "hide", "add_script <script>", "eval <script>", "close".
+  // "hide", "add_script <script>", "eval <script>", "close", "frame <x> <y> <width> <height>".
   std::vector<std::string> calls;
   std::vector<std::string> addedScripts;
   std::vector<std::string> evaluatedScripts;
@@ -31,7 +31,8 @@ class FakeWebView : public WebView {
   void PageStarted(const std::string& pageUrl);
   // Sets the address first, as a real page does when it has loaded.
   void PageFinished(const std::string& pageUrl, int status = 200);
-  void PageError(int code, const std::string& message);
+  void PagePainted(const std::string& pageUrl);
+  void PageError(int code, const std::string& message, bool endsLoad = true);
   // The player closes the view; it goes if the owner allows it.
   void PlayerCloses();
   // Its process went away: the view asks to close and is gone whatever the answer.
@@ -49,11 +50,14 @@ class FakeWebView : public WebView {
   void Hide() override { calls.push_back("hide"); }
   void SetBackgroundColor(float r, float g, float b, float a) override;
   void SetShowSpinnerWhileLoading(bool show) override { spinner = show; }
+  void SetFrame(const WebViewRect& inGameWindow) override;
+  bool CanGoBack() const override { return canGoBack; }
   void Poll() override;
   bool IsAlive() const override { return alive; }
 
   bool alive = true;
   bool spinner = false;
+  bool canGoBack = false;
   float background[4] = {0, 0, 0, 0};
 
  private:

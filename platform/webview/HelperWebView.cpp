@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/Debug.h"
 
@@ -31,6 +34,31 @@ bool HasDisplay() {
 
 std::string Line(const json& message) { return message.dump(-1, ' ', false, json::error_handler_t::replace) + "\n"; }
 
+std::string Seconds(double s) {
+  std::ostringstream out;
+  out << s;
+  return out.str();
+}
+
+// A process's proportional set size: its private memory and its share of what it shares, so
+// the browser's processes add up to what they really take.
+long long PssBytes(int pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  std::string key;
+  long long kb = 0;
+  while (f >> key) {
+    if (key == "Pss:") {
+      f >> kb;
+      return kb * 1024;
+    }
+    f.ignore(1 << 20, '\n');
+  }
+  return 0;
+}
+
+constexpr auto kPingEvery = std::chrono::milliseconds(500);
+constexpr auto kMeasureEvery = std::chrono::milliseconds(250);
+
 }  // namespace
 
 std::string HelperWebView::DefaultHelperPath() {
@@ -49,21 +77,32 @@ std::shared_ptr<HelperWebView> HelperWebView::Start(const std::string& helperPat
     return nullptr;
   }
 
-  WebViewRect frame = options.frame;
-  if (frame.width <= 0 || frame.height <= 0) {
-    frame = {-1, -1, kPhoneWidth, kPhoneHeight};
+  WebViewPlace place;
+  if (options.frame.width <= 0 || options.frame.height <= 0) {
+    place.rect = {-1, -1, kPhoneWidth, kPhoneHeight};
   } else {
-    frame = WebViewService::Place(frame);
+    place = WebViewService::Place(options.frame);
   }
-  std::vector<std::string> argv{
-      helperPath, "--width",    std::to_string(frame.width), "--height", std::to_string(frame.height),
-      "--title",  options.title};
+  const WebViewRect& frame = place.rect;
+  std::vector<std::string> argv{helperPath,
+                                "--width",
+                                std::to_string(frame.width),
+                                "--height",
+                                std::to_string(frame.height),
+                                "--title",
+                                options.title,
+                                "--load-timeout",
+                                Seconds(options.loadTimeoutSeconds),
+                                "--hang-timeout",
+                                Seconds(options.answerTimeoutSeconds)};
   if (frame.x >= 0 && frame.y >= 0) {
     argv.insert(argv.end(), {"--x", std::to_string(frame.x), "--y", std::to_string(frame.y)});
   }
+  if (place.parentWindow) argv.insert(argv.end(), {"--parent", std::to_string(place.parentWindow)});
   if (!options.dataDir.empty()) argv.insert(argv.end(), {"--data-dir", options.dataDir});
 
   auto view = std::make_shared<HelperWebView>();
+  view->options_ = options;
   std::string error;
   if (!view->process_.Start(argv, error)) {
     whyNot = "could not start " + std::string(HelperName) + ": " + error;
@@ -80,7 +119,12 @@ std::shared_ptr<HelperWebView> HelperWebView::Start(const std::string& helperPat
       std::string event = m.value("event", "");
       if (event == "ready") {
         view->alive_ = true;
+        view->embedded_ = m.value("embedded", false);
+        if (place.parentWindow && !view->embedded_)
+          Engine::Debug::LogWarning("WebView: {0} could not go inside the game's window; it has a window of its own",
+                                    HelperName);
         view->process_.NoteDescendants();
+        view->lastHeard_ = std::chrono::steady_clock::now();
         return view;
       }
       if (event == "failed") {
@@ -124,6 +168,11 @@ void HelperWebView::SetBackgroundColor(float r, float g, float b, float a) {
   Send(Line({{"cmd", "background"}, {"rgba", {r, g, b, a}}}));
 }
 
+void HelperWebView::SetFrame(const WebViewRect& inGameWindow) {
+  WebViewRect r = WebViewService::Place(inGameWindow).rect;
+  Send(Line({{"cmd", "frame"}, {"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}}));
+}
+
 void HelperWebView::CleanCache() { Request("clean_cache", "", nullptr); }
 
 void HelperWebView::AddJavaScript(const std::string& script, WebViewResultHandler done) {
@@ -137,10 +186,15 @@ void HelperWebView::EvaluateJavaScript(const std::string& script, WebViewResultH
 void HelperWebView::Request(const std::string& cmd, const std::string& script, WebViewResultHandler done) {
   long long id = nextId_++;
   // A view that has gone answers from the next Poll, like every other answer.
-  if (done) waiting_[id] = std::move(done);
+  auto patience = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(options_.answerTimeoutSeconds));
+  if (done) waiting_[id] = {std::move(done), std::chrono::steady_clock::now() + patience};
   if (!alive_) return;
   json m{{"cmd", cmd}, {"id", id}};
-  if (cmd != "clean_cache") m["script"] = script;
+  if (cmd != "clean_cache") {
+    m["script"] = script;
+    m["load"] = load_;  // only for the page the caller knows of
+  }
   Send(Line(m));
 }
 
@@ -163,14 +217,71 @@ void HelperWebView::Poll() {
       lastNoted_ = now;
     }
     std::string line;
-    while (alive_ && NextLine(line)) Dispatch(line);
+    bool heard = false;
+    while (alive_ && NextLine(line)) {
+      heard = true;
+      Dispatch(line);
+    }
+    if (heard) lastHeard_ = now;
     if (alive_ && (!open || process_.Exited())) Gone();
+    if (alive_) Watch(now);
   }
   if (!alive_ && !waiting_.empty()) {
     auto orphans = std::move(waiting_);
     waiting_.clear();
-    for (auto& [id, done] : orphans) done({std::to_string(id), "-1", "the web view has gone"});
+    for (auto& [id, w] : orphans) w.done({std::to_string(id), WebViewResult::Gone, "the web view has gone"});
   }
+}
+
+void HelperWebView::Watch(std::chrono::steady_clock::time_point now) {
+  auto patience = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(options_.answerTimeoutSeconds));
+  if (now - lastHeard_ > patience) {
+    Overstepped(WebViewError::StoppedAnswering, "it stopped answering");
+    return;
+  }
+  if (now - lastPing_ > kPingEvery) {
+    Send(Line({{"cmd", "ping"}}));
+    lastPing_ = now;
+  }
+  if (options_.memoryLimitMB > 0 && now - lastMeasured_ > kMeasureEvery) {
+    lastMeasured_ = now;
+    long long bytes = MemoryBytes();
+    if (bytes > static_cast<long long>(options_.memoryLimitMB) * 1024 * 1024) {
+      Overstepped(WebViewError::TooMuchMemory, "it took " + std::to_string(bytes / (1024 * 1024)) +
+                                                   " MB, more than the " + std::to_string(options_.memoryLimitMB) +
+                                                   " MB allowed");
+      return;
+    }
+  }
+  // A page busy for ever leaves its questions open; they are answered here instead.
+  std::vector<std::pair<long long, WebViewResultHandler>> overdue;
+  for (auto it = waiting_.begin(); it != waiting_.end();) {
+    if (it->second.deadline < now) {
+      overdue.emplace_back(it->first, std::move(it->second.done));
+      it = waiting_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto& [id, done] : overdue)
+    done({std::to_string(id), WebViewResult::NoAnswer, "the page did not answer in time"});
+}
+
+void HelperWebView::Overstepped(int code, const std::string& why) {
+  Engine::Debug::LogError("WebView: {0} was ended: {1}", HelperName, why);
+  process_.NoteDescendants();  // so WebKit's processes go too, once the helper has
+  process_.Signal(SIGKILL);    // a stopped or busy helper will not read a quit
+  std::string message = std::string(HelperName) + " was ended: " + why;
+  OnPageErrorReceived(code, message);
+  OnPageLoadFailed(code, message);
+  Gone();
+}
+
+long long HelperWebView::MemoryBytes() const {
+  long long total = 0;
+  for (int pid : Processes()) total += PssBytes(pid);
+  return total;
 }
 
 void HelperWebView::Dispatch(const std::string& line) {
@@ -180,6 +291,8 @@ void HelperWebView::Dispatch(const std::string& line) {
     return;
   }
   std::string event = m.value("event", "");
+  if (m.contains("load") && m["load"].is_number_integer()) load_ = m["load"].get<long long>();
+  if (m.contains("back") && m["back"].is_boolean()) canGoBack_ = m["back"].get<bool>();
   if (event == "started") {
     url_ = m.value("url", "");
     OnPageStarted(url_);
@@ -188,15 +301,20 @@ void HelperWebView::Dispatch(const std::string& line) {
   } else if (event == "finished") {
     url_ = m.value("url", "");
     OnPageFinished(m.value("status", 0), url_);
+  } else if (event == "painted") {
+    OnPagePainted(m.value("url", ""));
   } else if (event == "error") {
-    OnPageErrorReceived(m.value("code", 0), m.value("message", ""));
+    int code = m.value("code", 0);
+    std::string message = m.value("message", "");
+    OnPageErrorReceived(code, message);
+    if (alive_ && m.value("ended", true)) OnPageLoadFailed(code, message);
   } else if (event == "result") {
     long long id = m.value("id", 0LL);
     auto it = waiting_.find(id);
     if (it == waiting_.end()) return;
-    WebViewResultHandler done = std::move(it->second);
+    WebViewResultHandler done = std::move(it->second.done);
     waiting_.erase(it);
-    done({std::to_string(id), m.value("code", "-1"), m.value("data", "")});
+    done({std::to_string(id), m.value("code", WebViewResult::Gone), m.value("data", "")});
   } else if (event == "close") {
     bool allowed = OnShouldClose ? OnShouldClose() : true;
     if (allowed) Close();

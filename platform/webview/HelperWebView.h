@@ -5,6 +5,10 @@
 // what has arrived without blocking and raises the events on the caller's thread. The helper
 // going away (the player closed its window, it crashed, its output ended) reads as the view
 // asking to close. Destroying the object ends the helper and the browser processes it started.
+//
+// A watchdog keeps the helper in bounds: it ends it (reporting an error, then closing) when the
+// helper and its browser processes together take more memory than allowed, or when the helper
+// stops answering; a question the page leaves unanswered too long is answered with NoAnswer.
 
 #include <chrono>
 #include <map>
@@ -42,6 +46,8 @@ class HelperWebView : public WebView {
   void Hide() override;
   void SetBackgroundColor(float r, float g, float b, float a) override;
   void SetShowSpinnerWhileLoading(bool show) override;
+  void SetFrame(const WebViewRect& inGameWindow) override;
+  bool CanGoBack() const override { return canGoBack_; }
   void Poll() override;
   bool IsAlive() const override { return alive_; }
 
@@ -51,6 +57,10 @@ class HelperWebView : public WebView {
   int pid() const { return process_.pid(); }
   // The helper and every process below it.
   std::vector<int> Processes() const;
+  // What they take together now (proportional set size, in bytes).
+  long long MemoryBytes() const;
+  // Whether the helper's window went inside the game's window.
+  bool embedded() const { return embedded_; }
 
  private:
   void Send(const std::string& line);
@@ -59,15 +69,26 @@ class HelperWebView : public WebView {
   bool NextLine(std::string& line);
   void Dispatch(const std::string& line);
   void Gone();
+  // Ends the helper for breaking a bound, and says why.
+  void Overstepped(int code, const std::string& why);
+  void Watch(std::chrono::steady_clock::time_point now);
 
   ChildProcess process_;
   std::string input_;
   std::string url_;
   bool alive_ = false;
   bool goneTold_ = false;
+  bool embedded_ = false;
+  bool canGoBack_ = false;
+  long long load_ = 0;  // the helper's number for the page the game last heard of
   long long nextId_ = 1;
-  std::map<long long, WebViewResultHandler> waiting_;
-  std::chrono::steady_clock::time_point lastNoted_{};
+  struct Waiting {
+    WebViewResultHandler done;
+    std::chrono::steady_clock::time_point deadline;
+  };
+  std::map<long long, Waiting> waiting_;
+  WebViewOptions options_;
+  std::chrono::steady_clock::time_point lastNoted_{}, lastHeard_{}, lastPing_{}, lastMeasured_{};
 };
 
 }  // namespace Platform

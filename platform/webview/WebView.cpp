@@ -35,9 +35,9 @@ WebViewService::Placement WebViewService::SetPlacement(Placement placement) {
 
 // Without a placement nobody knows where the game window is: keep the size, let the window
 // manager choose the place.
-WebViewRect WebViewService::Place(const WebViewRect& inGameWindow) {
+WebViewPlace WebViewService::Place(const WebViewRect& inGameWindow) {
   if (const Placement& p = CurrentPlacement()) return p(inGameWindow);
-  return {-1, -1, inGameWindow.width, inGameWindow.height};
+  return {{-1, -1, inGameWindow.width, inGameWindow.height}, 0};
 }
 
 }  // namespace Platform

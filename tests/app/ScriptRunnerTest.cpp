@@ -15,6 +15,7 @@
 #include "engine/FixedStep.h"
 #include "engine/GameObject.h"
 #include "engine/Prefs.h"
+#include "engine/Time.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/sdl/PngFile.h"
 #include "engine/sdl/SdlApp.h"
@@ -171,6 +172,73 @@ TEST_F(ScriptRunnerTest, TypeGoesThroughTheKeystrokeFilter) {
   EXPECT_EQ(Run("type cardNumber 4a1 1-1\nexpect-text Canvas/HomeView/cardNumber/Text 4111\n"), ScriptRunner::kPassed)
       << runner.message();
   EXPECT_EQ(w.Find("cardNumber")->GetComponent<InputField>()->text(), "4111");
+}
+
+// Records the frame of every text keystroke and every field change.
+struct TypingWatch : Component {
+  std::vector<int> keyFrames;
+  void Update() override {
+    for (const auto& e : world().input().events())
+      if (e.kind == InputEvent::Kind::Text) keyFrames.push_back(Time::frameCount());
+  }
+};
+
+TEST_F(ScriptRunnerTest, TypeSendsAKeyAFrameAndTypeFastAllInOne) {
+  auto& watch = w.CreateGameObject("watch").AddComponent<TypingWatch>();
+  auto* field = w.Find("cardNumber")->GetComponent<InputField>();
+  std::vector<std::string> changes;
+  auto sub = field->onValueChanged.Subscribe([&](const std::string& t) { changes.push_back(t); });
+  ASSERT_EQ(Run("type cardNumber 412\n"), ScriptRunner::kPassed) << runner.message();
+  ASSERT_EQ(watch.keyFrames.size(), 3u);
+  EXPECT_EQ(watch.keyFrames[1], watch.keyFrames[0] + 1);
+  EXPECT_EQ(watch.keyFrames[2], watch.keyFrames[1] + 1);
+  watch.keyFrames.clear();
+  ASSERT_EQ(Run("type-fast cardNumber 34\n"), ScriptRunner::kPassed) << runner.message();
+  ASSERT_EQ(watch.keyFrames.size(), 2u);
+  EXPECT_EQ(watch.keyFrames[0], watch.keyFrames[1]);
+  // Every key a change of its own, one frame or many.
+  EXPECT_EQ(changes, (std::vector<std::string>{"4", "41", "412", "4123", "41234"}));
+}
+
+TEST_F(ScriptRunnerTest, KeysByTheirNamesAndChords) {
+  struct KeyLog : Component {
+    std::vector<std::pair<Key, bool>> downs;  // the key and whether Shift was held
+    void Update() override {
+      for (const auto& e : world().input().events())
+        if (e.kind == InputEvent::Kind::KeyDown) downs.emplace_back(e.key, e.shift);
+    }
+  };
+  auto& log = w.CreateGameObject("keys").AddComponent<KeyLog>();
+  ASSERT_EQ(Run("key Tab\nkey Shift+Tab\nkey Escape\nkey AC_Back\nkey Ctrl+Z\n"), ScriptRunner::kPassed)
+      << runner.message();
+  EXPECT_EQ(log.downs, (std::vector<std::pair<Key, bool>>{{Key::Tab, false},
+                                                           {Key::LeftShift, true},
+                                                           {Key::Tab, true},
+                                                           {Key::Escape, false},
+                                                           {Key::AcBack, false},
+                                                           {Key::LeftControl, false},
+                                                           {Key::Z, false}}));
+}
+
+TEST_F(ScriptRunnerTest, PadStepsPressAControllerThroughSdl) {
+  struct PadLog : Component {
+    std::vector<std::pair<PadButton, bool>> seen;
+    void Update() override {
+      for (const auto& e : world().input().events())
+        if (e.kind == InputEvent::Kind::PadDown || e.kind == InputEvent::Kind::PadUp)
+          seen.emplace_back(e.pad, e.kind == InputEvent::Kind::PadDown);
+    }
+  };
+  auto& log = w.CreateGameObject("pad").AddComponent<PadLog>();
+  ASSERT_EQ(Run("pad A\npad StickDown\npad Start\n"), ScriptRunner::kPassed) << runner.message();
+  EXPECT_TRUE(sdl.app.hasVirtualPad());
+  EXPECT_EQ(log.seen, (std::vector<std::pair<PadButton, bool>>{{PadButton::A, true},
+                                                               {PadButton::A, false},
+                                                               {PadButton::DpadDown, true},
+                                                               {PadButton::DpadDown, false},
+                                                               {PadButton::Start, true},
+                                                               {PadButton::Start, false}}));
+  EXPECT_EQ(w.input().lastDevice(), InputDevice::Gamepad);
 }
 
 TEST_F(ScriptRunnerTest, APastedCardNumberComesFromTheDesktopsClipboardThroughTheFilter) {
@@ -348,6 +416,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, MalformedScriptTest,
                                            MalformedCase{"scroll_fraction", "scroll coinText 1.5\n", 1},
                                            MalformedCase{"tap_without_name", "tap\n", 1},
                                            MalformedCase{"type_without_text", "type cardNumber\n", 1},
+                                           MalformedCase{"type_fast_without_text", "type-fast cardNumber\n", 1},
+                                           MalformedCase{"unknown_pad_button", "frames 1\npad Turbo\n", 2},
+                                           MalformedCase{"pad_with_two", "pad A B\n", 1},
                                            MalformedCase{"pref_without_value", "expect-pref Sound\n", 1},
                                            MalformedCase{"quit_with_args", "\n# fine\nquit now\n", 3}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -7,31 +7,8 @@ set -euo pipefail
 
 game="$1"
 resources="$2"
-work="$(mktemp -d "${TMPDIR:-/tmp}/korvane-smoke.XXXXXX")"
-xpid="" gpid=""
-cleanup() {
-  [ -n "$gpid" ] && kill "$gpid" 2>/dev/null || true
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "window smoke: $*" >&2
-  [ -f "$work/game.err" ] && tail -n 20 "$work/game.err" >&2
-  exit 1
-}
-
-# Waits up to a minute (the machine may be busy) for a line in the game's console output.
-wait_for() {
-  for _ in $(seq 1 600); do
-    grep -qF -- "$1" "$work/game.err" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  fail "no '$1' in the game's output"
-}
-
+smoke="window smoke"
+source "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || fail "needs Xvfb and xdotool (scripts/setup.sh installs them)"
 
 # Where things are on the screen: a headless run of the same build dumps level 1's objects.
@@ -58,19 +35,8 @@ mapfile -t tubes < <(grep "boardManager/row[A-Za-z]*/Tube active" "$work/probe/l
 play="$(rect_centre "HomeView/normalModeButton")"
 next="$(rect_centre "WinView/nextButton")"
 
-# A private X server; it tells us the display number it took.
-Xvfb -displayfd 3 -screen 0 720x1280x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xpid=$!
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-
-# Under the sanitizers: SDL's X and D-Bus libraries leak a little and are unloaded before the leak
-# check can name them; the headless end-to-end runs check the game's own memory.
-[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
-SDL_AUDIODRIVER=dummy "$game" --data-dir "$work/data" --resources "$resources" --log-level info 2>"$work/game.err" &
-gpid=$!
-wid="$(timeout 60 xdotool search --sync --name '^Korvane Cubes$' | head -n1)" || fail "no game window"
+start_xvfb
+start_game "$game" "$resources"
 click() { xdotool mousemove --window "$wid" $1 click 1; }
 
 wait_for "UIManager: Showing HomeView"
@@ -91,15 +57,7 @@ click "$next"
 wait_for "UIManager: Showing GameView for Level 2"
 
 # Progress is saved at once; the game then ends cleanly when asked to.
-for _ in $(seq 1 100); do
-  grep -q '"CurrentGameLevel": *2' "$work/data/prefs.json" 2>/dev/null && break
-  sleep 0.1
-done
-kill -TERM "$gpid"
-status=0
-wait "$gpid" || status=$?
-gpid=""
-[ "$status" -eq 0 ] || fail "the game exited with $status on SIGTERM"
+stop_game_once_saved '"CurrentGameLevel": *2'
 grep -q '"CurrentGameLevel": *2' "$work/data/prefs.json" || fail "saved level is not 2: $(cat "$work/data/prefs.json")"
 grep -q '"CurrentCoins": *1100' "$work/data/prefs.json" || fail "saved coins are not 1100: $(cat "$work/data/prefs.json")"
 if grep -q "UIManager Debug Info\|Test Mode: ON" "$work/game.err"; then fail "developer tools in the player's game"; fi

@@ -119,8 +119,11 @@ struct ExpiryCase {
 TEST_F(NoticeInputFieldTest, ExpiryIsFormattedMonthFirst) {
   const ExpiryCase cases[] = {
       {"13", "1"},      {"09", "09/"},         {"5", "05/"},      {"1/", "01/"},   {"0/", "0"},   {"/", ""},
-      {"12", "12/"},    {"00", "00/"},         {"0927", "09/27"}, {"09/", "09//"}, {"12<", "12"}, {"12<<5", "1"},
+      {"12", "12/"},    {"00", "00/"},         {"0927", "09/27"}, {"12<", "12"},   {"12<<5", "1"},
       {"12<<2", "12/"}, {"092027", "09/2027"}, {"1", "1"},        {"0", "0"},
+      // The date typed as printed: the "/" after the one put in is taken as that one.
+      {"09/", "09/"},   {"03/31", "03/31"},    {"5/29", "05/29"}, {"1/2/", "01/2/"}, {"12/<", "12"},
+      {"12</", "12/"},
   };
   for (const auto& c : cases) {
     auto f = MakeField(NIFType::CreditDate);
@@ -137,6 +140,19 @@ TEST_F(NoticeInputFieldTest, ExpiryIsFormattedMonthFirst) {
   auto f = MakeField(NIFType::CreditDate);
   TypeAll(*f, "123");
   EXPECT_EQ(f->Value(), "12/3");
+}
+
+// A fast typist's keys can all land in one frame; each is formatted as if it came alone.
+TEST_F(NoticeInputFieldTest, KeysOfOneFrameAreFormattedOneByOne) {
+  const ExpiryCase cases[] = {{"0331", "03/31"}, {"03/31", "03/31"}, {"531", "05/31"}, {"1331", "11/"}};
+  for (const auto& c : cases) {
+    auto f = MakeField(NIFType::CreditDate);
+    TypeAll(*f, c.keys);
+    EXPECT_EQ(f->Value(), c.shown) << "keys '" << c.keys << "'";
+  }
+  auto card = MakeField(NIFType::CardNumber);
+  TypeAll(*card, "41111111");
+  EXPECT_EQ(card->Value(), "4111 1111 ");
 }
 
 struct CheckCase {

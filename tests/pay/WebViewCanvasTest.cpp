@@ -448,16 +448,48 @@ TEST_F(WebViewCanvasTest, WhileAPageIsShownTheLoopKeepsComingRound) {
   ASSERT_TRUE(Settle());
 }
 
-TEST_F(WebViewCanvasTest, APlayersToolbarHasOnlyClose) {
+TEST_F(WebViewCanvasTest, APlayersHeaderHasABackArrowATitleAndClose) {
   Build(kPayCenter);
   EXPECT_FALSE(panel->urlInput->gameObject().activeSelf());
   EXPECT_FALSE(panel->goButton->gameObject().activeSelf());
   EXPECT_FALSE(panel->backButton->gameObject().activeSelf());
   EXPECT_FALSE(panel->descScrollView->activeSelf());
   EXPECT_TRUE(panel->closeButton->gameObject().activeSelf());
+  ASSERT_TRUE(panel->backArrowButton && panel->titleText);
+  EXPECT_TRUE(panel->backArrowButton->gameObject().activeSelf());
+  EXPECT_TRUE(panel->titleText->gameObject().activeSelf());
+  for (auto [type, title] : {std::pair{"paypal", "Pay with PayPal"},
+                             {"cash_app", "Pay with Cash App"},
+                             {"credit_card", "Verify your card"},
+                             {"other", "Checkout"}}) {
+    WebViewParams p = Params();
+    p.deposite_type = type;
+    panel->Show(Pack(), p);
+    EXPECT_EQ(panel->titleText->text, title);
+    panel->webView.reset();
+  }
   panel->SetDevp();
   EXPECT_TRUE(panel->urlInput->gameObject().activeSelf());
   EXPECT_TRUE(panel->descScrollView->activeSelf());
+  EXPECT_FALSE(panel->backArrowButton->gameObject().activeSelf()) << "the developer's toolbar takes its place";
+  EXPECT_FALSE(panel->titleText->gameObject().activeSelf());
+}
+
+// The back arrow steps back through the checkout's pages, and out of it from the first one.
+TEST_F(WebViewCanvasTest, TheBackArrowGoesAPageBackOrLeavesTheCheckout) {
+  Build(kPayCenter);
+  server.Set(200, R"({"status":1,"data":{"status":1}})");
+  FakeWebView& view = Open();
+  view.canGoBack = true;
+  panel->backArrowButton->onClick.Invoke();
+  EXPECT_TRUE(view.HasCall("back"));
+  EXPECT_TRUE(panel->IsShown());
+  view.canGoBack = false;
+  panel->backArrowButton->onClick.Invoke();
+  ASSERT_TRUE(Settle());
+  EXPECT_FALSE(panel->IsShown());
+  ASSERT_EQ(server.seen().size(), 1u);
+  EXPECT_EQ(server.seen()[0].params["pay_status"], "0");
 }
 
 // A paid order whose answer comes after the player started another checkout is still
@@ -484,6 +516,99 @@ TEST_F(WebViewCanvasTest, ALateAnswerSettlesItsOwnOrderAndLeavesTheNextCheckoutA
   ASSERT_EQ(factory.created.size(), 2u);
   EXPECT_EQ(panel->webView, factory.created[1]);
   EXPECT_TRUE(factory.created[1]->HasCall("load " + kCheckout));
+}
+
+// The page area keeps the panel's own loading state (a spinner and a line) until the page has
+// painted: no blank rectangle between the two.
+TEST_F(WebViewCanvasTest, ThePageAreaShowsItsLoadingStateUntilThePageHasPainted) {
+  Build(kPayCenter);
+  FakeWebView& view = Open();
+  EXPECT_TRUE(panel->IsLoading());
+  EXPECT_EQ(panel->noticeText->text, WebViewCanvas::OpeningLine);
+  view.PageStarted(kCheckout);
+  view.PageFinished(kCheckout);
+  world.Frames(3);
+  EXPECT_TRUE(panel->IsLoading()) << "finished is not yet painted";
+  view.PagePainted(kCheckout);
+  world.Frames(2);
+  EXPECT_FALSE(panel->IsLoading());
+  EXPECT_EQ(panel->noticeText->text, "");
+  // A later page's failure leaves the page shown.
+  view.PageError(Platform::WebViewError::LoadTimedOut, "the page did not load in 30 s");
+  world.Frames(2);
+  EXPECT_FALSE(view.HasCall("hide"));
+  EXPECT_EQ(panel->noticeText->text, "");
+  EXPECT_TRUE(server.seen().empty());
+  panel->OnClose(true);
+  ASSERT_TRUE(Settle());
+}
+
+struct FailureCase {
+  const char* name;
+  int code;
+  bool endsLoad;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class WebViewCanvasFailures : public WebViewCanvasTest, public ::testing::WithParamInterface<FailureCase> {};
+
+// A first page that cannot be shown ends the spinner with a line saying so; the checkout stays
+// open until the player closes it, which confirms the order once, as always. An error that does
+// not end the load (a refused link) changes nothing.
+TEST_P(WebViewCanvasFailures, AFirstPageThatCannotBeShownSaysSoInsteadOfSpinning) {
+  const FailureCase& c = GetParam();
+  Build(kPayCenter);
+  server.Set(200, R"({"status":1,"data":{"status":1}})");
+  Engine::LogCapture log;
+  FakeWebView& view = Open();
+  view.PageError(c.code, "why", c.endsLoad);
+  world.Step(2.0f);
+  EXPECT_TRUE(log.Contains("page error " + std::to_string(c.code)));
+  EXPECT_TRUE(panel->IsShown());
+  EXPECT_TRUE(server.seen().empty()) << "an error is no end of the checkout";
+  if (!c.endsLoad) {
+    EXPECT_TRUE(panel->IsLoading());
+    EXPECT_FALSE(view.HasCall("hide"));
+    return;
+  }
+  EXPECT_FALSE(panel->IsLoading());
+  EXPECT_EQ(panel->noticeText->text, WebViewCanvas::FailedLine);
+  EXPECT_TRUE(view.HasCall("hide")) << "a window of its own would hide the line";
+  panel->closeButton->onClick.Invoke();
+  ASSERT_TRUE(Settle());
+  ASSERT_EQ(server.seen().size(), 1u);
+  EXPECT_EQ(server.seen()[0].params["pay_status"], "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, WebViewCanvasFailures,
+                         ::testing::Values(FailureCase{"NoConnection", 2, true},
+                                           FailureCase{"TimedOut", Platform::WebViewError::LoadTimedOut, true},
+                                           FailureCase{"PageCrashed", Platform::WebViewError::PageEnded, true},
+                                           FailureCase{"DownloadInstead", Platform::WebViewError::DownloadRefused,
+                                                       true},
+                                           FailureCase{"RefusedLink", Platform::WebViewError::RefusedAddress, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The window took another shape: the page area moved, and the view is told where it now is.
+TEST_F(WebViewCanvasTest, TheViewFollowsThePageAreaWhenTheWindowChangesShape) {
+  Build(kPayCenter);
+  FakeWebView& view = Open();
+  world.Frames(2);
+  ASSERT_EQ(factory.options.size(), 1u);
+  Platform::WebViewRect first = factory.options[0].frame;
+  EXPECT_GT(first.width, 0);
+  EXPECT_EQ(std::count_if(view.calls.begin(), view.calls.end(), [](auto& c) { return c.rfind("frame", 0) == 0; }), 0)
+      << "it was made where it belongs";
+  world.screenWidth = 720;
+  world.screenHeight = 1280;
+  world.Frames(3);
+  auto frames = std::count_if(view.calls.begin(), view.calls.end(), [](auto& c) { return c.rfind("frame", 0) == 0; });
+  EXPECT_EQ(frames, 1);
+  EXPECT_NE(view.calls.back(), "frame " + std::to_string(first.x) + " " + std::to_string(first.y) + " " +
+                                   std::to_string(first.width) + " " + std::to_string(first.height));
+  panel->OnClose(true);
+  ASSERT_TRUE(Settle());
 }
 
 TEST(WebViewParams, ChannelNameCurrencyAndEndAddresses) {

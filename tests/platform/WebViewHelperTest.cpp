@@ -58,7 +58,8 @@ class CheckoutSite {
       released_.wait_for(lock, 10s, [this] { return release_; });
       res.set_content("late", "text/html");
     });
-    started_ = server_.Start();
+    other_.http().Get("/elsewhere", page("<html><body>another site</body></html>"));
+    started_ = server_.Start() && other_.Start();
   }
   ~CheckoutSite() {
     {
@@ -67,9 +68,12 @@ class CheckoutSite {
     }
     released_.notify_all();
     server_.Stop();
+    other_.Stop();
   }
   bool ok() const { return started_; }
   std::string Url(const std::string& path) const { return server_.root() + path; }
+  // A page of another site (another origin).
+  std::string Elsewhere() const { return other_.root() + "/elsewhere"; }
   int Hits(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     return hits_[path];
@@ -80,7 +84,7 @@ class CheckoutSite {
     std::lock_guard<std::mutex> lock(mutex_);
     ++hits_[path];
   }
-  KorvaneTest::LoopbackServer server_;
+  KorvaneTest::LoopbackServer server_, other_;
   std::mutex mutex_;
   std::condition_variable released_;
   bool release_ = false;
@@ -165,7 +169,7 @@ TEST_F(RealWebView, PaysThroughAnEvaluatedClickRunsInjectedScriptsAndEndsWithIts
   EXPECT_EQ(statuses_.front(), 200);
   EXPECT_EQ(view_->Url(), site_.Url("/checkout"));
 
-  // An added script is run in the page shown at once, and reaches the pages loaded later.
+  // An added script is run in the page shown at once.
   WebViewResult added;
   bool addAnswered = false;
   view_->AddJavaScript("function all() { document.getElementById('amount').textContent = 'by script'; return 42; }",
@@ -185,12 +189,75 @@ TEST_F(RealWebView, PaysThroughAnEvaluatedClickRunsInjectedScriptsAndEndsWithIts
   EXPECT_TRUE(Evaluate("document.getElementById('pay').click(); 'clicked'").Succeeded());
   ASSERT_TRUE(Finished(site_.Url("/return?paid=1")));
   EXPECT_EQ(view_->Url(), site_.Url("/return?paid=1"));
-  EXPECT_EQ(Evaluate("typeof all").data, "function");
+  EXPECT_EQ(Evaluate("typeof all").data, "undefined") << "the next page starts clean";
 
   std::vector<int> processes = view_->Processes();
   EXPECT_GE(processes.size(), 2u) << "the helper and WebKit's own processes";
   view_.reset();
   EXPECT_TRUE(AllGone(processes, 3s));
+}
+
+WebViewResult AddScript(HelperWebView& view, const std::string& script) {
+  WebViewResult r{"", "unanswered", ""};
+  bool answered = false;
+  view.AddJavaScript(script, [&](const WebViewResult& res) {
+    r = res;
+    answered = true;
+  });
+  KorvaneTest::PollUntil(view, [&] { return answered; });
+  return r;
+}
+
+// A script chosen for a page runs there once: not again in the same page, not in other sites'
+// pages, and not by itself when the page loads again.
+TEST_F(RealWebView, AScriptRunsOnlyInThePageItWasChosenForOncePerLoad) {
+  const std::string script = "window.runs = (window.runs || 0) + 1; function all() { return 'ran'; }";
+  ASSERT_TRUE(LoadAndWait(site_.Url("/checkout")));
+  EXPECT_TRUE(AddScript(*view_, script).Succeeded());
+  EXPECT_EQ(AddScript(*view_, script).resultCode, WebViewResult::AlreadyRan);
+  EXPECT_EQ(Evaluate("window.runs").data, "1");
+  EXPECT_EQ(Evaluate("all()").data, "ran");
+
+  ASSERT_TRUE(LoadAndWait(site_.Elsewhere()));
+  EXPECT_EQ(Evaluate("typeof all + ' ' + typeof window.runs").data, "undefined undefined") << "another site";
+
+  for (const char* again : {"load", "reload"}) {
+    if (std::string(again) == "load") {
+      ASSERT_TRUE(LoadAndWait(site_.Url("/checkout")));
+    } else {
+      size_t before = finished_.size();
+      EXPECT_TRUE(Evaluate("location.reload(); 1").Succeeded());
+      ASSERT_TRUE(KorvaneTest::PollUntil(*view_, [&] { return finished_.size() > before; }));
+    }
+    EXPECT_EQ(Evaluate("typeof all").data, "undefined") << again << ": nothing stacked up from before";
+    EXPECT_TRUE(AddScript(*view_, script).Succeeded()) << again;
+    EXPECT_EQ(Evaluate("window.runs").data, "1") << again;
+  }
+}
+
+// A script sent for a page that is no longer shown is refused, whatever the page now is.
+TEST_F(RealWebView, AScriptForAPageNoLongerShownIsRefused) {
+  Platform::ChildProcess helper;
+  std::string error, out;
+  ASSERT_TRUE(helper.Start({HelperWebView::DefaultHelperPath()}, error)) << error;
+  auto lineWith = [&](const std::string& text) {
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (out.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      helper.WaitReadable(100ms);
+      if (!helper.Read(out)) break;
+    }
+    return out.find(text) != std::string::npos;
+  };
+  ASSERT_TRUE(lineWith("\"ready\""));
+  helper.Write("{\"cmd\":\"load\",\"url\":\"" + site_.Url("/checkout") + "\"}\n");
+  ASSERT_TRUE(lineWith("\"finished\""));
+  helper.Write("{\"cmd\":\"add_script\",\"id\":7,\"load\":99,\"script\":\"window.ran = 1\"}\n");
+  ASSERT_TRUE(lineWith("\"id\":7"));
+  EXPECT_NE(out.find("\"code\":\"-3\""), std::string::npos) << out;
+  helper.Write("{\"cmd\":\"eval\",\"id\":8,\"load\":1,\"script\":\"typeof window.ran\"}\n");
+  ASSERT_TRUE(lineWith("\"id\":8"));
+  EXPECT_NE(out.find("\"data\":\"undefined\""), std::string::npos) << out;
+  helper.End(1000ms);
 }
 
 TEST_F(RealWebView, BackStopAFailedLoadAndCleanCacheDoWhatTheySay) {

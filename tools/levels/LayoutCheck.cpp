@@ -4,13 +4,16 @@
 
 #include <algorithm>
 
-#include "app/SceneParts.h"
+#include "app/PlayScene.h"
+#include "app/Scenes.h"
 #include "engine/BoxCollider2D.h"
 #include "engine/Camera.h"
 #include "engine/Debug.h"
 #include "engine/FixedStep.h"
+#include "engine/Prefs.h"
 #include "game/board/BoardManager.h"
 #include "game/board/Tube.h"
+#include "game/managers/GameManager.h"
 
 namespace Korvane::Tools {
 
@@ -18,6 +21,9 @@ using Block::Tube;
 using Block::TubeState;
 
 namespace {
+
+// The player's level the scene starts at: one that opens with no tutorial or message.
+constexpr int kQuietLevel = 3;
 
 struct Box {
   float left, right, bottom, top;
@@ -45,12 +51,28 @@ bool AllResting(const Managers::BoardManager& board) {
 LayoutFit CheckFitWithAddedTubes(const std::shared_ptr<const Data::LevelData>& level) {
   LayoutFit fit;
   Engine::LogCapture quiet;
-  Engine::TestWorld world;  // the game's own portrait screen
-  Engine::Camera& camera = App::MakeMainCamera(world, Engine::Color::black());
-  Managers::BoardManager* board = nullptr;
+  // The game scene itself on the game's own portrait screen, so the board is laid out and the
+  // camera framed for its rows (and widened when an added tube fills a row) by the game's code.
+  Engine::TestWorld world;
+  world.prefs().SetInt("CurrentGameLevel", kQuietLevel);
   {
     Engine::World::BuildScope scope(world);
-    board = &App::MakeBoard(world);
+    App::BuildPlayScene(world, App::SceneSetup{});
+  }
+  Engine::Camera* camera = Engine::Camera::main();
+  if (!camera) {
+    fit.problem = "the game scene has no camera";
+    return fit;
+  }
+  // Until a level is laid out the scene is framed for the largest board it is made for; a
+  // board that needs a wider view than that shows its cubes smaller than the game means to.
+  const float largestBoardView = camera->orthographicSize;
+  world.Frames(2);  // the managers start
+  Managers::GameManager* game = Managers::GameManager::InstanceIfAny();
+  Managers::BoardManager* board = game ? game->GetBoardManager() : nullptr;
+  if (!board) {
+    fit.problem = "the game scene has no board";
+    return fit;
   }
   board->SetLevelData(level);
   board->StartGame();
@@ -65,11 +87,10 @@ LayoutFit CheckFitWithAddedTubes(const std::shared_ptr<const Data::LevelData>& l
       return fit;
     }
   }
-
-  const Engine::Vector3 eye = camera.transform().position();
+  const Engine::Vector3 eye = camera->transform().position();
   const Box view{
-      eye.x - camera.orthographicWidth() / 2 + kViewMargin, eye.x + camera.orthographicWidth() / 2 - kViewMargin,
-      eye.y - camera.orthographicHeight() / 2 + kViewMargin, eye.y + camera.orthographicHeight() / 2 - kViewMargin};
+      eye.x - camera->orthographicWidth() / 2 + kViewMargin, eye.x + camera->orthographicWidth() / 2 - kViewMargin,
+      eye.y - camera->orthographicHeight() / 2 + kViewMargin, eye.y + camera->orthographicHeight() / 2 - kViewMargin};
   std::vector<Box> boxes;
   for (int i = 0; i < board->GetTubeCount(); ++i) {
     Tube* tube = board->GetTube(i);
@@ -94,8 +115,24 @@ LayoutFit CheckFitWithAddedTubes(const std::shared_ptr<const Data::LevelData>& l
     }
     boxes.push_back(b);
   }
+  if (camera->orthographicSize > largestBoardView * 1.001f) {
+    fit.problem = fmt::format(
+        "the view widens to {0:.2f} units across for its {1} tubes, past the {2:.2f} the game frames its largest "
+        "board in, so every tube is drawn smaller",
+        camera->orthographicWidth(), board->GetTubeCount(), 2 * largestBoardView * camera->aspect());
+    return fit;
+  }
   fit.fits = true;
   return fit;
+}
+
+bool FitsWithAddedTubes(int tubes) {
+  if (tubes < 1) return false;
+  auto level = std::make_shared<Data::LevelData>();
+  Data::TubeList empty;
+  for (int i = 0; i < tubes; ++i) empty.push_back(std::make_shared<Data::TubeData>());
+  level->SetTubes(std::move(empty));
+  return CheckFitWithAddedTubes(level).fits;
 }
 
 }  // namespace Korvane::Tools

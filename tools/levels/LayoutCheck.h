@@ -1,7 +1,11 @@
 #pragma once
-// Whether a level's board still fits the portrait view once the add-tube booster has been used
-// to the full. The board is built in a headless world with the game scene's own camera, rows
-// and tube template, so the check follows the board's layout rule wherever it goes.
+// Whether a level's board still shows well in the portrait view once the add-tube booster has
+// been used to the full. The board is built in the game scene itself, headless, so it is laid
+// out and the camera framed for its rows (and widened when an added tube fills a row) by the
+// game's own code: the check follows the game's layout wherever it goes. A board fits when,
+// after three added tubes, every tube keeps a margin to the edges of the view, no two tubes
+// touch, and the view is no wider than the one the game frames its largest board in (a wider
+// one draws every cube smaller).
 
 #include <memory>
 #include <string>
@@ -15,9 +19,13 @@ inline constexpr float kViewMargin = 0.2f;
 
 struct LayoutFit {
   bool fits = false;
-  std::string problem;  // which tube leaves the view or touches another, when it does not fit
+  std::string problem;  // which tube leaves the view or touches another, or how wide the view grew
 };
 
+// Only the number of tubes matters: rows and spacing follow from it alone.
 LayoutFit CheckFitWithAddedTubes(const std::shared_ptr<const Data::LevelData>& level);
+
+// The same for a board of `tubes` tubes.
+bool FitsWithAddedTubes(int tubes);
 
 }  // namespace Korvane::Tools

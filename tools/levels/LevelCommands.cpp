@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -17,6 +18,7 @@
 #include "game/data/LevelDataConverter.h"
 #include "game/levels/LevelGenerator.h"
 #include "game/levels/LevelSolver.h"
+#include "tools/levels/LayoutCheck.h"
 #include "tools/levels/LevelFiles.h"
 
 namespace Korvane::Tools {
@@ -107,6 +109,39 @@ bool CapacityFlag(const Flags& f, int& capacity, std::ostream& err) {
   return true;
 }
 
+// The level's recorded steps, or none where a step is missing.
+std::optional<std::vector<Step>> RecordedSteps(const LevelData& level) {
+  std::vector<Step> steps;
+  if (level.Steps())
+    for (const auto& s : *level.Steps()) {
+      if (!s) return std::nullopt;
+      steps.emplace_back(s->FromTube(), s->ToTube());
+    }
+  return steps;
+}
+
+// Puts a shortest solution into the level file unless its recorded steps already are one; the
+// tubes stay as they are. Says on `err` what it did.
+bool WriteShortestSteps(const fs::path& path, LevelData& level, const SolverBoard& board,
+                        const std::vector<Step>& shortest, std::ostream& err) {
+  auto recorded = RecordedSteps(level);
+  if (recorded && recorded->size() == shortest.size() && Replay(board, *recorded)) {
+    err << path.string() << ": its " << recorded->size() << " steps are a shortest solution already\n";
+    return true;
+  }
+  Data::StepList steps;
+  for (const Step& s : shortest) steps.push_back(std::make_shared<Data::StepData>(s.first, s.second));
+  level.SetSteps(std::move(steps));
+  auto json = LevelDataConverter::ConvertToJson(&level);
+  if (!json || !ReplaceTextFile(path, *json + "\n")) {
+    err << "error: cannot write " << path.string() << '\n';
+    return false;
+  }
+  err << path.string() << ": wrote " << shortest.size() << " steps (" << (recorded ? recorded->size() : 0)
+      << " were recorded)\n";
+  return true;
+}
+
 int KindCount(const SolverBoard& b) {
   std::map<int, int> kinds;
   for (const auto& t : b.tubes)
@@ -150,11 +185,20 @@ struct Hundred {
 
 
 int SolveCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  Flags f = ParseFlags(args, {"--capacity", "--max-megabytes", "--max-seconds"});
+  // --write takes no value, unlike the other options.
+  std::vector<std::string> rest;
+  bool write = false;
+  for (const auto& a : args) {
+    if (a == "--write")
+      write = true;
+    else
+      rest.push_back(a);
+  }
+  Flags f = ParseFlags(rest, {"--capacity", "--max-megabytes", "--max-seconds"});
   int capacity = 0;
   if (!f.error.empty() || f.positional.size() != 1) {
     err << (f.error.empty() ? "" : "error: " + f.error + "\n")
-        << "usage: korvane-levels solve FILE [--capacity N] [--max-megabytes M] [--max-seconds S]\n";
+        << "usage: korvane-levels solve FILE [--capacity N] [--max-megabytes M] [--max-seconds S] [--write]\n";
     return kSolveUsage;
   }
   if (!CapacityFlag(f, capacity, err)) return kSolveUsage;
@@ -189,6 +233,7 @@ int SolveCommand(const std::vector<std::string>& args, std::ostream& out, std::o
   switch (r.status) {
     case SolveResult::Status::Solved:
       out << StepsText(r.steps) << '\n';
+      if (write && !WriteShortestSteps(f.positional[0], *level, board, r.steps, err)) return kSolveNotALevel;
       return kSolveSolved;
     case SolveResult::Status::Unsolvable:
       out << "unsolvable\n";
@@ -229,7 +274,8 @@ int GenerateCommand(const std::vector<std::string>& args, std::ostream& out, std
     return 1;
   }
 
-  LevelGenerator gen(static_cast<uint32_t>(seed), capacity);
+  // Boards are kept to what the game's own layout shows well after three added tubes.
+  LevelGenerator gen(static_cast<uint32_t>(seed), FitsWithAddedTubes, capacity);
   std::vector<std::string> names;
   for (int n = 1; n <= count; ++n) {
     GeneratedLevel g = gen.Generate(n);

@@ -13,7 +13,6 @@
 
 #include "app/GameArt.h"
 #include "game/data/LevelDataConverter.h"
-#include "game/levels/LevelGenerator.h"
 #include "ui/JsonHelper.h"
 
 namespace Korvane::Tools {
@@ -21,8 +20,6 @@ namespace Korvane::Tools {
 namespace {
 // Kinds the game's cube art paints (1 to this); others are drawn as one of these.
 constexpr int kPaintedKinds = App::GameArt::kCubeKinds;
-// Tubes the board lays out at the start with room left for the three added tubes.
-constexpr int kMaxStartTubes = Levels::LevelGenerator::kMaxStartTubes;
 }  // namespace
 
 std::vector<LevelFinding> CheckLevel(const Data::LevelData& level, int capacity) {
@@ -35,12 +32,6 @@ std::vector<LevelFinding> CheckLevel(const Data::LevelData& level, int capacity)
     fail("the level has no tubes");
     return out;
   }
-  if (tubeCount > kMaxStartTubes)
-    warn(fmt::format("{0} tubes: the board lays out {1} at the most with room for added tubes", tubeCount,
-                     kMaxStartTubes));
-  else if (!Levels::LevelGenerator::FitsWithAddedTubes(tubeCount))
-    warn(fmt::format("{0} tubes share one row, which holds {1} after three added tubes: more than fit side by side",
-                     tubeCount, tubeCount + Levels::LevelGenerator::kMaxAddedTubes));
 
   std::map<int, int> cubes;  // kind -> cubes the board spawns
   std::map<size_t, int> lengths;
@@ -134,6 +125,25 @@ bool ReadTextFile(const std::filesystem::path& path, std::string& text) {
   if (in.bad()) return false;
   text = s.str();
   return true;
+}
+
+bool ReplaceTextFile(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::path temp = path;
+  temp += ".new";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) {
+      std::error_code ec;
+      std::filesystem::remove(temp, ec);
+      return false;
+    }
+  }
+  std::error_code renamed, removed;
+  std::filesystem::rename(temp, path, renamed);
+  if (renamed) std::filesystem::remove(temp, removed);
+  return !renamed;
 }
 
 LevelFolder ListLevelFolder(const std::filesystem::path& dir) {

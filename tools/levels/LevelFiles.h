@@ -34,6 +34,9 @@ void PrintFindings(const std::vector<LevelFinding>& findings, const std::string&
                    bool allAsWarnings = false);
 
 bool ReadTextFile(const std::filesystem::path& path, std::string& text);
+// Writes a file beside the old one and renames it over it, so the old file stays whole
+// when the writing fails.
+bool ReplaceTextFile(const std::filesystem::path& path, const std::string& text);
 
 // The level files of a folder in play order (by the number in the name, names without one
 // first); JSON files that are no levels (a collection kept beside them) are listed apart.

@@ -281,8 +281,8 @@ int VerifyCommand(const std::vector<std::string>& args, std::ostream& out, std::
     files = std::move(sample);
   }
   int failed = 0;
+  LayoutFits fits;  // one check per number of tubes for the whole run
   for (const auto& file : files) {
-  LayoutFits fits;
     VerifyResult r = VerifyLevelFile(file, &fits);
     PrintFindings(r.findings, file.stem().string(), err, true);
     out << (r.passed ? "ok   " : "FAIL ") << file.stem().string() << ": " << r.message << '\n';

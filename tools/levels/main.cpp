@@ -27,9 +27,10 @@ void PrintUsage(std::ostream& out) {
          "  convert FILE [--capacity N]\n"
          "                 read a level file, print its log and what the game would play differently to stderr,\n"
          "                 and the level as written back to stdout\n"
-         "  solve FILE [--capacity N] [--max-megabytes M] [--max-seconds S]\n"
+         "  solve FILE [--capacity N] [--max-megabytes M] [--max-seconds S] [--write]\n"
          "                 a shortest solution as the level file's steps pairs; the search stops at M MiB (512)\n"
-         "                 or S seconds (60). Exit status:\n"
+         "                 or S seconds (60); --write puts it into the file's steps unless they are one already\n"
+         "                 (the tubes stay as they are). Exit status:\n"
          "                   0 solved, 1 \"unsolvable\", 2 bad command line, 3 \"too large\" (a bound was reached),\n"
          "                   4 the file cannot be read or is no level file, 5 \"invalid\" (a level that can never\n"
          "                   be won, such as a kind whose cubes do not fill whole tubes)\n"
@@ -47,7 +48,7 @@ void PrintUsage(std::ostream& out) {
          "  --version      print the version\n"
          "  --help         print this text\n"
          "Every command except generate warns about levels the game plays differently from what the file\n"
-         "says (kinds without a look, tubes of different lengths, more tubes than the board lays out, ...).\n";
+         "says (kinds without a look, tubes of different lengths, cubes past a tube's capacity, ...).\n";
 }
 
 void WriteLines(const Engine::LogCapture& capture) {

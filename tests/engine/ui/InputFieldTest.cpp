@@ -56,7 +56,8 @@ TEST_F(InputFieldTest, TapFocusesAndTypingGoesIn) {
   EXPECT_EQ(field->text(), "Ann");
   EXPECT_EQ(shown->text, "Ann");
   EXPECT_EQ(field->caretPosition(), 3);
-  EXPECT_EQ(changes, (std::vector<std::string>{"Ann"}));
+  // Each keystroke is a change, even when the three came in one frame.
+  EXPECT_EQ(changes, (std::vector<std::string>{"A", "An", "Ann"}));
   Tap({10, 10});  // elsewhere
   EXPECT_FALSE(field->isFocused());
 }
@@ -88,6 +89,28 @@ TEST_F(InputFieldTest, CaretMovesAndEditsInPlace) {
   EXPECT_EQ(field->text(), "abd");
   Press(Key::End);
   EXPECT_EQ(field->caretPosition(), 3);
+}
+
+// The caret and selection keys of a desktop text field: Ctrl moves and deletes by words, Shift
+// selects with any move.
+TEST_F(InputFieldTest, CtrlGoesByWordsAndShiftSelects) {
+  field->ActivateInputField();
+  Type("ann lee  smith");
+  field->ProcessKey(Key::LeftArrow, false, true);
+  EXPECT_EQ(field->caretPosition(), 9);
+  field->ProcessKey(Key::LeftArrow, false, true);
+  EXPECT_EQ(field->caretPosition(), 4);
+  field->ProcessKey(Key::RightArrow, true, true);  // Ctrl+Shift: select to the word's end
+  EXPECT_EQ(field->SelectedText(), "lee");
+  field->ProcessKey(Key::Home, true, false);
+  EXPECT_EQ(field->SelectedText(), "ann ");
+  field->ProcessKey(Key::End, false, false);
+  EXPECT_FALSE(field->hasSelection());
+  field->ProcessKey(Key::Backspace, false, true);
+  EXPECT_EQ(field->text(), "ann lee  ");
+  field->ProcessKey(Key::Home, false, false);
+  field->ProcessKey(Key::Delete, false, true);
+  EXPECT_EQ(field->text(), " lee  ");
 }
 
 TEST_F(InputFieldTest, CaretCountsCharactersNotBytes) {
@@ -277,7 +300,7 @@ TEST_F(InputFieldClipboardTest, PasteIsTypedThroughTheFiltersAndTheLimit) {
   Clipboard::SetText("4111 1111\n1111-1111 9999");
   Ctrl(Key::V);
   EXPECT_EQ(field->text(), "4111111111111111");
-  EXPECT_EQ(changes.size(), 1u);  // one change for the whole paste
+  EXPECT_EQ(changes.size(), 16u);  // typed a character at a time, each through the filters
   // A paste over a selection replaces it.
   Select(0, 4);
   Clipboard::SetText("5500");

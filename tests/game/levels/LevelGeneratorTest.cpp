@@ -6,11 +6,17 @@
 #include <tuple>
 
 #include "game/levels/LevelGenerator.h"
+#include "tools/levels/LayoutCheck.h"
 
 using namespace Korvane::Levels;
 
+namespace {
+// Generators keep their boards to what the game's own layout shows well, as the level tool's.
+LevelGenerator Generator(uint32_t seed) { return LevelGenerator(seed, Korvane::Tools::FitsWithAddedTubes); }
+}  // namespace
+
 TEST(LevelGeneratorTest, SameSeedSameLevelsOtherSeedOtherLevels) {
-  LevelGenerator a(7), b(7), c(8);
+  LevelGenerator a = Generator(7), b = Generator(7), c = Generator(8);
   for (int n : {1, 6, 42, 500}) {
     auto la = a.Generate(n), lb = b.Generate(n), lc = c.Generate(n);
     EXPECT_EQ(la.blocks, lb.blocks) << n;
@@ -22,7 +28,7 @@ TEST(LevelGeneratorTest, SameSeedSameLevelsOtherSeedOtherLevels) {
 }
 
 TEST(LevelGeneratorTest, LevelsAreSolvableInTheirShortestStepsAndHaveThePlannedBoard) {
-  LevelGenerator gen(2026);
+  LevelGenerator gen = Generator(2026);
   for (int n : {1, 2, 3, 5, 6, 10, 16, 41, 81, 151, 301, 512, 700, 863, 1000}) {
     auto level = gen.Generate(n);
     auto board = SolverBoard::FromBlocks(level.blocks, level.capacity);
@@ -31,7 +37,7 @@ TEST(LevelGeneratorTest, LevelsAreSolvableInTheirShortestStepsAndHaveThePlannedB
     // The stored steps are a shortest solution.
     auto again = Solve(board);
     EXPECT_EQ(again.steps.size(), level.steps.size()) << n;
-    EXPECT_TRUE(LevelGenerator::FitsWithAddedTubes(static_cast<int>(level.blocks.size()))) << n;
+    EXPECT_TRUE(gen.Fits(static_cast<int>(level.blocks.size()))) << n;
     EXPECT_EQ(level.hidden, n % 5 == 0) << n;
 
     LevelPlan plan = gen.PlanFor(n);
@@ -55,7 +61,7 @@ TEST(LevelGeneratorTest, LevelsAreSolvableInTheirShortestStepsAndHaveThePlannedB
 }
 
 TEST(LevelGeneratorTest, TheOpeningLevelsKeepTheirBoards) {
-  LevelGenerator gen(1);
+  LevelGenerator gen = Generator(1);
   struct Case {
     int level, tubes, kinds, empty;
   };
@@ -70,7 +76,7 @@ TEST(LevelGeneratorTest, TheOpeningLevelsKeepTheirBoards) {
 }
 
 TEST(LevelGeneratorTest, TheCurveRisesByTheHundredWhileTheBoardsVary) {
-  LevelGenerator gen(1);
+  LevelGenerator gen = Generator(1);
   double lastMean = 0;
   int lastTier = -1;
   for (int hundred = 0; hundred < 10; ++hundred) {
@@ -79,7 +85,7 @@ TEST(LevelGeneratorTest, TheCurveRisesByTheHundredWhileTheBoardsVary) {
     double sum = 0;
     for (int n = hundred * 100 + 1; n <= hundred * 100 + 100; ++n) {
       LevelPlan p = gen.PlanFor(n);
-      EXPECT_TRUE(LevelGenerator::FitsWithAddedTubes(p.tubes)) << n;
+      EXPECT_TRUE(gen.Fits(p.tubes)) << n;
       EXPECT_GT(p.tubes, p.kinds) << n;
       EXPECT_LE(p.tubes - p.emptyTubes, p.kinds * 4) << n;  // every filled tube holds a cube
       EXPECT_LE(p.minSteps, p.maxSteps) << n;
@@ -112,10 +118,31 @@ TEST(LevelGeneratorTest, ShapeCountsTubesKindsEmptyAndPartlyFilledTubes) {
   }
 }
 
-TEST(LevelGeneratorTest, WhatFitsAfterThreeAddedTubes) {
-  // One row up to four tubes, which takes all three added tubes; two rows from five on, which
-  // take them in turn; six fit side by side.
-  std::map<int, bool> fits{{0, false}, {1, true}, {2, true}, {3, true}, {4, false},  {5, true},
-                           {6, true},  {7, true}, {8, true}, {9, true}, {10, false}, {12, false}};
-  for (auto [tubes, expected] : fits) EXPECT_EQ(LevelGenerator::FitsWithAddedTubes(tubes), expected) << tubes;
+TEST(LevelGeneratorTest, BoardsKeepToWhatTheFitCheckAllows) {
+  // A check that lets four tubes through brings tight boards of three kinds (four tubes) back
+  // to levels 21 to 40; one that refuses them keeps every such board at five tubes or more,
+  // and the generator asks about each number of tubes once.
+  int asked = 0;
+  auto fourFits = [&](int) {
+    ++asked;
+    return true;
+  };
+  LevelGenerator withFour(1, fourFits), withoutFour(1, [](int tubes) { return tubes != 4; });
+  int four = 0;
+  for (int n = 21; n <= 40; ++n) {
+    LevelPlan a = withFour.PlanFor(n), b = withoutFour.PlanFor(n);
+    four += a.tubes == 4;
+    EXPECT_NE(b.tubes, 4) << n;
+    if (a.tubes == 4) {
+      EXPECT_EQ(a.kinds, 3) << n;
+      GeneratedLevel level = withFour.Generate(n);
+      EXPECT_EQ(level.blocks.size(), 4u) << n;
+      EXPECT_TRUE(Replay(SolverBoard::FromBlocks(level.blocks, 4), level.steps)) << n;
+    }
+  }
+  EXPECT_GT(four, 0);
+  EXPECT_LE(asked, LevelGenerator::kMaxStartTubes);
+  // Nothing past the curve's largest board, whatever the check says.
+  EXPECT_FALSE(withFour.Fits(LevelGenerator::kMaxStartTubes + 1));
+  EXPECT_FALSE(withFour.Fits(0));
 }

@@ -2,40 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <map>
 #include <random>
+#include <string>
+
+#include "game/levels/PlainSearch.h"
 
 using namespace Korvane::Levels;
 
 namespace {
-// Plain breadth-first search over the same rules, without the bound or canonical states:
-// the reference the solver's lengths are checked against.
-int BreadthFirstLength(const SolverBoard& start) {
-  auto key = [](const SolverBoard& b) {
-    std::string k;
-    for (size_t i = 0; i < b.tubes.size(); ++i) {
-      k.push_back(b.completed[i] ? 'c' : 'o');
-      for (int v : b.tubes[i]) k.push_back(static_cast<char>('0' + v));
-      k.push_back('|');
-    }
-    return k;
-  };
-  std::map<std::string, int> dist{{key(start), 0}};
-  std::deque<SolverBoard> queue{start};
-  while (!queue.empty()) {
-    SolverBoard b = queue.front();
-    queue.pop_front();
-    int d = dist[key(b)];
-    for (size_t f = 0; f < b.tubes.size(); ++f)
-      for (size_t t = 0; t < b.tubes.size(); ++t) {
-        SolverBoard n = b;
-        if (n.Move(f, t) == 0) continue;
-        if (n.IsWon()) return d + 1;
-        if (dist.emplace(key(n), d + 1).second) queue.push_back(n);
-      }
-  }
-  return -1;
+// The plain breadth-first search's length, -1 when the level cannot be won.
+int BreadthFirstLength(const std::vector<std::vector<int>>& blocks, int capacity) {
+  auto answer = LevelsTest::PlainShortest(blocks, capacity);
+  EXPECT_NE(answer.outcome, LevelsTest::PlainAnswer::Outcome::GaveUp);
+  return answer.outcome == LevelsTest::PlainAnswer::Outcome::Shortest ? answer.length : -1;
 }
 // `kinds` kinds of `capacity` cubes each, shuffled into `kinds` full tubes.
 std::vector<std::vector<int>> ShuffledTubes(int kinds, int capacity, std::mt19937& gen) {
@@ -117,27 +96,92 @@ TEST(LevelSolverTest, ReplayRefusesIllegalStepsAndStepsPastTheWin) {
 }
 
 TEST(LevelSolverTest, LengthsMatchBreadthFirstSearchOnRandomLevels) {
+  struct Shape {
+    int kinds, capacity;
+  };
   std::mt19937 gen(20261223);
-  int solved = 0;
-  for (int round = 0; round < 40; ++round) {
-    const int kinds = 3, capacity = 3, empties = 1 + round % 2;
-    auto blocks = ShuffledTubes(kinds, capacity, gen);
-    for (int e = 0; e < empties; ++e) blocks.emplace_back(capacity, 0);
-    auto board = SolverBoard::FromBlocks(blocks, capacity);
+  for (Shape shape : {Shape{3, 3}, Shape{3, 4}, Shape{4, 4}}) {
+    int solved = 0;
+    for (int round = 0; round < 40; ++round) {
+      const int kinds = shape.kinds, capacity = shape.capacity, empties = 1 + round % 2;
+      const std::string what =
+          std::to_string(kinds) + " kinds of " + std::to_string(capacity) + ", round " + std::to_string(round);
+      auto blocks = ShuffledTubes(kinds, capacity, gen);
+      for (int e = 0; e < empties; ++e) blocks.emplace_back(capacity, 0);
+      auto board = SolverBoard::FromBlocks(blocks, capacity);
 
-    int reference = BreadthFirstLength(board);
-    auto r = Solve(board);
-    if (reference < 0) {
-      EXPECT_EQ(r.status, SolveResult::Status::Unsolvable) << "round " << round;
-      continue;
+      int reference = BreadthFirstLength(blocks, capacity);
+      auto r = Solve(board);
+      if (reference < 0) {
+        EXPECT_EQ(r.status, SolveResult::Status::Unsolvable) << what;
+        continue;
+      }
+      ++solved;
+      ASSERT_EQ(r.status, SolveResult::Status::Solved) << what;
+      EXPECT_EQ(static_cast<int>(r.steps.size()), reference) << what;
+      EXPECT_TRUE(Replay(board, r.steps)) << what;
+      EXPECT_LE(LowerBound(board), reference) << what;
     }
-    ++solved;
-    ASSERT_EQ(r.status, SolveResult::Status::Solved) << "round " << round;
-    EXPECT_EQ(static_cast<int>(r.steps.size()), reference) << "round " << round;
-    EXPECT_TRUE(Replay(board, r.steps)) << "round " << round;
-    EXPECT_LE(LowerBound(board), reference) << "round " << round;
+    EXPECT_GT(solved, 10) << shape.kinds << " kinds of " << shape.capacity;
   }
-  EXPECT_GT(solved, 10);
+}
+
+TEST(LevelSolverTest, ShortestLengthsEqualThePlainSearchOnATableOfLevels) {
+  // Boards where the first way the search found to a state was not the shortest way there, and
+  // so its answer a move too long: small ones, and shipped levels (their tubes copied here) whose
+  // recorded steps were. Then boards of other shapes: partly filled tubes, two empty tubes.
+  // Every length is the plain breadth-first search's.
+  struct Case {
+    const char* what;
+    std::vector<std::vector<int>> blocks;
+    int capacity;
+    int shortest;
+  };
+  const Case cases[] = {
+      {"three kinds of three", {{1, 3, 2}, {2, 1, 1}, {3, 2, 3}, {0, 0, 0}}, 3, 6},
+      {"three kinds of four", {{1, 2, 3, 1}, {3, 2, 1, 2}, {2, 3, 1, 3}, {0, 0, 0, 0}}, 4, 10},
+      {"three kinds of four, again", {{1, 3, 2, 2}, {2, 3, 1, 3}, {3, 2, 1, 1}, {0, 0, 0, 0}}, 4, 8},
+      {"four kinds, two empty tubes",
+       {{4, 4, 3, 2}, {3, 1, 1, 1}, {1, 2, 2, 3}, {2, 3, 4, 4}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+       4,
+       8},
+      {"Level194",
+       {{6, 5, 7, 2}, {2, 6, 2, 6}, {3, 2, 3, 4}, {1, 7, 3, 7}, {7, 4, 1, 1}, {4, 1, 6, 5}, {5, 4, 3, 5}, {0, 0, 0, 0}},
+       4,
+       22},
+      {"Level271", {{2, 4, 1, 4}, {1, 5, 3, 2}, {4, 2, 2, 3}, {3, 5, 1, 5}, {5, 3, 4, 1}, {0, 0, 0, 0}}, 4, 16},
+      {"Level506",
+       {{4, 2, 2, 3}, {6, 7, 6, 1}, {5, 3, 2, 5}, {1, 1, 6, 7}, {2, 4, 6, 4}, {1, 5, 5, 3}, {7, 4, 7, 3}, {0, 0, 0, 0}},
+       4,
+       21},
+      {"Level898",
+       {{6, 6, 4, 3},
+        {4, 7, 2, 7},
+        {3, 3, 5, 8},
+        {5, 7, 2, 8},
+        {1, 5, 1, 6},
+        {7, 4, 4, 3},
+        {2, 8, 6, 1},
+        {2, 5, 8, 1},
+        {0, 0, 0, 0}},
+       4,
+       25},
+      {"partly filled tubes, no empty one", {{0, 1, 2, 1}, {0, 0, 2, 1}, {0, 2, 2, 1}}, 4, 6},
+      {"partly filled tubes and an empty one",
+       {{0, 2, 1, 3}, {0, 3, 2, 1}, {0, 1, 3, 2}, {0, 0, 1, 2}, {0, 0, 0, 3}, {0, 0, 0, 0}},
+       4,
+       9},
+  };
+  for (const Case& c : cases) {
+    auto plain = LevelsTest::PlainShortest(c.blocks, c.capacity);
+    ASSERT_EQ(plain.outcome, LevelsTest::PlainAnswer::Outcome::Shortest) << c.what;
+    EXPECT_EQ(plain.length, c.shortest) << c.what;
+    auto board = SolverBoard::FromBlocks(c.blocks, c.capacity);
+    auto r = Solve(board);
+    ASSERT_EQ(r.status, SolveResult::Status::Solved) << c.what;
+    EXPECT_EQ(static_cast<int>(r.steps.size()), plain.length) << c.what;
+    EXPECT_TRUE(Replay(board, r.steps)) << c.what;
+  }
 }
 
 namespace {
@@ -191,7 +235,7 @@ TEST(LevelSolverTest, PouringSortedTubesFirstKeepsSolutionsShortest) {
     for (int e = 0; e < empties; ++e) blocks.emplace_back(capacity, 0);
     std::shuffle(blocks.begin(), blocks.end(), gen);
     auto board = SolverBoard::FromBlocks(blocks, capacity);
-    int reference = BreadthFirstLength(board);
+    int reference = BreadthFirstLength(blocks, capacity);
     auto r = Solve(board);
     if (reference < 0) {
       EXPECT_EQ(r.status, SolveResult::Status::Unsolvable) << "round " << round;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "game/levels/LevelGenerator.h"
 #include "game/levels/LevelSolver.h"
+#include "tools/levels/LayoutCheck.h"
 
 using namespace Korvane::Levels;
 namespace fs = std::filesystem;
@@ -64,6 +66,7 @@ TEST_F(ShippedLevelsTest, EveryRecordedSolutionIsAShortestOne) {
 
 TEST_F(ShippedLevelsTest, BoardsVaryInEveryHundredAndSolutionsGrowLonger) {
   ASSERT_EQ(levels_->size(), 1000u);
+  std::map<int, bool> fits;  // the game's own layout, asked once per number of tubes
   double lastMean = 0;
   for (size_t from = 0; from < levels_->size(); from += 100) {
     std::set<BoardShape> layouts;
@@ -73,7 +76,8 @@ TEST_F(ShippedLevelsTest, BoardsVaryInEveryHundredAndSolutionsGrowLonger) {
     for (size_t i = from; i < from + 100; ++i) {
       const ShippedLevel& level = (*levels_)[i];
       BoardShape s = ShapeOf(level.board);
-      EXPECT_TRUE(LevelGenerator::FitsWithAddedTubes(s.tubes)) << level.name;
+      if (!fits.count(s.tubes)) fits[s.tubes] = Korvane::Tools::FitsWithAddedTubes(s.tubes);
+      EXPECT_TRUE(fits[s.tubes]) << level.name;
       layouts.insert(s);
       tubes.insert(s.tubes);
       kinds.insert(s.kinds);

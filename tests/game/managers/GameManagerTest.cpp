@@ -7,6 +7,8 @@
 
 #include "GameFixture.h"
 #include "engine/Application.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 #include "pay/FunctionDefine.h"
 
 using namespace Engine;
@@ -179,6 +181,25 @@ TEST_F(GameManagerTest, TheSKeyStartsAGameThatHasNotStarted) {
   world.Frames(1);
   EXPECT_EQ(game->CurrentGameState(), GameState::Playing);
   EXPECT_EQ(board->GetTubeCount(), 2);
+}
+
+TEST_F(GameManagerTest, AnSTypedIntoATextFieldIsTypingNotAStart) {
+  Build();
+  auto& fieldObject = world.CreateGameObject("email");
+  fieldObject.AddComponent<Engine::RectTransform>();
+  auto& field = fieldObject.AddComponent<Engine::InputField>();
+  world.Frames(1);
+  field.ActivateInputField();
+  world.input().FeedKey(Key::S, true);
+  world.input().FeedText("s");
+  world.Frames(1);
+  world.input().FeedKey(Key::S, false);
+  EXPECT_EQ(field.text(), "s");
+  EXPECT_EQ(game->CurrentGameState(), GameState::NotStarted);
+  field.DeactivateInputField();
+  world.input().FeedKey(Key::S, true);
+  world.Frames(1);
+  EXPECT_EQ(game->CurrentGameState(), GameState::Playing);
 }
 
 TEST_F(GameManagerTest, ASecondGameManagerDestroysItself) {

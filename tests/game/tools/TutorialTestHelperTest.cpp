@@ -74,7 +74,8 @@ TEST_F(TutorialTestHelperTest, UHandsTheFirstTubeToTheTutorial) {
   Press(Key::U);
   EXPECT_TRUE(log.Contains("=== TUBE SELECTION TEST ==="));
   EXPECT_TRUE(log.Contains("Found 2 tubes, simulating selection of first tube"));
-  EXPECT_EQ(ui->toasts.back(), "Click To Drop The Block");
+  // The tool was worked with a key, so the tutorial speaks of the keyboard.
+  EXPECT_EQ(ui->toasts.back(), "Press Space To Drop The Block");
 }
 
 TEST_F(TutorialTestHelperTest, UWithoutTubesWarns) {

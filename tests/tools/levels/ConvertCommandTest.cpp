@@ -65,9 +65,6 @@ TEST_F(ConvertCommandTest, MalformedFilesExitOneWithNothingOnStandardOutput) {
 }
 
 TEST_F(ConvertCommandTest, LevelsTheGamePlaysDifferentlyAreConvertedWithAWarning) {
-  std::string forty = "[";
-  for (int i = 0; i < 40; ++i) forty += std::string(i ? "," : "") + "[1,1,1,1]";
-  forty += "]";
   struct Case {
     const char* what;
     std::string tubes;
@@ -77,10 +74,7 @@ TEST_F(ConvertCommandTest, LevelsTheGamePlaysDifferentlyAreConvertedWithAWarning
       {"negative kinds", "[[-2,-2,-2,-2],[0,0,0,0]]", "warning: kind -2 is not a cube kind"},
       {"a kind that does not fill tubes", "[[1,1,1],[0,0,0,0]]", "warning: kind 1 has 3 cubes, which do not fill"},
       {"tubes of different lengths", "[[1,1,1,1],[0,0]]", "warning: tubes list different numbers of entries (1 of 2, 1 of 4)"},
-      {"forty tubes", forty, "warning: 40 tubes: the board lays out 9 at the most"},
       {"kinds without a look", "[[50,50,50,50],[15,15,15,15],[0,0,0,0]]", "warning: kinds 15, 50 have no look"},
-      {"four tubes in one row", "[[1,1,1,1],[0,0,0,0],[0,0,0,0],[0,0,0,0]]",
-       "warning: 4 tubes share one row, which holds 7 after three added tubes"},
       {"more cubes than a tube holds", "[[1,1,1,1,1,1,1,1],[0,0,0,0]]", "warning: tube 0 lists 8 cubes; a tube holds 4"},
       {"a gap between cubes", "[[1,0,1,1],[1,0,0,0]]", "warning: tube 0 has an empty slot between cubes"},
   };
@@ -90,8 +84,13 @@ TEST_F(ConvertCommandTest, LevelsTheGamePlaysDifferentlyAreConvertedWithAWarning
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << "\n" << r.err;
     EXPECT_NE(r.out.find("\"tubes\""), std::string::npos) << c.what;  // still written back
   }
-  // A shipped level has nothing to warn about.
-  ToolRun clean = Convert(fs::path(KORVANE_SOURCE_DIR) / "resources/Data/SO/Level100.json");
-  EXPECT_EQ(clean.status, 0);
-  EXPECT_EQ(clean.err.find("warning:"), std::string::npos) << clean.err;
+  // A shipped level has nothing to warn about, and neither has a board of four tubes, whose row
+  // the game widens its view for as added tubes fill it (whether a board fits is verify's to say).
+  for (const fs::path& file :
+       {fs::path(KORVANE_SOURCE_DIR) / "resources/Data/SO/Level100.json",
+        Write("four.json", R"({"tubes": [[1,1,1,1],[0,0,0,0],[0,0,0,0],[0,0,0,0]], "steps": [[0, 1]]})")}) {
+    ToolRun clean = Convert(file);
+    EXPECT_EQ(clean.status, 0) << file;
+    EXPECT_EQ(clean.err.find("warning:"), std::string::npos) << file << "\n" << clean.err;
+  }
 }

@@ -12,6 +12,7 @@
 
 #include "LevelToolFixture.h"
 #include "game/levels/LevelSolver.h"
+#include "game/levels/PlainSearch.h"
 
 namespace fs = std::filesystem;
 using namespace Korvane::Levels;
@@ -56,6 +57,74 @@ TEST_F(SolverCommandsTest, SolvePrintsAShortestSolutionAsStepPairs) {
     }
     EXPECT_EQ(steps.size(), Solve(board).steps.size());
   }
+}
+
+TEST_F(SolverCommandsTest, SolveIsAsShortAsThePlainSearchOnATableOfLevels) {
+  // Shipped levels whose plain breadth-first search takes a few hundred boards, among them
+  // those the solver and their recorded steps once had a move too long, and small boards of
+  // other shapes. The recorded steps of a shipped level are as short as well.
+  struct Case {
+    std::string file;
+    int capacity;
+  };
+  std::vector<Case> cases;
+  for (int n : {1, 3, 5, 194, 271, 466, 506, 759, 898})
+    cases.push_back(
+        {(fs::path(KORVANE_SOURCE_DIR) / "resources/Data/SO" / ("Level" + std::to_string(n) + ".json")).string(), 4});
+  cases.push_back({Write("three.json", R"({"tubes": [[1,3,2],[2,1,1],[3,2,3],[0,0,0]]})").string(), 3});
+  cases.push_back(
+      {Write("partly.json", R"({"tubes": [[0,2,1,3],[0,3,2,1],[0,1,3,2],[0,0,1,2],[0,0,0,3],[0,0,0,0]]})").string(),
+       4});
+  for (const Case& c : cases) {
+    auto level = nlohmann::json::parse(Slurp(c.file));
+    auto plain = LevelsTest::PlainShortest(Tubes(level), c.capacity);
+    ASSERT_EQ(plain.outcome, LevelsTest::PlainAnswer::Outcome::Shortest) << c.file;
+    ToolRun r = Run("solve '" + c.file + "' --capacity " + std::to_string(c.capacity));
+    ASSERT_EQ(r.status, 0) << c.file << "\n" << r.err;
+    auto steps = Steps(nlohmann::json::parse(r.out));
+    EXPECT_EQ(static_cast<int>(steps.size()), plain.length) << c.file;
+    EXPECT_TRUE(Replay(SolverBoard::FromBlocks(Tubes(level), c.capacity), steps)) << c.file;
+    if (level.contains("steps")) {
+      EXPECT_EQ(static_cast<int>(level["steps"].size()), plain.length) << c.file;
+    }
+  }
+}
+
+TEST_F(SolverCommandsTest, SolveWritePutsAShortestSolutionIntoTheFileAndLeavesItsTubes) {
+  // Three moves win it; the file records five that win too, with a pour there and back.
+  const std::string tubes = "[[1,2],[2,1],[0,0],[0,0]]";
+  fs::path file = Write("level.json", R"({"level_type": 3, "puzzle_id": "p", "tubes": )" + tubes +
+                                          R"(, "steps": [[0,2],[0,3],[3,0],[1,0],[1,2]]})");
+  auto board = SolverBoard::FromBlocks(nlohmann::json::parse(tubes).get<std::vector<std::vector<int>>>(), 2);
+  ASSERT_TRUE(Replay(board, Steps(nlohmann::json::parse(Slurp(file))["steps"])));
+  ToolRun r = Run("solve '" + file.string() + "' --capacity 2 --write");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("wrote 3 steps (5 were recorded)"), std::string::npos) << r.err;
+  auto level = nlohmann::json::parse(Slurp(file));
+  EXPECT_EQ(level["tubes"], nlohmann::json::parse(tubes));
+  EXPECT_EQ(level["level_type"], 3);
+  EXPECT_EQ(level["puzzle_id"], "p");
+  auto steps = Steps(level["steps"]);
+  EXPECT_EQ(steps, Steps(nlohmann::json::parse(r.out)));
+  EXPECT_EQ(steps.size(), 3u);
+  EXPECT_TRUE(Replay(board, steps));
+  EXPECT_FALSE(fs::exists(file.string() + ".new"));
+
+  // Steps that are a shortest solution already stay as they are, byte for byte.
+  const std::string before = Slurp(file);
+  r = Run("solve --write '" + file.string() + "' --capacity 2");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("its 3 steps are a shortest solution already"), std::string::npos) << r.err;
+  EXPECT_EQ(Slurp(file), before);
+
+  // A file without steps gets them; one that cannot be solved is left alone.
+  fs::path bare = Write("bare.json", "{\"tubes\": " + tubes + "}");
+  ASSERT_EQ(Run("solve '" + bare.string() + "' --capacity 2 --write").status, 0);
+  EXPECT_EQ(Steps(nlohmann::json::parse(Slurp(bare))["steps"]).size(), 3u);
+  const std::string stuckText = R"({"tubes": [[1,2],[2,1]], "steps": [[0,1]]})";
+  fs::path stuck = Write("stuck.json", stuckText);
+  EXPECT_EQ(Run("solve '" + stuck.string() + "' --capacity 2 --write").status, 1);
+  EXPECT_EQ(Slurp(stuck), stuckText);
 }
 
 // 24 kinds and two empty tubes with no solution: far too many states to rule them all out

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "LevelToolFixture.h"
-#include "game/levels/LevelGenerator.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -137,7 +136,10 @@ TEST_F(VerifyCommandTest, RenderToAPathThatCannotBeMadeFailsPlainly) {
 
 TEST_F(VerifyCommandTest, ALevelMustFitTheViewAfterThreeAddedTubes) {
   // One pour wins each: tube 1's cube completes tube 0; the other tubes stay empty. Level12 has
-  // four tubes again, after boards of every other size; Level15 is a board of fifteen tubes.
+  // four tubes again, after boards of every other size. Four tubes share one row, which holds
+  // seven after three added tubes: the game widens its view for them and they fit. Boards of
+  // twelve and fifteen tubes need a view wider than the one the game frames its largest board
+  // in, which would draw every tube smaller.
   auto write = [&](const std::string& name, int tubes) {
     std::string list = "[0, 1, 1, 1], [0, 0, 0, 1]";
     for (int t = 2; t < tubes; ++t) list += ", [0, 0, 0, 0]";
@@ -145,25 +147,19 @@ TEST_F(VerifyCommandTest, ALevelMustFitTheViewAfterThreeAddedTubes) {
   };
   for (int tubes = 2; tubes <= 11; ++tubes) write("Level" + std::to_string(tubes), tubes);
   write("Level12", 4);
+  write("Level13", 12);
   write("Level15", 15);
   std::string out;
   EXPECT_EQ(Run("'" + dir_.string() + "'", out), 1);
-  for (int n : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15}) {
-    int tubes = n == 12 ? 4 : n;
-    bool fits = Korvane::Levels::LevelGenerator::FitsWithAddedTubes(tubes);
-    std::string line = (fits ? "ok   Level" : "FAIL Level") + std::to_string(n) + ": ";
-    line += fits ? "won in 1 steps" : "won, but does not fit the view after three added tubes: ";
-    EXPECT_NE(out.find(line), std::string::npos) << tubes << " tubes\n" << out;
+  for (int n : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})
+    EXPECT_NE(out.find("ok   Level" + std::to_string(n) + ": won in 1 steps"), std::string::npos) << n << "\n" << out;
+  for (auto [n, tubes] : {std::pair{13, 15}, std::pair{15, 18}}) {
+    size_t at = out.find("FAIL Level" + std::to_string(n) +
+                         ": won, but does not fit the view after three added tubes: the view widens to ");
+    ASSERT_NE(at, std::string::npos) << n << "\n" << out;
+    std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_NE(line.find("for its " + std::to_string(tubes) + " tubes, past the "), std::string::npos) << line;
   }
-  // Four tubes share one row: seven of them cannot stand side by side.
-  EXPECT_NE(out.find("FAIL Level4: won, but does not fit the view after three added tubes: tubes 0 and 1 of 7 overlap"),
-            std::string::npos)
-      << out;
-  EXPECT_NE(out.find("warning: Level4: 4 tubes share one row, which holds 7 after three added tubes"),
-            std::string::npos)
-      << out;
-  // Rows of nine leave the outer tubes too close to the edges of the view.
-  EXPECT_NE(out.find("FAIL Level15: won, but does not fit the view after three added tubes: tube 0 of 18 spans x "),
-            std::string::npos)
-      << out;
+  EXPECT_NE(out.find("verified 13 levels: 11 passed, 2 failed"), std::string::npos) << out;
+  EXPECT_EQ(out.find("warning: Level4"), std::string::npos) << out;
 }
