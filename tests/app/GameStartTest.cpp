@@ -145,6 +145,19 @@ TEST_F(GameStartTest, ARelativeConfigFolderIsIgnoredLikeARelativeDataFolder) {
   EXPECT_EQ(r.err.find("settings file"), std::string::npos) << r.err;
 }
 
+// A script's pictures go with the saves unless told otherwise, never beside the script, which
+// may sit in the source tree (the demo's did).
+TEST_F(GameStartTest, AScriptsScreenshotsGoToTheDataFolderNotBesideTheScript) {
+  fs::create_directories(dir_ / "scripts");
+  std::ofstream(dir_ / "scripts" / "shot.script") << "wait 0.5\nscreenshot home.png\nquit\n";
+  Run r = Game("--headless --script '" + (dir_ / "scripts" / "shot.script").string() + "' --data-dir '" +
+                   (dir_ / "data").string() + "'",
+               dir_);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "data" / "Screenshots" / "home.png"));
+  EXPECT_FALSE(fs::exists(dir_ / "scripts" / "home.png"));
+}
+
 TEST_F(GameStartTest, AnUnwritableDataFolderIsOneErrorAtStartNotOneAFrame) {
   std::ofstream(dir_ / "blocker") << "a file, not a folder";
   std::ofstream(dir_ / "run.script") << "wait 4\n";
