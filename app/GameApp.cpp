@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/Application.h"
+#include "engine/DataFolderLock.h"
 #include "engine/ScreenCapture.h"
 #include "game/board/BoardManager.h"
 #include "engine/BoxCollider2D.h"
@@ -74,7 +75,19 @@ int RunGame(const Options& options, const std::string& executableDir) {
   }
   std::error_code ec;
   fs::create_directories(dataDir, ec);
+  // One game per data folder, taken before the log or the saves are touched: two games would
+  // each write their own coins and purchases over the other's.
+  Engine::DataFolderLock folderLock;
+  std::string lockWhy;
+  const auto lock = folderLock.Acquire(dataDir, lockWhy);
+  if (lock == Engine::DataFolderLock::Outcome::InUse) {
+    std::fprintf(stderr, "korvane-cubes: %s; close that game first, or give this one another --data-dir\n",
+                 lockWhy.c_str());
+    return 2;
+  }
   StartLogs(options, dataDir);
+  if (lock == Engine::DataFolderLock::Outcome::Unavailable)
+    Engine::Debug::LogWarning("Saves: {0}; do not start a second game on this folder", lockWhy);
   Engine::World world;
   world.MakeCurrent();
 

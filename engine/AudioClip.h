@@ -28,11 +28,18 @@ class AudioClip {
   AudioClip& operator=(const AudioClip&) = delete;
 
   using Maker = std::function<std::vector<int16_t>()>;
+  // Off on a target without threads (the web build): MakeLater then makes the samples at once.
+  static inline std::atomic<bool> backgroundMaking{true};
   // A clip of `frames` sample frames whose samples `make` returns; started on a background
   // thread at once.
   static std::shared_ptr<AudioClip> MakeLater(std::string name, int rate, int ch, size_t frames, Maker make) {
     auto c = std::make_shared<AudioClip>(std::move(name), rate, ch);
     c->frames_ = frames;
+    if (!backgroundMaking.load(std::memory_order_relaxed)) {
+      c->samples = make();
+      c->samples.resize(frames * static_cast<size_t>(std::max(1, ch)));
+      return c;
+    }
     c->ready_.store(false, std::memory_order_relaxed);
     AudioClip* self = c.get();
     c->making_ = std::async(std::launch::async, [self, make = std::move(make)] {

@@ -1,10 +1,15 @@
 #include "engine/Debug.h"
 
+#include <fcntl.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <deque>
 #include <memory>
 
@@ -43,10 +48,30 @@ LogState& State() {
 }
 }  // namespace
 
+std::string Debug::WithoutAddressQueries(std::string text) {
+  for (size_t at = text.find("://"); at != std::string::npos; at = text.find("://", at + 3)) {
+    size_t scheme = at;
+    while (scheme > 0 && std::isalpha(static_cast<unsigned char>(text[scheme - 1]))) --scheme;
+    const std::string name = text.substr(scheme, at - scheme);
+    if (name != "http" && name != "https") continue;
+    // An address ends at white space, a quote, an angle bracket or a JSON escape.
+    size_t end = text.find_first_of(" \t\r\n\"'<>\\", at + 3);
+    if (end == std::string::npos) end = text.size();
+    size_t query = text.find_first_of("?#", at + 3);
+    if (query >= end) continue;
+    text.replace(query, end - query, "?...");
+    at = query;
+  }
+  return text;
+}
+
 void Debug::Write(LogLevel level, std::string text) {
   LogState& s = State();
-  if (s.consoleOn && level >= s.consoleLowest) Emit(*s.console, level, text);
-  if (s.file) Emit(*s.file, level, text);
+  if ((s.consoleOn && level >= s.consoleLowest) || s.file) {
+    const std::string shown = WithoutAddressQueries(text);
+    if (s.consoleOn && level >= s.consoleLowest) Emit(*s.console, level, shown);
+    if (s.file) Emit(*s.file, level, shown);
+  }
   for (LogCapture* c : s.captures) c->lines_.push_back({level, text});
   if (s.history.size() >= kHistoryLimit) s.history.erase(s.history.begin(), s.history.begin() + kHistoryLimit / 2);
   s.history.push_back({level, std::move(text)});
@@ -63,12 +88,21 @@ void Debug::SetConsole(bool on) { State().consoleOn = on; }
 
 void Debug::SetConsoleLevel(LogLevel lowest) { State().consoleLowest = lowest; }
 
-bool Debug::OpenLogFile(const std::string& path) {
+bool Debug::OpenLogFile(const std::string& path, size_t maxBytes) {
   LogState& s = State();
   CloseLogFile();
   try {
-    // A new file each run; the last run's stays beside it. 8 MB a file bounds a long session.
-    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, 8 * 1024 * 1024, 1, true);
+    // Each file is made owner-only before spdlog opens it (it would make it as the umask says),
+    // and one an older game left readable by others is closed to them.
+    spdlog::file_event_handlers modes;
+    modes.before_open = [](const spdlog::filename_t& file) {
+      int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+      if (fd >= 0) ::close(fd);
+    };
+    modes.after_open = [](const spdlog::filename_t&, std::FILE* f) { ::fchmod(::fileno(f), 0600); };
+    ::chmod(spdlog::sinks::rotating_file_sink_mt::calc_filename(path, 1).c_str(), 0600);
+    // A new file each run; the last run's stays beside it. The size bounds a long session.
+    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, maxBytes, 1, true, modes);
     s.file = std::make_shared<spdlog::logger>("korvane-file", std::move(sink));
     s.file->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
     s.file->flush_on(spdlog::level::warn);

@@ -35,6 +35,10 @@ class Debug {
     Write(LogLevel::Error, fmt::format(f, std::forward<Args>(args)...));
   }
   static void Write(LogLevel level, std::string text);
+  // `text` as the console and the log file get it: the query and fragment of every http(s)
+  // address are left out, so no checkout page's token or order secret is written where others
+  // may read it. The history and captures keep the whole line.
+  static std::string WithoutAddressQueries(std::string text);
 
   // Lines written since start (the oldest dropped past a large bound).
   static const std::vector<LogLine>& History();
@@ -43,9 +47,12 @@ class Debug {
   static void SetConsole(bool on);
   // The lowest level the console shows (warnings by default: the info lines are many).
   static void SetConsoleLevel(LogLevel lowest);
-  // Every line, at every level, also goes to this file (the previous run's is kept as NAME.1.log).
-  // False when it cannot be opened; the console and history go on either way.
-  static bool OpenLogFile(const std::string& path);
+  // Every line, at every level, also goes to this file (the previous run's is kept as NAME.1.log,
+  // and a file that reaches `maxBytes` moves there too). Both are readable by their owner only:
+  // they tell what the player bought. False when it cannot be opened; the console and history
+  // go on either way.
+  static constexpr size_t kLogFileBytes = 8 * 1024 * 1024;
+  static bool OpenLogFile(const std::string& path, size_t maxBytes = kLogFileBytes);
   static void CloseLogFile();
   static void Flush();
 };

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Debug.h"
+#include "engine/SaveFile.h"
 #include "engine/World.h"
 
 namespace Engine {
@@ -36,81 +38,6 @@ fs::path WithSuffix(const fs::path& p, const std::string& suffix) {
 }
 
 std::string ErrnoText(int err) { return std::strerror(err); }
-
-// Writes `text` to `path` so that either the old or the new file is there after a crash.
-// Empty on success, else why it failed.
-std::string WriteAtomically(const fs::path& path, const std::string& text) {
-  std::error_code ec;
-  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-  fs::path tmp = WithSuffix(path, ".tmp");
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return ErrnoText(errno);
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      std::string why = ErrnoText(errno);
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return why;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    std::string why = ErrnoText(errno);
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    return why;
-  }
-  if (::close(fd) != 0 || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::string why = ErrnoText(errno);
-    ::unlink(tmp.c_str());
-    return why;
-  }
-  // Make the rename itself durable.
-  fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return {};
-}
-
-enum class ReadOutcome { Read, Missing, Unreadable, TooLarge };
-
-// Reads at most `limit` + 1 bytes, so a huge file costs nothing before it is refused.
-ReadOutcome ReadBounded(const fs::path& path, std::uintmax_t limit, std::string& text, std::string& why) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    // No file there (a missing folder on the way counts too): a first start.
-    if (errno == ENOENT || errno == ENOTDIR) return ReadOutcome::Missing;
-    why = ErrnoText(errno);
-    return ReadOutcome::Unreadable;
-  }
-  text.clear();
-  char buf[16384];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      why = ErrnoText(errno);
-      ::close(fd);
-      return ReadOutcome::Unreadable;
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<size_t>(n));
-    if (text.size() > limit) {
-      ::close(fd);
-      return ReadOutcome::TooLarge;
-    }
-  }
-  ::close(fd);
-  return ReadOutcome::Read;
-}
 
 // The reader refuses a whole document for one number beyond double range (1e400). Such a
 // number at the top level becomes null here, its key noted in `huge` with the number, so that
@@ -247,7 +174,8 @@ void PrefsStore::Open(const fs::path& file) {
   fs::remove(WithSuffix(file_, ".tmp"), ec);
 
   std::string text, why;
-  switch (ReadBounded(file_, kMaxFileBytes, text, why)) {
+  using SaveFile::ReadOutcome;
+  switch (SaveFile::Read(file_, kMaxFileBytes, text, why)) {
     case ReadOutcome::Missing: break;
     case ReadOutcome::Unreadable:
       unreadable_ = true;
@@ -369,7 +297,19 @@ bool PrefsStore::Save() {
     NoteFailure();
     return false;
   }
-  if (std::string why = WriteAtomically(file_, Serialize(values_)); !why.empty()) {
+  const std::string text = Serialize(values_);
+  if (text.size() > kMaxFileBytes) {
+    // The next start would set such a file aside, and every value in it with it.
+    auto largest = std::max_element(values_.begin(), values_.end(), [](const auto& a, const auto& b) {
+      return Serialize({a}).size() < Serialize({b}).size();
+    });
+    Debug::LogError("Prefs: not saving {0}: it would be {1} bytes, more than the {2} a save may hold (the largest "
+                    "value is '{3}'); the last save stays",
+                    file_.string(), text.size(), kMaxFileBytes, largest->first);
+    NoteFailure();
+    return false;
+  }
+  if (std::string why = SaveFile::WriteAtomically(file_, text); !why.empty()) {
     Debug::LogError("Prefs: could not write {0} ({1})", file_.string(), why);
     NoteFailure();
     return false;
@@ -406,5 +346,6 @@ void Prefs::DeleteKey(const std::string& k) { Current().DeleteKey(k); }
 void Prefs::DeleteAll() { Current().DeleteAll(); }
 bool Prefs::Save() { return Current().Save(); }
 bool Prefs::CanSave() { return Current().CanSave(); }
+std::filesystem::path Prefs::File() { return Current().file(); }
 
 }  // namespace Engine

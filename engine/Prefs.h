@@ -6,14 +6,16 @@
 // What a damaged or hostile file costs:
 //  - a value that is not a whole number in int range, a finite float or a string is dropped
 //    on its own with an error line naming its key; the other keys are kept;
-//  - a file that is not a JSON object, or is far larger than any saved progress, is kept aside
+//  - a file that is not a JSON object, or is larger than kMaxFileBytes, is kept aside
 //    as "<file>.corrupt" (the older copies move to ".corrupt.1" ... a few at most) with an error
 //    line, and play starts from defaults;
 //  - a file that exists but cannot be read is reported and left alone, and nothing is saved
 //    over it this session;
 //  - a folder that cannot be written is reported once when the store opens; every failed save
 //    logs one line, and the end-of-frame save then waits for the next change and a growing
-//    pause before it tries again, instead of retrying every frame.
+//    pause before it tries again, instead of retrying every frame;
+//  - a save that would be larger than the reader takes is not written (the error line names
+//    the largest key): the last save stays whole and readable.
 
 #include <cstdint>
 #include <filesystem>
@@ -29,8 +31,9 @@ class PrefsStore {
   using Value = std::variant<int, float, std::string>;
   using Values = std::map<std::string, Value>;
 
-  // Saved progress is a few hundred bytes; a file past this is not ours.
-  static constexpr std::uintmax_t kMaxFileBytes = 1u << 20;
+  // The most a save may hold, written or read. Progress is a few hundred bytes and the purchase
+  // journal keeps itself well under this; a file past it is not ours.
+  static constexpr std::uintmax_t kMaxFileBytes = 8u << 20;
   // ".corrupt" plus this many older numbered copies.
   static constexpr int kOlderCorruptCopies = 4;
   // Pauses between retries of a failing end-of-frame save, in seconds.
@@ -58,7 +61,8 @@ class PrefsStore {
   }
   void DeleteKey(const std::string& key);
   void DeleteAll();
-  // Writes now; false (with one error line) when the file could not be written.
+  // Writes now; false (with one error line) when the file could not be written, or would be
+  // larger than kMaxFileBytes.
   bool Save();
   // The end-of-frame save: writes when something changed, except while a failing save waits
   // for its next try.
@@ -107,6 +111,8 @@ class Prefs {
   static void DeleteAll();
   static bool Save();
   static bool CanSave();
+  // Where they are saved; empty while they are kept in memory only.
+  static std::filesystem::path File();
 };
 
 }  // namespace Engine

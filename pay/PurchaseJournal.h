@@ -5,8 +5,16 @@
 // always before the player is sent to a checkout page. Its coins and its "credited" mark are
 // saved together, so no crash leaves one without the other, and an order is credited once.
 // Orders still pending (paid or not, nobody knows yet) are asked after again until they end.
+//
+// The journal keeps itself small enough to load at once and to fit any save: finished entries
+// beyond the newest few hundred are dropped, and pending ones past their number or age are
+// moved, not dropped, to a file of their own beside the prefs, kept for support (the settings
+// list and the support mail name them). A damaged journal costs only what is damaged: every
+// entry that reads is kept, and what does not (unreadable text, an entry with a bad value) goes
+// to that file too and is never credited.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,12 +36,13 @@ struct PurchaseEntry {
   bool payCenter = true;     // which server confirms it
   std::string channel;       // "paypal", "cash_app", "credit_card"
   PurchaseState state = PurchaseState::Pending;
-  int64_t created = 0;       // Unix seconds
+  int64_t created = 0;  // Unix seconds
   int64_t updated = 0;
-  std::string endUrl;        // backend checkouts: the end address the page reached, for the commit
+  std::string endUrl;             // backend checkouts: the end address the page reached, for the commit
   bool confirmationSent = false;  // its checkout ended and the flow asked the server how it went
-  int checks = 0;            // confirmations asked for without an answer that settled it
-  int64_t nextCheck = 0;     // Unix seconds; 0: at once
+  int checks = 0;                 // confirmations asked for without an answer that settled it
+  int64_t nextCheck = 0;          // Unix seconds; 0: at once
+  int64_t unconfirmedSince = 0;   // Unix seconds of the first check that did not settle it; 0: none yet
 
   // The name the entry goes by: the server's order number once there is one.
   const std::string& Key() const { return order_no.empty() ? app_order_id : order_no; }
@@ -51,13 +60,32 @@ class PurchaseJournal {
   // Waits between checks of a pending order: doubling from the first, never above the last.
   static constexpr int64_t kFirstRetrySeconds = 5;
   static constexpr int64_t kLongestRetrySeconds = 600;
-  // Finished entries kept beyond the newest this many are dropped (pending ones never are).
+  // Finished entries beyond the newest this many (by their last change) are dropped.
   static constexpr size_t kFinishedKept = 200;
+  // Pending entries beyond the newest this many, and those older than kStaleAfterSeconds, are
+  // moved to the file kept aside.
+  static constexpr size_t kPendingKept = 100;
+  // The journal's text stays within this; past it the oldest pending entries are moved aside,
+  // then the oldest finished ones dropped. Far below what a save may hold.
+  static constexpr size_t kMaxJournalBytes = 1u << 20;
+  // The file kept aside, beside the prefs file: one JSON record a line, only ever added to.
+  static constexpr const char* AsideFileName = "purchase-journal-aside.jsonl";
+  // Pending orders named in the support mail from that file, the newest; the rest are counted.
+  static constexpr size_t kAsideNamesInMail = 50;
+  // A pending order that checks have left unsettled this long is listed to the player as not
+  // confirmed, with its number for support.
+  static constexpr int64_t kNotConfirmedAfterSeconds = 24 * 3600;
 
-  // The saved entries, oldest first. A journal that cannot be read is reported and read as empty
-  // (and kept under "PurchaseJournal.unreadable" so nothing of it is lost).
+  // The saved entries, oldest first. Entries that cannot be read, or hold a value that cannot be
+  // right, are reported and moved to the file kept aside; the rest are read.
   static std::vector<PurchaseEntry> Entries();
+  // An entry of the journal, or else a pending order kept aside.
   static std::optional<PurchaseEntry> Find(const std::string& key);
+  // Where the entries kept aside are (empty while prefs are kept in memory only).
+  static std::filesystem::path AsidePath();
+  // The pending orders kept aside that the journal does not hold (again), oldest first. They are
+  // not asked after on their own: they are there for the player and for support.
+  static std::vector<PurchaseEntry> KeptAside();
 
   // A new order (by its application order id and/or order number), saved at once. An entry that
   // already exists under either name is updated instead.
@@ -84,15 +112,18 @@ class PurchaseJournal {
 
   // Pending entries whose next check is due at `now` and that are not stale.
   static std::vector<PurchaseEntry> Due(int64_t now);
-  // The order numbers (or application ids) of every pending order, for the support mail.
+  // The order numbers (or application ids) of every pending order, for the support mail: the
+  // journal's, then the newest kept aside (with a count of the others).
   static std::vector<std::string> PendingNames();
+  // Pending, and unsettled by every check for kNotConfirmedAfterSeconds at `now`.
+  static bool NotConfirmed(const PurchaseEntry& e, int64_t now);
 
   static int64_t Now();
   // Tests move the clock.
   static void SetClockForTests(std::optional<int64_t> now);
 
  private:
-  static void Store(const std::vector<PurchaseEntry>& entries, bool save);
+  static void Store(std::vector<PurchaseEntry> entries, bool save);
 };
 
 }  // namespace NetWorkPayC

@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-ttf-dev libpng-dev libimgui-dev
+  libsdl2-dev libsdl2-ttf-dev libstb-dev libimgui-dev
   nlohmann-json3-dev libfmt-dev libspdlog-dev
   libssl-dev zlib1g-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev
   fonts-dejavu-core

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "engine/Debug.h"
@@ -23,6 +25,12 @@ using Engine::Vector3;
 namespace {
 constexpr Engine::Color kRed{1, 0, 0, 1};
 constexpr float kPi = 3.14159265358979f;
+
+// Counts stop at the ends of what the save holds (as the game manager's balance does) instead
+// of wrapping round to a debt.
+int Saturated(int64_t sum) {
+  return static_cast<int>(std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 // On a UI object the anchored position is where it sits, so that is its local position here.
 Vector3 LocalPos(const Engine::Transform& t) {
@@ -112,13 +120,13 @@ void CoinView::RefreshFromGameManager() {
 }
 
 void CoinView::AddCoins(int amount) {
-  currentCoins = targetCoins = currentCoins + amount;
+  currentCoins = targetCoins = Saturated(int64_t{currentCoins} + amount);
   UpdateCoinText();
   OnCoinsChanged.Invoke(currentCoins);
 }
 
 void CoinView::RemoveCoins(int amount) {
-  currentCoins = targetCoins = std::max(0, currentCoins - amount);
+  currentCoins = targetCoins = std::max(0, Saturated(int64_t{currentCoins} - amount));
   UpdateCoinText();
   OnCoinsChanged.Invoke(currentCoins);
 }
@@ -126,7 +134,7 @@ void CoinView::RemoveCoins(int amount) {
 void CoinView::PlayCoinEffect(int coinAmount, std::optional<Vector3> startPosition) {
   if (isPlayingCoinEffect) return;
   if (coinAmount < 0) {
-    PlaySpendingEffect(-coinAmount);
+    PlaySpendingEffect(Saturated(-int64_t{coinAmount}));
     return;
   }
   StartCoroutine(CoinFlight(coinAmount, startPosition.value_or(Vector3{0, 0, 0})));
@@ -198,13 +206,15 @@ Engine::Routine CoinView::CoinFlight(int coinAmount, Vector3 centre) {
 
   // Climb frame by frame; float maths rounded half to even, as the count has always shown.
   const int start = currentCoins;
-  targetCoins = start + coinAmount;
+  targetCoins = Saturated(int64_t{start} + coinAmount);
+  // Near the ends of the range a float rounds past them: the shown count stays between the two.
+  const double low = std::min(start, targetCoins), high = std::max(start, targetCoins);
   float elapsed = 0;
   while (elapsed < coinCountAnimationDuration) {
     elapsed += Engine::Time::deltaTime();
     float k = std::min(1.0f, std::max(0.0f, elapsed / coinCountAnimationDuration));
-    float value = static_cast<float>(start) + static_cast<float>(targetCoins - start) * k;
-    currentCoins = static_cast<int>(std::nearbyint(value));
+    float value = static_cast<float>(start) + static_cast<float>(int64_t{targetCoins} - start) * k;
+    currentCoins = static_cast<int>(std::clamp(static_cast<double>(std::nearbyint(value)), low, high));
     UpdateCoinText();
     co_await Engine::NextFrame{};
   }
@@ -236,7 +246,7 @@ void CoinView::ResetCoins() {
 
 void CoinView::PlaySpendingEffect(int amount) {
   Debug::Log("CoinView: Playing coin spending effect - Amount: {0}", amount);
-  currentCoins = targetCoins = currentCoins - amount;
+  currentCoins = targetCoins = Saturated(int64_t{currentCoins} - amount);
   UpdateCoinText();
   if (coinText) StartCoroutine(RedFlash());
   OnCoinsChanged.Invoke(currentCoins);

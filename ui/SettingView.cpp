@@ -4,14 +4,12 @@
 
 #include <vector>
 
-#include "pay/DepositInfoUI.h"
-#include "pay/PurchaseJournal.h"
-
 #include "engine/Debug.h"
 #include "engine/Handheld.h"
 #include "engine/tween/TweenHelpers.h"
 #include "engine/tween/Tweens.h"
 #include "pay/DepositInfoUI.h"
+#include "pay/PurchaseJournal.h"
 #include "ui/GameLink.h"
 #include "ui/PanelEffects.h"
 #include "ui/SoundManager.h"
@@ -42,7 +40,7 @@ void SettingView::OnDestroy() {
 
 void SettingView::Show() {
   UIPanel::Show();
-  PanelEffects::Open(nullptr, card.get());
+  PanelEffects::Open(canvasGroup.get(), card.get());
   LoadSettings();
 }
 
@@ -65,21 +63,28 @@ std::string SettingView::PurchaseLines() {
   using NetWorkPayC::PurchaseJournal;
   using NetWorkPayC::PurchaseState;
   auto entries = PurchaseJournal::Entries();
-  if (entries.empty()) return "No purchases yet";
+  // Pending orders the journal keeps aside (a month old, or past its bound) are the player's too.
+  const auto aside = PurchaseJournal::KeptAside();
+  if (entries.empty() && aside.empty()) return "No purchases yet";
   // Orders still pending come first, whatever their age: they are the ones support is asked
   // about. Then the newest finished ones.
-  std::vector<const NetWorkPayC::PurchaseEntry*> shown;
-  for (bool pending : {true, false})
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-      if ((it->state == PurchaseState::Pending) == pending) shown.push_back(&*it);
+  // Each with whether it was kept aside (no longer asked after: support settles it).
+  std::vector<std::pair<const NetWorkPayC::PurchaseEntry*, bool>> shown;
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+    if (it->state == PurchaseState::Pending) shown.emplace_back(&*it, false);
+  for (auto it = aside.rbegin(); it != aside.rend(); ++it) shown.emplace_back(&*it, true);
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+    if (it->state != PurchaseState::Pending) shown.emplace_back(&*it, false);
   const int64_t now = PurchaseJournal::Now();
   std::string out;
   for (size_t i = 0; i < shown.size() && i < kPurchasesShown; ++i) {
-    const auto& e = *shown[i];
+    const auto& [entry, keptAside] = shown[i];
+    const auto& e = *entry;
     const char* state = e.state == PurchaseState::Credited ? "Credited"
                         : e.state == PurchaseState::Failed ? "Not paid"
-                        : now - e.created >= PurchaseJournal::kStaleAfterSeconds
-                            ? "Pending, please contact us"
+                        : keptAside ? "Pending, please contact us"
+                        : PurchaseJournal::NotConfirmed(e, now) || now - e.created >= PurchaseJournal::kStaleAfterSeconds
+                            ? kNotConfirmed
                             : "Pending";
     if (!out.empty()) out += '\n';
     out += fmt::format("{0} coins - {1}\n#{2}", NetWorkPayC::DepositInfoUI::Grouped(e.coins), state, e.Key());

@@ -349,6 +349,7 @@ int Run(const Args& args) {
     int reported = 0;
     std::vector<long> rss;
     std::vector<double> loads;  // logic of each frame that loaded the next level
+    std::vector<double> whole;  // wall time of each frame: input, logic and drawing
     auto* board = world.FindObjectOfType<Korvane::Managers::BoardManager>();
     while (player.levelsFinished < args.levels && !player.stuck && frame < 60L * 60 * 30) {
       player.BeforeFrame();
@@ -356,7 +357,9 @@ int Run(const Args& args) {
       draw.spentMs = 0;
       auto levelBefore = board ? board->LevelData() : nullptr;
       double t0 = ThreadCpuMs();
+      auto w0 = Clock::now();
       if (!loop.StepFixed(1.0f / 60)) break;
+      if (frame > 120) whole.push_back(Ms(Clock::now() - w0));
       double logic = ThreadCpuMs() - t0 - draw.spentMs;
       ++frame;
       if (!board) board = world.FindObjectOfType<Korvane::Managers::BoardManager>();
@@ -380,6 +383,13 @@ int Run(const Args& args) {
     std::printf("worst_logic_frame %ld\n", worstFrame);
     std::printf("load_frame_logic_ms %.3f\n", Median(loads));
     std::printf("load_frame_logic_max_ms %.3f\n", loads.empty() ? 0.0 : *std::max_element(loads.begin(), loads.end()));
+    // The web build's page reports the same figures of its frames (bench/web/compare.mjs).
+    std::sort(whole.begin(), whole.end());
+    double sum = 0;
+    for (double v : whole) sum += v;
+    std::printf("frame_ms_mean %.3f\n", whole.empty() ? 0.0 : sum / static_cast<double>(whole.size()));
+    std::printf("frame_ms_p95 %.3f\n", whole.empty() ? 0.0 : whole[whole.size() * 95 / 100]);
+    std::printf("frame_ms_max %.3f\n", whole.empty() ? 0.0 : whole.back());
     std::printf("rss_after_levels_kb");
     for (long r : rss) std::printf(" %ld", r);
     std::printf("\n");

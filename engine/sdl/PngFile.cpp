@@ -1,8 +1,17 @@
 #include "engine/sdl/PngFile.h"
 
-#include <png.h>
-
+#include <cerrno>
 #include <cstring>
+
+// stb's PNG writer and reader, each compiled here as a private copy: no library to link, on the
+// desktop as in the browser build.
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
 
 namespace Engine::Sdl {
 
@@ -11,38 +20,30 @@ bool WritePng(const std::string& path, const uint8_t* rgba, int width, int heigh
     error = "no picture to write";
     return false;
   }
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGBA;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, rgba, pitch, nullptr)) {
-    error = image.message[0] ? image.message : "cannot write the file";
-    png_image_free(&image);
+  errno = 0;
+  if (!stbi_write_png(path.c_str(), width, height, 4, rgba, pitch)) {
+    error = errno ? std::strerror(errno) : "cannot write the file";
     return false;
   }
   return true;
 }
 
 SDL_Surface* LoadPng(const std::string& path, std::string* error) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  auto fail = [&](const char* why) -> SDL_Surface* {
-    if (error) *error = image.message[0] ? image.message : why;
-    png_image_free(&image);
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* px = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  if (!px) {
+    if (error) *error = stbi_failure_reason() ? stbi_failure_reason() : "not a PNG file";
     return nullptr;
-  };
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return fail("not a PNG file");
-  image.format = PNG_FORMAT_RGBA;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(image.width), static_cast<int>(image.height), 32,
-                                                  SDL_PIXELFORMAT_RGBA32);
-  if (!s) return fail(SDL_GetError());
-  if (!png_image_finish_read(&image, nullptr, s->pixels, s->pitch, nullptr)) {
-    SDL_FreeSurface(s);
-    return fail("the file is damaged");
   }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (s) {
+    for (int y = 0; y < h; ++y)
+      std::memcpy(static_cast<Uint8*>(s->pixels) + static_cast<size_t>(y) * s->pitch,
+                  px + static_cast<size_t>(y) * w * 4, static_cast<size_t>(w) * 4);
+  } else if (error) {
+    *error = SDL_GetError();
+  }
+  stbi_image_free(px);
   return s;
 }
 

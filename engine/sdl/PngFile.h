@@ -1,5 +1,6 @@
 #pragma once
-// PNG files through libpng: the frames the game saves as screenshots, and reading them back.
+// PNG files: the frames the game saves as screenshots, and reading them back (stb's writer and
+// reader).
 
 #include <SDL.h>
 

@@ -233,6 +233,53 @@ TEST_F(PrefsTest, AFileThatIsNoPrefsObjectIsKeptAsideAndPlayStartsFromDefaults) 
   }
 }
 
+// The writer and the reader agree on how big a save may be: what is written always reads back,
+// and what would not is refused, with a line naming the key that grew, the last save kept.
+TEST_F(PrefsTest, ASaveTheReaderWouldRefuseIsNeverWritten) {
+  const size_t overhead = PrefsStore::Serialize({{"CurrentCoins", 4321}, {"k", std::string()}}).size();
+  ASSERT_LT(overhead, PrefsStore::kMaxFileBytes);
+  const size_t fits = PrefsStore::kMaxFileBytes - overhead;
+  struct Case {
+    const char* what;
+    std::string value;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"exactly the limit", std::string(fits, 'x'), true},
+      {"one byte over", std::string(fits + 1, 'x'), false},
+      // Quotes are written escaped, two bytes each: short enough as text, too long on disk.
+      {"escaped past the limit", std::string(fits / 2 + 1, '"'), false},
+  };
+  for (const auto& c : cases) {
+    fs::remove(file_);
+    fs::remove(Sibling(".corrupt"));
+    {
+      PrefsStore p;
+      p.Open(file_);
+      p.SetInt("CurrentCoins", 4321);
+      ASSERT_TRUE(p.Save()) << c.what;
+      p.SetString("k", c.value);
+      LogCapture log;
+      EXPECT_EQ(p.Save(), c.saved) << c.what;
+      EXPECT_EQ(p.CanSave(), c.saved) << c.what;
+      if (!c.saved) {
+        EXPECT_TRUE(log.ContainsAt(LogLevel::Error, "'k'")) << c.what << "\n" << log.Joined();
+        EXPECT_TRUE(log.Contains(std::to_string(PrefsStore::kMaxFileBytes))) << c.what << "\n" << log.Joined();
+      }
+      p.Open({});  // nothing more written when it goes
+    }
+    LogCapture log;
+    PrefsStore q;
+    q.Open(file_);
+    EXPECT_FALSE(fs::exists(Sibling(".corrupt"))) << c.what << "\n" << log.Joined();
+    EXPECT_EQ(q.GetInt("CurrentCoins"), 4321) << c.what;
+    EXPECT_EQ(q.HasKey("k"), c.saved) << c.what;
+    if (c.saved) {
+      EXPECT_EQ(q.GetString("k").size(), c.value.size()) << c.what;
+    }
+  }
+}
+
 TEST_F(PrefsTest, EachCorruptFileIsKeptAFewAtMost) {
   const int kept = PrefsStore::kOlderCorruptCopies + 1;
   for (int i = 1; i <= kept + 2; ++i) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string_view>
 
 #include "app/ScriptRunner.h"
@@ -45,8 +46,10 @@
 #include "pay/LaunchCreditCardResponse.h"
 #include "pay/LaunchPaypalResponse.h"
 #include "pay/NoticeInputField.h"
+#include "pay/PurchaseJournal.h"
 #include "pay/QueryOrderResponse.h"
 #include "tools/levels/LevelFiles.h"
+#include "ui/SettingView.h"
 
 namespace Korvane::Fuzz {
 
@@ -160,7 +163,9 @@ struct SettingsRig {
 
 void SettingsFile(const uint8_t* data, size_t size) {
   Quiet();
-  static SettingsRig rig;
+  // One scene per input: a scene kept for the process would keep its FunctionDefine the
+  // singleton of every later scene in the same process.
+  SettingsRig rig;
   { std::ofstream(rig.file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size)); }
   auto& f = *rig.fd;
   auto fields = [&f] {
@@ -169,6 +174,75 @@ void SettingsFile(const uint8_t* data, size_t size) {
   };
   auto before = fields();
   if (!f.LoadSettings(rig.file)) Require(fields() == before, "a refused settings file changed a setting");
+}
+
+// --- the purchase journal, as a start reads it and the settings screen lists it --------------
+
+// Its own world (prefs in memory) and clock for the time of one input, then as before. One world
+// per input: a world kept for the process would outlive every test that runs the target.
+struct JournalRig {
+  Engine::TestWorld world;
+  Engine::World* before = nullptr;
+  void Enter() {
+    before = Engine::World::Current();
+    world.MakeCurrent();
+    NetWorkPayC::PurchaseJournal::SetClockForTests(1'800'000'000);
+  }
+  void Leave() {
+    NetWorkPayC::PurchaseJournal::SetClockForTests(std::nullopt);
+    if (before) before->MakeCurrent();
+  }
+};
+
+// The saved journal's text; after a zero byte, what was kept aside before.
+void Journal(const uint8_t* data, size_t size) {
+  Quiet();
+  using NetWorkPayC::PurchaseJournal;
+  using NetWorkPayC::PurchaseState;
+  JournalRig rig;
+  rig.Enter();
+  Engine::Prefs::DeleteAll();
+  const std::string text = Text(data, size);
+  const size_t cut = text.find('\0');
+  Engine::Prefs::SetString(PurchaseJournal::PrefKey, text.substr(0, cut));
+  if (cut != std::string::npos) Engine::Prefs::SetString("PurchaseJournal.aside", text.substr(cut + 1));
+
+  const auto entries = PurchaseJournal::Entries();
+  std::set<std::string> names;
+  size_t pending = 0;
+  for (const auto& e : entries) {
+    Require(!e.Key().empty(), "a journal entry without a name");
+    Require(e.state != PurchaseState::Pending || e.coins > 0, "a pending order that would credit nothing");
+    for (const std::string* name : {&e.order_no, &e.app_order_id})
+      if (!name->empty()) Require(names.insert(*name).second, "two journal entries name one order");
+    pending += e.state == PurchaseState::Pending;
+  }
+  Require(pending <= PurchaseJournal::kPendingKept, "more pending orders than the journal keeps");
+  const std::string saved = Engine::Prefs::GetString(PurchaseJournal::PrefKey);
+  Require(saved.size() <= PurchaseJournal::kMaxJournalBytes, "the journal outgrew its bound");
+  Require(saved.empty() || nlohmann::json::parse(saved, nullptr, false).is_array(), "the journal was saved damaged");
+  {
+    Engine::LogCapture again;
+    Require(PurchaseJournal::Entries().size() == entries.size(), "the journal reads back different");
+    Require(!again.ContainsAt(Engine::LogLevel::Error, "PurchaseJournal"), "a damage reported twice");
+  }
+
+  const auto aside = PurchaseJournal::KeptAside();
+  for (const auto& e : aside) Require(!names.count(e.order_no) && !names.count(e.app_order_id), "kept aside and kept");
+  const size_t mailed = PurchaseJournal::PendingNames().size();
+  const size_t asideNamed = std::min(aside.size(), PurchaseJournal::kAsideNamesInMail);
+  Require(mailed == pending + asideNamed + (aside.size() > asideNamed), "the support mail misses a pending order");
+  Require(!Korvane::Managers::SettingView::PurchaseLines().empty(), "an empty purchase list");
+  PurchaseJournal::Due(1'800'000'000 + 3600);
+
+  // Whatever it held, each order is credited once (a few of them: each credit reads it all).
+  for (size_t i = 0; i < entries.size() && i < 8; ++i) {
+    const auto& e = entries[i];
+    const bool first = PurchaseJournal::MarkCredited(e.Key());
+    Require(first == (e.state != PurchaseState::Credited), "an order credited twice, or a new one refused");
+    Require(!PurchaseJournal::MarkCredited(e.Key()), "an order credited twice");
+  }
+  rig.Leave();
 }
 
 // --- the backend's and the payment centre's answers ------------------------------------------
@@ -365,6 +439,7 @@ const std::vector<Target>& Targets() {
       {"level", LevelFile},          {"collection", LevelCollectionFile}, {"prefs", PrefsFile},
       {"settings", SettingsFile},    {"backend", BackendAnswer},          {"paycenter", PayCenterAnswer},
       {"envelope", Envelope},        {"script", Script},                  {"card", CardFields},
+      {"journal", Journal},
   };
   return all;
 }

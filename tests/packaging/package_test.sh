@@ -23,7 +23,7 @@ deb="$(ls "$work"/out/korvane-cubes_*_*.deb 2>/dev/null | head -n1)"
 
 dpkg-deb --field "$deb" Package Version Depends >"$work/fields"
 depends="$(sed -n 's/^Depends: //p' "$work/fields")"
-for needed in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libpng16-16 libcurl4 libssl3 libsqlite3-0 fonts-dejavu-core; do
+for needed in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libcurl4 libssl3 libsqlite3-0 fonts-dejavu-core; do
   grep -q "$needed" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 for gone in libsdl2-mixer libsdl2-image; do

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 
 #include "ScreenFixture.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 
 using namespace Korvane::Managers;
 
@@ -49,6 +53,23 @@ TEST_F(CoinViewTest, FlightOf250From1000ClimbsFrameByFrameAndReportsOnce) {
   EXPECT_FLOAT_EQ(coins->coinText->transform().localScale.x, 1.0f);
   // The coins are parked and hidden again.
   for (auto& c : coins->coinObjects) EXPECT_FALSE(c->activeSelf());
+}
+
+// Coins in flight are only a picture: a tap where one passes still reaches what lies under it (a
+// pack in the shop right after a purchase, say).
+TEST_F(CoinViewTest, FlyingCoinsNeverTakeATap) {
+  coins->PlayCoinEffect(250, Engine::Vector3{0, 0, 0});
+  world.Frames(10);
+  int checked = 0;
+  for (auto& c : coins->coinObjects) {
+    if (!c->activeInHierarchy()) continue;
+    auto* rt = dynamic_cast<Engine::RectTransform*>(&c->transform());
+    ASSERT_TRUE(rt);
+    Engine::Graphic* top = Engine::EventSystem::RaycastTop(world, rt->ScreenRect().center());
+    EXPECT_TRUE(!top || &top->gameObject() != c.get()) << c->name << " took the tap";
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
 }
 
 TEST_F(CoinViewTest, SpendingDuringAFlightDoesNothing) {
@@ -147,6 +168,41 @@ TEST_F(CoinViewTest, RemoveStopsAtZeroAndAddReports) {
   coins->AddCoins(7);
   EXPECT_EQ(events, (std::vector<int>{0, 7}));
   EXPECT_EQ(game->GetCurrentCoins(), 7);
+}
+
+// The count saturates at the ends of what a save holds (the game manager's balance does the
+// same) instead of wrapping round to a debt.
+TEST_F(CoinViewTest, CountsStopAtTheEndsOfTheirRange) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  struct Case {
+    const char* what;
+    int from;
+    std::function<void()> act;
+    int shown;
+  };
+  const Case cases[] = {
+      {"a reward at the top", kMax, [&] { coins->PlayCoinEffect(100); }, kMax},
+      {"a reward that passes the top", kMax - 10, [&] { coins->PlayCoinEffect(1000); }, kMax},
+      {"a reward of the most there is", 1, [&] { coins->PlayCoinEffect(kMax); }, kMax},
+      {"adding at the top", kMax, [&] { coins->AddCoins(5); }, kMax},
+      {"adding a debt at the bottom", kMin + 1, [&] { coins->AddCoins(-5); }, kMin},
+      {"removing a debt", 1000, [&] { coins->RemoveCoins(kMin); }, kMax},
+      {"spending the most there is", -1, [&] { coins->PlayCoinEffect(kMin); }, kMin},
+  };
+  for (const auto& c : cases) {
+    world.Step(3);
+    events.clear();
+    coins->SetCoins(c.from);
+    c.act();
+    std::vector<int> seen;
+    for (int i = 0; i < 60 * 3 && coins->IsPlayingCoinEffect(); ++i) {
+      world.Frames(1);
+      seen.push_back(coins->currentCoins);
+    }
+    EXPECT_EQ(events, std::vector<int>{c.shown}) << c.what;
+    EXPECT_EQ(CoinText(), std::to_string(c.shown)) << c.what;
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i], seen[i - 1]) << c.what << ": a climb never drops";
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "PanelScreensFixture.h"
 #include "app/PanelArt.h"
 #include "engine/Application.h"
@@ -135,15 +137,42 @@ TEST_F(SettingViewTest, ThePurchaseListShowsPendingOrdersFirstThenTheNewest) {
   EXPECT_EQ(View().purchasesList->text,
             "1,000 coins - Pending\n#app-2\n1,000 coins - Pending\n#PC0\n"
             "50,000 coins - Not paid\n#PC3\nand 1 more");
-  // A month on, an order still pending asks the player to tell support its number.
-  NetWorkPayC::PurchaseJournal::SetClockForTests(NetWorkPayC::PurchaseJournal::Now() +
-                                                NetWorkPayC::PurchaseJournal::kStaleAfterSeconds);
+  // A day after no check could settle it (the server does not know the order, or never
+  // answered), a pending order asks the player to tell support its number if they were charged.
+  const int64_t start = NetWorkPayC::PurchaseJournal::Now();
+  NetWorkPayC::PurchaseJournal::SetClockForTests(start);
+  NetWorkPayC::PurchaseJournal::NoteUnsettled("app-2");
+  NetWorkPayC::PurchaseJournal::SetClockForTests(start + NetWorkPayC::PurchaseJournal::kNotConfirmedAfterSeconds);
   View().OnClose();
   world.Step(0.4f);
   OpenSettings();
   NetWorkPayC::PurchaseJournal::SetClockForTests(std::nullopt);
-  EXPECT_EQ(View().purchasesList->text.rfind("1,000 coins - Pending, please contact us\n#app-2\n", 0), 0u)
-      << View().purchasesList->text;
+  EXPECT_EQ(View().purchasesList->text,
+            "1,000 coins - Not confirmed: if you were charged, contact us with number\n#app-2\n"
+            "1,000 coins - Pending\n#PC0\n50,000 coins - Not paid\n#PC3\nand 1 more");
+}
+
+// Orders past the journal's bound are kept aside, not dropped: the list still counts them and
+// asks the player to tell support about them.
+TEST_F(SettingViewTest, PendingOrdersKeptAsideStayInTheList) {
+  StartWithSound();
+  const int64_t now = NetWorkPayC::PurchaseJournal::Now();
+  nlohmann::json journal = nlohmann::json::array();
+  for (size_t i = 0; i < NetWorkPayC::PurchaseJournal::kPendingKept + 1; ++i)
+    journal.push_back({{"order_no", "PC" + std::to_string(i)}, {"coins", 500}, {"created", now}, {"state", "pending"}});
+  journal.push_back({{"order_no", "PC-PAID"}, {"coins", 500}, {"created", now}, {"state", "credited"}});
+  Engine::Prefs::SetString(NetWorkPayC::PurchaseJournal::PrefKey, journal.dump());
+  ASSERT_EQ(NetWorkPayC::PurchaseJournal::KeptAside().size(), 1u);
+  // Three lines show; the one kept aside and the credited one are among the rest.
+  EXPECT_EQ(SettingView::PurchaseLines(),
+            "500 coins - Pending\n#PC100\n500 coins - Pending\n#PC99\n500 coins - Pending\n#PC98\nand 99 more");
+  // With only the newest few pending, the one kept aside comes right after them.
+  journal.erase(journal.begin() + 2, journal.begin() + 100);
+  journal.erase(journal.begin());  // PC0 is in the file kept aside now
+  Engine::Prefs::SetString(NetWorkPayC::PurchaseJournal::PrefKey, journal.dump());
+  EXPECT_EQ(SettingView::PurchaseLines(),
+            "500 coins - Pending\n#PC100\n500 coins - Pending\n#PC1\n500 coins - Pending, please contact us\n#PC0\n"
+            "and 1 more");
 }
 
 TEST_F(SettingViewTest, ContactOpensTheSupportMailAndStays) {
