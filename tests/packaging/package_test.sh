@@ -39,6 +39,15 @@ for file in usr/bin/korvane-cubes usr/bin/korvane-levels usr/bin/korvane-sandbox
     usr/share/man/man1/korvane-sandbox.1.gz usr/share/doc/korvane-cubes/LICENSE; do
   [ -e "$root/$file" ] || fail "the package lacks /$file"
 done
+# Every font the game ships comes with its licence beside it.
+for font in "$root"/usr/share/korvane-cubes/fonts/*.ttf; do
+  [ -e "$font" ] || continue
+  family="$(basename "$font" .ttf)"
+  family="${family%%-*}"
+  fonts="$root/usr/share/korvane-cubes/fonts"
+  compgen -G "$fonts/$family-*OFL*" >/dev/null || compgen -G "$fonts/$family-*LICEN*" >/dev/null ||
+    fail "the font $(basename "$font") has no licence beside it"
+done
 for n in 16 24 32 48 64 128 256 512; do
   icon="$root/usr/share/icons/hicolor/${n}x${n}/apps/com.korvane.Cubes.png"
   [ -s "$icon" ] || fail "the package lacks the ${n}px icon"
