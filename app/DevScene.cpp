@@ -11,6 +11,7 @@
 #include "engine/BoxCollider.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/Resources.h"
 #include "engine/World.h"
 #include "engine/render/Light.h"
 #include "engine/render/SpriteRenderer.h"
@@ -21,6 +22,9 @@
 #include "game/board/CubeManager.h"
 #include "game/board/LightingEffect.h"
 #include "game/board/TrailEffect.h"
+#include "game/data/CubeConfig.h"
+#include "game/data/GameConfig.h"
+#include "game/data/LevelCollection.h"
 #include "game/managers/BoosterManager.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/LevelManager.h"
@@ -30,6 +34,7 @@
 #include "game/tools/LevelManagerTest.h"
 #include "game/tools/ScreenshotOnKey.h"
 #include "game/tools/TutorialTestHelper.h"
+#include "ui/UIManager.h"
 
 namespace Korvane::App {
 
@@ -205,6 +210,24 @@ void BuildDevScene(World& w) {
   auto& game = gmObj.AddComponent<Managers::GameManager>();
   game.levelManager = levels;
   game.boosterManager = boosters;
+  // What the editor assigns in the game scene, so the tools meet a complete game manager: the
+  // tuning values, and a UI manager that finds no screens here.
+  if (auto config = Resources::Load<Data::GameConfig>("Configs/GameConfig"))
+    game.gameConfig = std::make_shared<Data::GameConfig>(*config);
+  auto& ui = w.CreateGameObject("UIManager").AddComponent<Managers::UIManager>();
+  ui.enableTestMode = false;
+  game.uiManager = ui;
+  // The game manager's self-check asks for the editor's sample kind "ball01": this scene's copy
+  // of the kinds names kind 1's look so as well.
+  if (auto kinds = Resources::Load<Data::CubeConfig>("Configs/CubeConfig")) {
+    auto copy = std::make_shared<Data::CubeConfig>(*kinds);
+    if (auto first = copy->GetCubeDataByIndex(0)) {
+      auto sample = first->Clone();
+      sample->id = "ball01";
+      copy->AddCubeData(sample);
+    }
+    game.cubeConfig = copy;
+  }
   // A board for the tutorial checks, over the lower half; its tubes appear once a game starts (S).
   GameObject& boardObj = w.CreateGameObject("Board");
   auto row = [&](const char* name, float y) {
@@ -231,6 +254,13 @@ void BuildDevScene(World& w) {
   tools.AddComponent<Utils::LevelManagerTest>();
   auto& dataTest = tools.AddComponent<Data::LevelDataTest>();
   dataTest.runTestOnStart = true;
+  // The level-data check prints a level and the first of a short list.
+  auto sampleLevels = std::make_shared<Data::LevelCollection>();
+  sampleLevels->name = "DevSampleLevels";
+  for (const char* name : {"Data/SO/Level1", "Data/SO/Level2", "Data/SO/Level3"})
+    sampleLevels->AddLevel(Resources::LoadShared<Data::LevelData>(name));
+  dataTest.testLevelData = sampleLevels->GetLevel(0);
+  dataTest.testCollection = sampleLevels;
   auto& demo = tools.AddComponent<Utils::LevelManagerDemo>();
   MakeLevelPanel(w, demo);
 }

@@ -142,7 +142,10 @@ int RunGame(const Options& options, const std::string& executableDir) {
   if (!options.scriptFile.empty()) {
     world.SetRealClock(false);
     ScriptRunner runner(world, app, options.fixedDt.value_or(1.0f / 60.0f));
-    runner.screenshotDir = options.screenshotDir;
+    // Without --screenshot-dir a script's files go with the saves, never beside the script,
+    // which may sit in the source tree.
+    runner.screenshotDir =
+        options.screenshotDir.empty() ? (fs::path(dataDir) / "Screenshots").string() : options.screenshotDir;
     runner.tubeAt = [](int i) -> Engine::GameObject* {
       auto* board = Engine::FindObjectOfType<Managers::BoardManager>();
       auto* tube = board ? board->GetTube(i) : nullptr;

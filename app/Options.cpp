@@ -3,22 +3,27 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/CommandLine.h"
+
 namespace Korvane::App {
 
 const char* UsageText() {
   return "Usage: korvane-cubes [options]\n"
+         "Korvane Cubes: tap a tube to lift its top cubes, tap another to pour them in, and sort\n"
+         "every tube down to one kind. An option's value follows it (--seed 5) or an '=' (--seed=5).\n"
          "\n"
          "  --headless            no window: SDL's offscreen video driver\n"
          "  --data-dir DIR        where saved progress lives; by default $XDG_DATA_HOME/korvane-cubes when\n"
          "                        XDG_DATA_HOME is an absolute path, else ~/.local/share/korvane-cubes\n"
-         "  --resources DIR       the game's resource folder (default: resources/ next to the executable,\n"
-         "                        else in the current folder); the game stops at start without it\n"
+         "  --resources DIR       the game's resource folder (default: resources/ next to the program, else\n"
+         "                        ../share/korvane-cubes beside its folder, else resources/ in the current\n"
+         "                        folder); the game stops at start without it\n"
          "  --settings FILE       deployment settings (server root, payment mode, ...); without a file\n"
          "                        that names a server, the built-in payment sandbox serves (test mode)\n"
          "  --seed N              seed the random generator\n"
          "  --script FILE         run a scripted session and exit with its verdict\n"
          "  --fixed-dt S          advance the game by S seconds per frame\n"
-         "  --screenshot-dir DIR  where screenshots are written\n"
+         "  --screenshot-dir DIR  where a script's screenshots go (default: Screenshots in the data folder)\n"
          "  --scene NAME          start in this scene instead of the splash (Splash, Game, Dev)\n"
          "  --dev                 developer mode: open the developer scene (tools, cube floor,\n"
          "                        effects); with --scene Game, the game with its developer panel\n"
@@ -28,7 +33,8 @@ const char* UsageText() {
          "  --help                print this text and exit\n";
 }
 
-bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
+bool ParseOptions(const std::vector<std::string>& given, Options& out, std::string& error) {
+  const std::vector<std::string> args = Engine::CommandLine::Split(given);
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& dst) {
@@ -58,6 +64,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
       out.developer = true;
     } else if (a == "--scene") {
       if (!value(out.firstScene)) return false;
+      if (out.firstScene != "Splash" && out.firstScene != "Game" && out.firstScene != "Dev") {
+        error = "--scene needs Splash, Game or Dev, not '" + out.firstScene + "'";
+        return false;
+      }
       out.sceneGiven = true;
     } else if (a == "--log-level") {
       if (!value(out.logLevel)) return false;

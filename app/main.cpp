@@ -10,7 +10,7 @@
 
 #include "app/GameApp.h"
 #include "app/Options.h"
-#include "engine/Version.h"
+#include "engine/CommandLine.h"
 
 namespace {
 std::string ExecutableDir(const char* argv0) {
@@ -22,20 +22,14 @@ std::string ExecutableDir(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args = Engine::CommandLine::Arguments(argc, argv);
+  if (auto status = Engine::CommandLine::AnswerHelpOrVersion(args, "korvane-cubes", Korvane::App::UsageText()))
+    return *status;
   Korvane::App::Options options;
   std::string error;
   if (!Korvane::App::ParseOptions(args, options, error)) {
-    std::fprintf(stderr, "korvane-cubes: %s\n\n%s", error.c_str(), Korvane::App::UsageText());
+    std::fprintf(stderr, "korvane-cubes: %s (korvane-cubes --help lists the options)\n", error.c_str());
     return 2;
-  }
-  if (options.showHelp) {
-    std::fputs(Korvane::App::UsageText(), stdout);
-    return 0;
-  }
-  if (options.showVersion) {
-    std::printf("korvane-cubes %s\n", KORVANE_VERSION);
-    return 0;
   }
   return Korvane::App::RunGame(options, ExecutableDir(argv[0]));
 }

@@ -31,6 +31,8 @@ add_link_options(-mtail-call)
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 include_directories(SYSTEM "${WEB_DEPS}/include" "${WEB_DEPS}/include/SDL2" "${WEB_DEPS}/include/imgui")
+# stb's PNG writer for screenshots, header-only (Debian's libstb-dev; its folder holds stb alone).
+include_directories(SYSTEM /usr/include/stb)
 
 configure_file(engine/Version.h.in ${CMAKE_BINARY_DIR}/generated/engine/Version.h @ONLY)
 

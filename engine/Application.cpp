@@ -101,11 +101,15 @@ std::optional<std::filesystem::path> HomeDir() {
 
 }  // namespace
 
-std::string Application::DefaultDataPath() {
-  if (auto xdg = AbsoluteEnv("XDG_DATA_HOME")) return (*xdg / "korvane-cubes").string();
-  if (auto home = HomeDir()) return (*home / ".local" / "share" / "korvane-cubes").string();
+std::string Application::BaseDirectory(const char* variable, const char* homeFallback) {
+  if (auto xdg = AbsoluteEnv(variable)) return (*xdg / "korvane-cubes").string();
+  if (auto home = HomeDir()) return (*home / homeFallback / "korvane-cubes").string();
   return {};
 }
+
+std::string Application::DefaultDataPath() { return BaseDirectory("XDG_DATA_HOME", ".local/share"); }
+
+std::string Application::DefaultConfigPath() { return BaseDirectory("XDG_CONFIG_HOME", ".config"); }
 
 std::string Application::version() { return KORVANE_VERSION; }
 

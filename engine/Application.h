@@ -11,7 +11,7 @@ namespace Engine {
 
 class Application {
  public:
-  // The build's version (KORVANE_VERSION), e.g. "0.1.0".
+  // The build's version (KORVANE_VERSION), e.g. "1.0.0".
   static std::string version();
   // Our own platform name: "Linux", "macOS" or "Windows".
   static std::string platform();
@@ -31,6 +31,13 @@ class Application {
   // else ~/.local/share/korvane-cubes ($HOME when absolute, else the account's home folder);
   // empty when there is no home folder at all.
   static std::string DefaultDataPath();
+  // The game's folder under one of the base directories: $<variable>/korvane-cubes when the
+  // variable is an absolute path (the rules say a relative one is ignored), else
+  // <home>/<homeFallback>/korvane-cubes; empty without a home folder. Saves use XDG_DATA_HOME
+  // (.local/share), the settings file XDG_CONFIG_HOME (.config).
+  static std::string BaseDirectory(const char* variable, const char* homeFallback);
+  // $XDG_CONFIG_HOME/korvane-cubes, else ~/.config/korvane-cubes, by the same rules.
+  static std::string DefaultConfigPath();
 
   // Frames per second the game asks for; -1 leaves the pace to the backend.
   static int targetFrameRate();

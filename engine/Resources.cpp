@@ -108,8 +108,11 @@ fs::path Resources::Root() {
 fs::path Resources::DefaultRoot(const fs::path& executableDir) {
   std::error_code ec;
   if (!executableDir.empty()) {
+    // A build folder (which links the source tree's resources there), then an installed game.
     fs::path beside = executableDir / "resources";
     if (fs::is_directory(beside, ec)) return beside;
+    fs::path installed = (executableDir / ".." / "share" / "korvane-cubes").lexically_normal();
+    if (fs::is_directory(installed, ec)) return installed;
   }
   fs::path cwd = fs::current_path(ec);
   return ec ? fs::path("resources") : cwd / "resources";

@@ -48,7 +48,8 @@ class Resources {
   // Where assets are read from; an empty path goes back to the default. Clears the cache.
   static void SetRoot(const std::filesystem::path& dir);
   static std::filesystem::path Root();
-  // "resources" next to the executable when that folder exists, else ./resources.
+  // "resources" next to the executable when that folder exists, else ../share/korvane-cubes
+  // beside the executable's folder (an installed game), else ./resources.
   static std::filesystem::path DefaultRoot(const std::filesystem::path& executableDir);
 
   // The contents of root/path+ext; none (with a warning) when missing, none (with an error)

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <utility>
 
+#include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Permission.h"
 #include "engine/Prefs.h"
@@ -74,6 +75,10 @@ std::string PlaceIn(const std::string& text, size_t byte) {
 
 bool FunctionDefine::ReadSettingsFile(const std::filesystem::path& path, DeploymentSettings& out, std::string& error) {
   const std::string where = "settings file " + path.string();
+  if (std::error_code ec; std::filesystem::is_directory(path, ec)) {
+    error = where + " is a folder, not a file";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = where + " cannot be read";
@@ -164,15 +169,10 @@ DeploymentSettings FunctionDefine::CurrentSettings() const { return static_cast<
 
 std::optional<std::filesystem::path> FunctionDefine::FindSettingsFile(const std::string& commandLinePath) {
   if (!commandLinePath.empty()) return std::filesystem::path(commandLinePath);
-  std::filesystem::path dir;
-  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) {
-    dir = x;
-  } else if (const char* h = std::getenv("HOME"); h && *h) {
-    dir = std::filesystem::path(h) / ".config";
-  } else {
-    return std::nullopt;
-  }
-  auto file = dir / "korvane-cubes" / "settings.json";
+  // The saves' rule: a relative XDG_CONFIG_HOME is ignored.
+  const std::string dir = Engine::Application::DefaultConfigPath();
+  if (dir.empty()) return std::nullopt;
+  auto file = std::filesystem::path(dir) / "settings.json";
   std::error_code ec;
   if (std::filesystem::is_regular_file(file, ec)) return file;
   return std::nullopt;

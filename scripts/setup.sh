@@ -1,19 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the game and the tests need.
+# Installs the Debian packages the game needs to build and run; with --tests, also those of the
+# tests, the benchmarks, the sanitizer and fuzzing builds and the package checks.
+#   scripts/setup.sh [--tests]
 # Only touches apt when something is missing, so a second run costs nothing.
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libimgui-dev
+  build-essential cmake ninja-build pkg-config
+  libsdl2-dev libsdl2-ttf-dev libstb-dev libimgui-dev
   nlohmann-json3-dev libfmt-dev libspdlog-dev
   libssl-dev zlib1g-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
   fonts-dejavu-core
-  xvfb xauth xdotool evilwm
   libwebkit2gtk-4.1-dev
 )
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(
+    ccache
+    libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev
+    xvfb xauth xdotool evilwm
+    dpkg-dev file desktop-file-utils appstream
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

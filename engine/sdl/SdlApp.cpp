@@ -1,6 +1,5 @@
 #include "engine/sdl/SdlApp.h"
 
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -49,13 +48,35 @@ SdlApp::~SdlApp() {
   if (window_) SDL_DestroyWindow(window_);
   if (sdlInit_) {
     if (TTF_WasInit()) TTF_Quit();
-    IMG_Quit();
     SDL_Quit();
   }
 }
 
+namespace {
+std::string NoDisplay(const std::string& detail = {}) {
+  return "no display was found" + (detail.empty() ? "" : " (" + detail + ")") + "; run with --headless or set DISPLAY";
+}
+bool Set(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+}  // namespace
+
 bool SdlApp::Init(const SdlAppConfig& config, std::string& error) {
   config_ = config;
+  // Without a display SDL would fall back to drawing off screen, and the game would run unseen
+  // for ever. A video driver chosen by hand is the player's business.
+  const bool driverChosen = Set("SDL_VIDEODRIVER");
+  if (!config.headless && !driverChosen) {
+    const bool x11 = Set("DISPLAY"), wayland = Set("WAYLAND_DISPLAY");
+    if (!x11 && !wayland) {
+      error = NoDisplay();
+      return false;
+    }
+    // Only the display systems that were named, in SDL's order: a display that does not answer
+    // fails the start instead of falling through to the others.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
+  }
   if (config.headless) {
     // No display needed: draw into memory, and let audio run on the silent driver.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -67,14 +88,13 @@ bool SdlApp::Init(const SdlAppConfig& config, std::string& error) {
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");  // a finger is the pointer
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-    error = std::string("SDL_Init: ") + SDL_GetError();
+    error = !config.headless && !driverChosen ? NoDisplay(SDL_GetError()) : std::string("SDL_Init: ") + SDL_GetError();
     return false;
   }
   sdlInit_ = true;
   // A player at the window may play with a pad; headless runs take one only when a script
   // attaches its virtual pad. The pads already plugged in announce themselves as added.
   if (!config.headless) InitControllers();
-  IMG_Init(IMG_INIT_PNG);
   if (TTF_Init() != 0) {
     error = std::string("TTF_Init: ") + TTF_GetError();
     return false;

@@ -1,66 +1,112 @@
 #include "engine/sdl/SdlAudioDevice.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/Debug.h"
 
 namespace Engine::Sdl {
 
 namespace {
-constexpr int kChannels = 32;
-int MixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints a screenful to stderr when it finds no sound card, before SDL moves on to the
+// next driver; the game says in one line of its own when no device opened.
+void QuietAlsa() {
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY);
+  if (!alsa) return;  // kept open: SDL uses the same library, with our handler set
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&DropAlsaMessage);
+}
+
 }  // namespace
 
 SdlAudioDevice::~SdlAudioDevice() {
-  if (open_) {
-    Mix_HaltChannel(-1);
-    Mix_CloseAudio();
+  if (device_ != 0) {
+    SDL_CloseAudioDevice(device_);  // waits for the callback to finish
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
-  for (auto& [id, c] : chunks_)
-    if (c.chunk) Mix_FreeChunk(c.chunk);
 }
 
 bool SdlAudioDevice::Open() {
-  if (open_) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  if (device_ != 0) return true;
+  QuietAlsa();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Debug::LogWarning("Audio: no audio device ({0}); playing silent", SDL_GetError());
     return false;
   }
-  int freq = 0, channels = 0;
-  Uint16 format = 0;
-  Mix_QuerySpec(&freq, &format, &channels);
-  rate_ = freq > 0 ? freq : 44100;
-  Mix_AllocateChannels(kChannels);
-  channelVoice_.assign(kChannels, 0);
-  open_ = true;
+  SDL_AudioSpec want{};
+  want.freq = 44100;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = &SdlAudioDevice::Callback;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (device_ == 0) {
+    Debug::LogWarning("Audio: no audio device ({0}); playing silent", SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  rate_ = have.freq > 0 ? have.freq : 44100;
+  sum_.assign(static_cast<size_t>(std::max<int>(have.samples, 1024)) * 2, 0);
+  SDL_PauseAudioDevice(device_, 0);
   return true;
 }
 
-Mix_Chunk* SdlAudioDevice::ChunkFor(const AudioClipPtr& clip) {
-  // Forget chunks whose clips are gone (and are not playing).
-  for (auto it = chunks_.begin(); it != chunks_.end();) {
-    if (it->second.clip.expired()) {
-      bool busy = false;
-      for (int ch = 0; ch < kChannels; ++ch) busy = busy || (Mix_Playing(ch) && Mix_GetChunk(ch) == it->second.chunk);
-      if (!busy) {
-        Mix_FreeChunk(it->second.chunk);
-        it = chunks_.erase(it);
-        continue;
+void SdlAudioDevice::Hold(bool held) {
+  if (device_ != 0) SDL_PauseAudioDevice(device_, held ? 1 : 0);
+}
+
+void SdlAudioDevice::Callback(void* self, Uint8* stream, int len) {
+  static_cast<SdlAudioDevice*>(self)->MixInto(reinterpret_cast<int16_t*>(stream), len / 4);
+}
+
+void SdlAudioDevice::MixInto(int16_t* out, int frames) {
+  std::lock_guard lock(mutex_);
+  const size_t n = static_cast<size_t>(std::max(frames, 0)) * 2;
+  if (sum_.size() < n) sum_.resize(n);
+  std::fill_n(sum_.begin(), n, 0);
+  for (Voice& v : voices_) {
+    if (v.id == 0 || !v.pcm) continue;
+    const Pcm& pcm = *v.pcm;
+    const size_t total = pcm.size() / 2;
+    const float gain = std::clamp(v.volume, 0.0f, 1.0f);
+    size_t i = 0;
+    while (i < n && total > 0) {
+      if (v.at >= total) {
+        if (!v.loop) break;
+        v.at = 0;
       }
+      size_t run = std::min((n - i) / 2, total - v.at);
+      const int16_t* src = pcm.data() + v.at * 2;
+      for (size_t k = 0; k < run * 2; ++k) sum_[i + k] += static_cast<int32_t>(std::lround(src[k] * gain));
+      i += run * 2;
+      v.at += run;
     }
-    ++it;
+    if (!v.loop && v.at >= total) v = Voice{};  // done: the voice is free again
   }
-  if (auto it = chunks_.find(clip->id); it != chunks_.end()) return it->second.chunk;
-  Chunk c;
-  c.clip = clip;
+  constexpr int32_t lo = std::numeric_limits<int16_t>::min(), hi = std::numeric_limits<int16_t>::max();
+  for (size_t k = 0; k < n; ++k) out[k] = static_cast<int16_t>(std::clamp(sum_[k], lo, hi));
+}
+
+std::shared_ptr<const SdlAudioDevice::Pcm> SdlAudioDevice::PcmFor(const AudioClipPtr& clip) {
+  std::erase_if(converted_, [](const auto& entry) { return entry.second.clip.expired(); });
+  if (auto it = converted_.find(clip->id); it != converted_.end()) return it->second.pcm;
   // Resample (linearly) to the device rate and spread to two channels.
-  int inCh = std::max(1, clip->channels);
-  size_t frames = clip->samples.size() / static_cast<size_t>(inCh);
-  double ratio = static_cast<double>(clip->sampleRate) / rate_;
-  size_t outFrames = static_cast<size_t>(static_cast<double>(frames) / ratio);
-  std::vector<int16_t> out(outFrames * 2);
+  const int inCh = std::max(1, clip->channels);
+  const size_t frames = clip->samples.size() / static_cast<size_t>(inCh);
+  if (frames == 0) return nullptr;
+  const double ratio = static_cast<double>(clip->sampleRate) / rate_;
+  const size_t outFrames = static_cast<size_t>(static_cast<double>(frames) / ratio);
+  auto pcm = std::make_shared<Pcm>(outFrames * 2);
   for (size_t i = 0; i < outFrames; ++i) {
     double src = static_cast<double>(i) * ratio;
     size_t i0 = std::min(frames - 1, static_cast<size_t>(src));
@@ -69,20 +115,15 @@ Mix_Chunk* SdlAudioDevice::ChunkFor(const AudioClipPtr& clip) {
     for (int ch = 0; ch < 2; ++ch) {
       int from = std::min(ch, inCh - 1);
       double a = clip->samples[i0 * inCh + from], b = clip->samples[i1 * inCh + from];
-      out[i * 2 + ch] = static_cast<int16_t>(a + (b - a) * t);
+      (*pcm)[i * 2 + ch] = static_cast<int16_t>(a + (b - a) * t);
     }
   }
-  c.pcm.resize(out.size() * 2);
-  std::memcpy(c.pcm.data(), out.data(), c.pcm.size());
-  c.chunk = Mix_QuickLoad_RAW(c.pcm.data(), static_cast<Uint32>(c.pcm.size()));
-  if (!c.chunk) return nullptr;
-  Mix_Chunk* raw = c.chunk;
-  chunks_[clip->id] = std::move(c);
-  return raw;
+  converted_[clip->id] = {clip, pcm};
+  return pcm;
 }
 
 uint64_t SdlAudioDevice::Play(const AudioClipPtr& clip, float volume, bool loop) {
-  if (!open_ || !clip) return 0;
+  if (device_ == 0 || !clip) return 0;
   StartReady();
   if (!clip->ready()) {
     uint64_t id = next_++;
@@ -96,13 +137,15 @@ uint64_t SdlAudioDevice::Play(const AudioClipPtr& clip, float volume, bool loop)
 
 bool SdlAudioDevice::Start(uint64_t voice, const AudioClipPtr& clip, float volume, bool loop) {
   if (clip->samples.empty()) return false;
-  Mix_Chunk* chunk = ChunkFor(clip);
-  if (!chunk) return false;
-  int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-  if (ch < 0 || ch >= kChannels) return false;  // every channel busy: the effect is dropped
-  Mix_Volume(ch, MixVolume(volume));
-  channelVoice_[static_cast<size_t>(ch)] = voice;
-  return true;
+  auto pcm = PcmFor(clip);
+  if (!pcm || pcm->empty()) return false;
+  std::lock_guard lock(mutex_);
+  for (Voice& v : voices_) {
+    if (v.id != 0) continue;
+    v = Voice{voice, std::move(pcm), 0, volume, loop};
+    return true;
+  }
+  return false;  // every voice busy: the effect is dropped
 }
 
 void SdlAudioDevice::StartReady() const {
@@ -116,35 +159,38 @@ void SdlAudioDevice::StartReady() const {
   waiting_ = std::move(still);
 }
 
-int SdlAudioDevice::ChannelOf(uint64_t voice) const {
-  for (size_t ch = 0; ch < channelVoice_.size(); ++ch)
-    if (channelVoice_[ch] == voice) return static_cast<int>(ch);
-  return -1;
-}
-
 void SdlAudioDevice::SetVolume(uint64_t voice, float volume) {
   for (Waiting& w : waiting_)
     if (w.voice == voice) w.volume = volume;
   StartReady();
-  int ch = ChannelOf(voice);
-  if (ch >= 0 && Mix_Playing(ch)) Mix_Volume(ch, MixVolume(volume));
+  std::lock_guard lock(mutex_);
+  for (Voice& v : voices_)
+    if (v.id == voice) v.volume = volume;
 }
 
 void SdlAudioDevice::Stop(uint64_t voice) {
+  if (voice == 0) return;
   std::erase_if(waiting_, [voice](const Waiting& w) { return w.voice == voice; });
-  int ch = ChannelOf(voice);
-  if (ch >= 0) {
-    Mix_HaltChannel(ch);
-    channelVoice_[static_cast<size_t>(ch)] = 0;
-  }
+  std::lock_guard lock(mutex_);
+  for (Voice& v : voices_)
+    if (v.id == voice) v = Voice{};
 }
 
 bool SdlAudioDevice::IsPlaying(uint64_t voice) const {
+  if (voice == 0) return false;
   StartReady();
   for (const Waiting& w : waiting_)
     if (w.voice == voice) return true;
-  int ch = ChannelOf(voice);
-  return ch >= 0 && Mix_Playing(ch);
+  std::lock_guard lock(mutex_);
+  for (const Voice& v : voices_)
+    if (v.id == voice) return true;
+  return false;
+}
+
+int SdlAudioDevice::SoundingVoices() const {
+  StartReady();
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.id != 0; }));
 }
 
 }  // namespace Engine::Sdl

@@ -1,12 +1,12 @@
 #include "engine/sdl/SdlRenderDevice.h"
 
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "engine/Debug.h"
+#include "engine/sdl/PngFile.h"
 
 namespace Engine::Sdl {
 
@@ -505,9 +505,12 @@ bool SdlRenderDevice::SaveScreenshot(const std::string& path) {
     std::error_code ec;
     auto parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    ok = IMG_SavePNG(s, path.c_str()) == 0;
+    std::string why;
+    ok = WritePng(path, px, w, h, s->pitch, why);
+    if (!ok) Debug::LogError("Screenshot: cannot write {0}: {1}", path, why);
+  } else {
+    Debug::LogError("Screenshot: cannot read the frame: {0}", SDL_GetError());
   }
-  if (!ok) Debug::LogError("Screenshot: cannot write {0}: {1}", path, SDL_GetError());
   SDL_FreeSurface(s);
   return ok;
 }

@@ -192,7 +192,8 @@ void GameManager::InitializeManagers() {
   }
   Debug::Log("✅ LevelManager found and assigned from Inspector");
   SubscribeLevelEvents(levelManager.get());
-  levelManager->Init();
+  // Its Init does its work once; asking again at every start would only warn.
+  if (!levelManager->IsInitialized()) levelManager->Init();
   if (!boardManager) {
     Debug::LogError("BoardManager is not assigned in Inspector! Please assign a BoardManager component to GameManager.");
     return;

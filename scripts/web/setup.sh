@@ -8,7 +8,7 @@ set -euo pipefail
 # With what the build itself needs, so this also works on a machine that never built the game:
 # the header-only libraries are copied from their packages and the fonts are packed into the page.
 packages=(emscripten node-acorn binaryen chromium dpkg-dev python3 cmake ninja-build make perl
-          nlohmann-json3-dev libfmt-dev libspdlog-dev fonts-dejavu-core)
+          nlohmann-json3-dev libfmt-dev libspdlog-dev libstb-dev fonts-dejavu-core)
 # Node.js may come from elsewhere than Debian (its own npm inside); only a missing one is added.
 command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)

@@ -2,7 +2,6 @@
 // driver; the last picture is kept in the build folder (dev-scene.png).
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include "engine/Resources.h"
 #include "engine/ScreenCapture.h"
 #include "engine/render/Light.h"
+#include "engine/sdl/PngFile.h"
 #include "engine/sdl/SdlApp.h"
 #include "engine/ui/Text.h"
 #include "game/board/CubeManager.h"
@@ -84,10 +84,14 @@ TEST_F(DevSceneTest, HoldsTheEffectsTheToolsAndTheLevels) {
   auto* levels = w.FindObjectOfType<Korvane::Managers::LevelManager>();
   ASSERT_NE(levels, nullptr);
   EXPECT_GT(levels->TotalLevelCount(), 0);
-  EXPECT_EQ(w.FindObjectOfType<Korvane::Data::LevelDataTest>()->GetLastTestResult(), "JSON parsing: PASSED");
+  // The level-data check reads its sample level and list through to the end.
+  EXPECT_EQ(w.FindObjectOfType<Korvane::Data::LevelDataTest>()->GetLastTestResult(), "Collection access: PASSED");
+  EXPECT_TRUE(log.Contains("Level name: Level1"));
   EXPECT_TRUE(log.Contains("=== GameManager Tests Completed ==="));
   EXPECT_TRUE(log.Contains("=== LevelManager Tests Completed ==="));
   EXPECT_FALSE(log.Contains("LevelManager not found!"));
+  // The scene gives its tools all they ask for: starting it warns about nothing.
+  for (const auto& line : log.lines()) EXPECT_EQ(line.level, LogLevel::Info) << line.text;
   GameObject* info = w.Find("levelInfoText");
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->GetComponent<Text>()->text, levels->GetCurrentLevelInfo());
@@ -134,8 +138,8 @@ TEST_F(DevSceneTest, TheScreenshotKeyCapturesTheLitScene) {
   ASSERT_TRUE(fs::exists(path)) << path;
 
   // The light's glow lifts the pixels around it above the plain backdrop next to it.
-  SDL_Surface* raw = IMG_Load(path.c_str());
-  ASSERT_NE(raw, nullptr) << IMG_GetError();
+  SDL_Surface* raw = Engine::Sdl::LoadPng(path.c_str());
+  ASSERT_NE(raw, nullptr) << "unreadable PNG";
   SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
   SDL_FreeSurface(raw);
   auto brightness = [&](Vector2 at) {

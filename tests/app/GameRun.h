@@ -2,7 +2,6 @@
 // Runs korvane-cubes itself for the end-to-end tests: headless on SDL's offscreen driver, or in a
 // real X window on a private Xvfb server, with a scratch data folder, and reads what it left.
 
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "engine/sdl/PngFile.h"
 
 namespace KorvaneTest {
 
@@ -170,7 +171,7 @@ class GameRunTest : public ::testing::TestWithParam<RunMode> {
 
 // Distinct colours in a PNG, coarsely binned: a blank frame has one or two.
 inline int ColourCount(const fs::path& png) {
-  SDL_Surface* raw = IMG_Load(png.string().c_str());
+  SDL_Surface* raw = Engine::Sdl::LoadPng(png.string().c_str());
   if (!raw) return 0;
   SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
   SDL_FreeSurface(raw);

@@ -32,8 +32,10 @@ class GameStartTest : public ::testing::Test {
     std::string err;
   };
   // Runs the game from `cwd` with `args` (quote paths yourself).
-  Run Game(const std::string& args, const fs::path& cwd) {
-    std::string cmd = "cd '" + cwd.string() + "' && '" + KORVANE_BINARY_DIR + "/korvane-cubes' " + args + " >/dev/null 2>'" +
+  // `program` is the command that starts it (quoted, with any environment before it).
+  Run Game(const std::string& args, const fs::path& cwd,
+           const std::string& program = "'" + std::string(KORVANE_BINARY_DIR) + "/korvane-cubes'") {
+    std::string cmd = "cd '" + cwd.string() + "' && " + program + " " + args + " >/dev/null 2>'" +
                       (dir_ / "err").string() + "'";
     int raw = std::system(cmd.c_str());
     Run r;
@@ -69,17 +71,91 @@ TEST_F(GameStartTest, AFolderWithoutTheGamesResourcesStopsTheStartNamingIt) {
       {"a file", "--resources '" + (dir_ / "a-file").string() + "'", dir_ / "a-file"},
       {"an empty folder", "--resources '" + (dir_ / "empty").string() + "'", dir_ / "empty"},
       {"a folder missing the level list", "--resources '" + (dir_ / "half").string() + "'", dir_ / "half"},
-      // Started from a folder with no resources/ and none beside the executable.
+      // A copy of the game started from a folder with no resources/, none beside it and no
+      // installed ones.
       {"no --resources, from elsewhere", "", dir_ / "elsewhere" / "resources"},
   };
+  fs::create_directories(dir_ / "bin");
+  fs::copy_file(fs::path(KORVANE_BINARY_DIR) / "korvane-cubes", dir_ / "bin" / "korvane-cubes");
   for (const auto& c : cases) {
-    Run r = Game("--headless --data-dir '" + (dir_ / "data").string() + "' " + c.args, dir_ / "elsewhere");
+    Run r = Game("--headless --data-dir '" + (dir_ / "data").string() + "' " + c.args, dir_ / "elsewhere",
+                 "'" + (dir_ / "bin" / "korvane-cubes").string() + "'");
     EXPECT_EQ(r.status, 2) << c.what << "\n" << r.err;
     EXPECT_NE(r.err.find(c.named.string()), std::string::npos) << c.what << "\n" << r.err;
     EXPECT_EQ(Count(r.err, "\n"), 1u) << c.what << "\n" << r.err;
     EXPECT_FALSE(fs::exists(dir_ / "data")) << c.what << ": nothing is made before the check";
   }
   EXPECT_EQ(Korvane::App::CheckResourceFolder(fs::path(KORVANE_SOURCE_DIR) / "resources"), "");
+}
+
+TEST_F(GameStartTest, TheBuildFoldersGameFindsTheSourceTreesResourcesFromAnywhere) {
+  fs::create_directories(dir_ / "elsewhere");
+  std::ofstream(dir_ / "run.script") << "wait 0.5\nquit\n";
+  Run r = Game("--headless --script '" + (dir_ / "run.script").string() + "' --data-dir '" + (dir_ / "data").string() +
+                   "'",
+               dir_ / "elsewhere");
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// Without a display the game would draw off screen, unseen, for ever; it stops with one line.
+TEST_F(GameStartTest, WithoutADisplayTheGameSaysSoAndStops) {
+  struct Case {
+    const char* what;
+    std::string env;
+  };
+  // SDL's X and D-Bus libraries, tried and given up on, leave a few bytes behind that the leak
+  // checker of the sanitizer build would report (the headless runs check the game's own).
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string noLeakCheck = asan && *asan ? std::string(" ASAN_OPTIONS=") + asan + ":detect_leaks=0" : "";
+  const Case cases[] = {
+      {"none named", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"},
+      {"one that does not answer", "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:4031" + noLeakCheck},
+  };
+  for (const auto& c : cases) {
+    Run r = Game("--data-dir '" + (dir_ / "data").string() + "' --resources '" + KORVANE_SOURCE_DIR + "/resources'",
+                 dir_, c.env + " timeout 20 '" + KORVANE_BINARY_DIR + "/korvane-cubes'");
+    EXPECT_EQ(r.status, 1) << c.what << "\n" << r.err;
+    EXPECT_NE(r.err.find("no display was found"), std::string::npos) << c.what << "\n" << r.err;
+    EXPECT_NE(r.err.find("run with --headless or set DISPLAY"), std::string::npos) << c.what << "\n" << r.err;
+    EXPECT_EQ(Count(r.err, "\n"), 1u) << c.what << "\n" << r.err;
+  }
+}
+
+TEST_F(GameStartTest, AFolderGivenAsTheSettingsFileIsToldAsSuch) {
+  fs::create_directories(dir_ / "settings.json");
+  Run r = Game("--headless --data-dir '" + (dir_ / "data").string() + "' --settings '" + (dir_ / "settings.json").string() +
+                   "'",
+               dir_);
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find((dir_ / "settings.json").string() + " is a folder, not a file"), std::string::npos) << r.err;
+  EXPECT_EQ(Count(r.err, "\n"), 1u) << r.err;
+}
+
+// A relative XDG_CONFIG_HOME is ignored as a relative XDG_DATA_HOME is: the settings file it
+// would name is not read (this one would stop the game).
+TEST_F(GameStartTest, ARelativeConfigFolderIsIgnoredLikeARelativeDataFolder) {
+  fs::create_directories(dir_ / "relative" / "korvane-cubes");
+  std::ofstream(dir_ / "relative" / "korvane-cubes" / "settings.json") << "not json";
+  std::ofstream(dir_ / "run.script") << "quit\n";
+  Run r = Game("--headless --script '" + (dir_ / "run.script").string() + "' --data-dir '" + (dir_ / "data").string() +
+                   "'",
+               dir_, "env XDG_CONFIG_HOME=relative HOME='" + (dir_ / "home").string() + "' '" + KORVANE_BINARY_DIR +
+                         "/korvane-cubes'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("settings file"), std::string::npos) << r.err;
+}
+
+// A script's pictures go with the saves unless told otherwise, never beside the script, which
+// may sit in the source tree (the demo's did).
+TEST_F(GameStartTest, AScriptsScreenshotsGoToTheDataFolderNotBesideTheScript) {
+  fs::create_directories(dir_ / "scripts");
+  std::ofstream(dir_ / "scripts" / "shot.script") << "wait 0.5\nscreenshot home.png\nquit\n";
+  Run r = Game("--headless --script '" + (dir_ / "scripts" / "shot.script").string() + "' --data-dir '" +
+                   (dir_ / "data").string() + "'",
+               dir_);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "data" / "Screenshots" / "home.png"));
+  EXPECT_FALSE(fs::exists(dir_ / "scripts" / "home.png"));
 }
 
 TEST_F(GameStartTest, AnUnwritableDataFolderIsOneErrorAtStartNotOneAFrame) {

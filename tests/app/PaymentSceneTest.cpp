@@ -4,7 +4,6 @@
 // the build folder); and the game itself refusing a bad settings file.
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +16,7 @@
 #include "engine/FixedStep.h"
 #include "engine/Prefs.h"
 #include "engine/Resources.h"
+#include "engine/sdl/PngFile.h"
 #include "engine/sdl/SdlApp.h"
 #include "game/managers/GameManager.h"
 #include "net/HttpManager.h"
@@ -35,7 +35,7 @@ using NetWorkPayC::FunctionDefine;
 // Pixels of a saved picture.
 struct Picture {
   explicit Picture(const std::string& path) {
-    SDL_Surface* raw = IMG_Load(path.c_str());
+    SDL_Surface* raw = Engine::Sdl::LoadPng(path.c_str());
     if (!raw) return;
     s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
     SDL_FreeSurface(raw);

@@ -165,15 +165,38 @@ TEST_P(WindowedGameTest, EndsCleanlyOnSigterm) {
   EXPECT_NE(ReadFile(dir / "data" / "prefs.json").find("removeAds"), std::string::npos) << "the saved state is intact";
 }
 
-TEST_P(PlayerPathTest, TheConsoleShowsWarningsAndTheLogFileKeepsEverything) {
+// Level 1 from the splash to the first moment of level 2, as a player plays it.
+constexpr const char* kLevelOneToTwo =
+    "wait 3.8\ntap normalModeButton\nwait 2.5\n"
+    "tap-tube 0\ntap-tube 2\nwait 1.2\ntap-tube 1\ntap-tube 2\nwait 1.2\n"
+    "tap-tube 1\ntap-tube 0\nwait 1.2\ntap-tube 1\ntap-tube 2\nwait 3\n"
+    "tap nextButton\nwait 4\nexpect-pref CurrentGameLevel 2\nquit\n";
+
+// Without a sound card the missing sound is one line of the game's own, not a screenful of the
+// sound system's (with one, there is no line at all).
+TEST_P(WindowedGameTest, AMissingSoundDeviceIsOneLine) {
+  std::string cmd = GameCommand("--script " + (dir / "run.script").string());
+  const std::string dummy = "SDL_AUDIODRIVER=dummy";
+  ASSERT_NE(cmd.find(dummy), std::string::npos);
+  cmd.replace(cmd.find(dummy), dummy.size(), "");
+  std::ofstream(dir / "run.script") << kLevelOneToTwo;
+  int rc = std::system(("env -u SDL_AUDIODRIVER " + cmd + " 2> " + (dir / "err.txt").string()).c_str());
+  std::string err = ReadFile(dir / "err.txt");
+  ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << Tail(err);
+  EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  if (!err.empty()) {
+    EXPECT_NE(err.find("Audio: no audio device"), std::string::npos) << err;
+  }
+}
+
+TEST_P(PlayerPathTest, TheConsoleIsQuietAndTheLogFileKeepsEverything) {
   std::string err;
-  ASSERT_EQ(RunScript("wait 3.8\ntap normalModeButton\nwait 1\nquit\n", &err), 0) << Tail(err);
-  size_t lines = static_cast<size_t>(std::count(err.begin(), err.end(), '\n'));
-  EXPECT_LE(lines, 5u) << err;
-  EXPECT_EQ(err.find("Loaded level 1"), std::string::npos) << "information lines stay off the console";
+  ASSERT_EQ(RunScript(kLevelOneToTwo, &err), 0) << Tail(err);
+  EXPECT_EQ(err, "") << "a player's session prints nothing but real problems";
   std::string file = ReadFile(dir / "data" / "korvane-cubes.log");
   EXPECT_NE(file.find("Loaded level 1"), std::string::npos);
   EXPECT_NE(file.find("UIManager: Start game button clicked"), std::string::npos);
+  fs::remove(dir / "data" / "prefs.json");  // level 1 again below
 
   ASSERT_EQ(RunScript("wait 3.8\nquit\n", &err, "--log-level info"), 0) << Tail(err);
   EXPECT_NE(err.find("Loaded level 1"), std::string::npos);
@@ -181,6 +204,8 @@ TEST_P(PlayerPathTest, TheConsoleShowsWarningsAndTheLogFileKeepsEverything) {
   EXPECT_EQ(err, "");
   EXPECT_NE(ReadFile(dir / "data" / "korvane-cubes.1.log").find("Loaded level 1"), std::string::npos)
       << "the run before is kept beside the new file";
+  ASSERT_EQ(RunScript("wait 2\nquit\n", &err, "--dev"), 0) << Tail(err);
+  EXPECT_EQ(err, "") << "nor does the developer scene";
 }
 
 }  // namespace

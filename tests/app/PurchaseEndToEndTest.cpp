@@ -2,7 +2,6 @@
 // payment sandbox (the game's own default) and against a sandbox this test runs, with the
 // screens' pictures kept in the build folder and their text contrast measured on them.
 
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 

@@ -1,7 +1,6 @@
 #include "app/ScriptRunner.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <imgui/imgui.h>
 
@@ -18,6 +17,7 @@
 #include "engine/Prefs.h"
 #include "engine/Time.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/sdl/PngFile.h"
 #include "engine/sdl/SdlApp.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -345,7 +345,7 @@ TEST_F(ScriptRunnerTest, ScreenshotHoldsThePresentedFrame) {
   };
   w.CreateGameObject("panel").AddComponent<Panel>();
   EXPECT_EQ(Run("frames 2\nscreenshot panel.png\n"), ScriptRunner::kPassed) << runner.message();
-  SDL_Surface* raw = IMG_Load((outDir / "panel.png").string().c_str());
+  SDL_Surface* raw = Engine::Sdl::LoadPng((outDir / "panel.png").string().c_str());
   ASSERT_NE(raw, nullptr);
   SDL_Surface* px = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
   SDL_FreeSurface(raw);

@@ -3,7 +3,6 @@
 // glyphs and what lies behind them, read from a screenshot, with the texts' places taken from a
 // "dump" of the live object tree.
 
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/sdl/PngFile.h"
+
 namespace KorvaneTest {
 
 namespace fs = std::filesystem;
@@ -28,7 +29,7 @@ inline double Linear(double c) {
 
 struct Shot {
   explicit Shot(const fs::path& png) {
-    SDL_Surface* raw = IMG_Load(png.string().c_str());
+    SDL_Surface* raw = Engine::Sdl::LoadPng(png.string().c_str());
     if (!raw) return;
     s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
     SDL_FreeSurface(raw);

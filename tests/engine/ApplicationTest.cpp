@@ -259,6 +259,28 @@ TEST(ApplicationTest, PersistentDataPathDefaultsToTheXdgDataFolder) {
   EXPECT_EQ(Application::persistentDataPath(), "/home/player/.local/share/korvane-cubes");
 }
 
+// Saves and settings follow one rule: an absolute XDG folder, else the home folder's; a relative
+// XDG folder is ignored for both.
+TEST(ApplicationTest, SavesAndSettingsReadTheirXdgFoldersAlike) {
+  ScopedEnv home("HOME", "/home/player");
+  struct Case {
+    std::optional<std::string> value;
+    const char* data;
+    const char* config;
+  } cases[] = {
+      {"/xdg", "/xdg/korvane-cubes", "/xdg/korvane-cubes"},
+      {"relative/dir", "/home/player/.local/share/korvane-cubes", "/home/player/.config/korvane-cubes"},
+      {"", "/home/player/.local/share/korvane-cubes", "/home/player/.config/korvane-cubes"},
+      {std::nullopt, "/home/player/.local/share/korvane-cubes", "/home/player/.config/korvane-cubes"},
+  };
+  for (const auto& c : cases) {
+    ScopedEnv data("XDG_DATA_HOME", c.value);
+    ScopedEnv config("XDG_CONFIG_HOME", c.value);
+    EXPECT_EQ(Application::DefaultDataPath(), c.data) << c.value.value_or("<unset>");
+    EXPECT_EQ(Application::DefaultConfigPath(), c.config) << c.value.value_or("<unset>");
+  }
+}
+
 TEST(ApplicationTest, WithoutAUsableHomeVariableSavesGoToTheAccountsHomeNotTheCurrentFolder) {
   const passwd* pw = ::getpwuid(::getuid());
   ASSERT_TRUE(pw && pw->pw_dir);

@@ -239,10 +239,13 @@ TEST_F(ResourcesTest, SetRootSwitchesFolderAndForgetsTheOldAssets) {
   EXPECT_EQ(n->body, "second");
 }
 
-TEST_F(ResourcesTest, DefaultRootIsBesideTheExecutableElseTheWorkingFolder) {
+TEST_F(ResourcesTest, DefaultRootIsBesideTheExecutableThenInstalledElseTheWorkingFolder) {
   fs::path exeDir = base_ / "bin";
   fs::create_directories(exeDir);
   EXPECT_EQ(Resources::DefaultRoot(exeDir), fs::current_path() / "resources");
+  // Installed: the program in PREFIX/bin, its resources in PREFIX/share/korvane-cubes.
+  fs::create_directories(base_ / "share" / "korvane-cubes");
+  EXPECT_EQ(Resources::DefaultRoot(exeDir), base_ / "share" / "korvane-cubes");
   fs::create_directories(exeDir / "resources");
   EXPECT_EQ(Resources::DefaultRoot(exeDir), exeDir / "resources");
   EXPECT_EQ(Resources::DefaultRoot({}), fs::current_path() / "resources");

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/CommandLine.h"
 #include "engine/Debug.h"
-#include "engine/Version.h"
 #include "game/data/LevelDataConverter.h"
 #include "tools/levels/LevelCommands.h"
 #include "tools/levels/LevelFiles.h"
@@ -22,6 +22,7 @@ namespace {
 
 void PrintUsage(std::ostream& out) {
   out << "usage: korvane-levels <command> [args]\n"
+         "An option's value follows it (--count 5) or an '=' (--count=5).\n"
          "commands:\n"
          "  convert FILE [--capacity N]\n"
          "                 read a level file, print its log and what the game would play differently to stderr,\n"
@@ -101,20 +102,21 @@ int Convert(const std::vector<std::string>& args) {
 int Run(int argc, char** argv) {
   // Log lines are printed plainly from the capture, not with the console's timestamps.
   Engine::Debug::SetConsole(false);
-  if (argc < 2) {
+  std::vector<std::string> args = Engine::CommandLine::Arguments(argc, argv);
+  if (args.empty()) {
     PrintUsage(std::cerr);
     return 2;
   }
-  std::string command = argv[1];
+  std::string command = args[0];
   if (command == "--help" || command == "-h" || command == "help") {
     PrintUsage(std::cout);
     return 0;
   }
   if (command == "--version") {
-    std::cout << "korvane-levels " << KORVANE_VERSION << '\n';
+    std::cout << Engine::CommandLine::VersionLine("korvane-levels") << '\n';
     return 0;
   }
-  std::vector<std::string> rest(argv + 2, argv + argc);
+  std::vector<std::string> rest(args.begin() + 1, args.end());
   if (command == "convert") return Convert(rest);
   if (command == "solve") return Korvane::Tools::SolveCommand(rest, std::cout, std::cerr);
   if (command == "generate") return Korvane::Tools::GenerateCommand(rest, std::cout, std::cerr);

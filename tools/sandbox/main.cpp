@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/CommandLine.h"
 #include "tools/sandbox/SandboxServer.h"
 #include "tools/sandbox/TestCards.h"
 
@@ -36,6 +37,7 @@ const char* kUsage =
     "  --encrypt            the settings switch sealed backend request bodies on\n"
     "  --test-control       serve the /sandbox/ control endpoints (faults, request counts)\n"
     "  --web-root DIR       also serve the game's web build from DIR under /game/ (same origin)\n"
+    "  --version            print the version and exit\n"
     "  --help               this text\n";
 
 volatile sig_atomic_t gStop = 0;
@@ -48,7 +50,8 @@ int main(int argc, char** argv) {
   std::string settingsOut;
   bool backend = false;
   bool encrypt = false;
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args = Engine::CommandLine::Arguments(argc, argv);
+  if (auto status = Engine::CommandLine::AnswerHelpOrVersion(args, "korvane-sandbox", kUsage)) return *status;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {

@@ -43,6 +43,8 @@
 #include <set>
 #include <string>
 
+#include "engine/CommandLine.h"
+
 namespace {
 
 using nlohmann::json;
@@ -655,7 +657,22 @@ bool EmbedInto(unsigned long parent) {
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: korvane-webview [--x N] [--y N] [--width N] [--height N] [--title TEXT] [--data-dir DIR]\n"
+    "The game's in-app web view, a WebKitGTK window: korvane-cubes starts it for a checkout and\n"
+    "drives it over standard input and output, one JSON message a line.\n"
+    "\n"
+    "  --x N, --y N           where the window goes on the screen\n"
+    "  --width N, --height N  its size (at least 200)\n"
+    "  --title TEXT           its title\n"
+    "  --data-dir DIR         keep the pages' data there (by default nothing is kept)\n"
+    "  --version              print the version and exit\n"
+    "  --help                 print this text and exit\n";
+
 int main(int argc, char** argv) {
+  if (auto status = Engine::CommandLine::AnswerHelpOrVersion(Engine::CommandLine::Arguments(argc, argv),
+                                                              "korvane-webview", kUsage))
+    return *status;
   // Die with the game, even when it could not say goodbye.
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() == 1) return 1;

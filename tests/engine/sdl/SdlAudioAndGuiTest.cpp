@@ -1,7 +1,7 @@
-// Audio through SDL_mixer on the silent driver, and immediate-mode panels in a headless frame.
+// Audio through SDL's audio device on the silent driver, and immediate-mode panels in a headless
+// frame.
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -67,18 +67,70 @@ TEST(SdlAudioDeviceTest, AClipMadeLaterStartsWhenReady) {
   ASSERT_NE(music, 0u);
   ASSERT_NE(dropped, 0u);
   EXPECT_TRUE(dev.IsPlaying(music));
-  EXPECT_EQ(Mix_Playing(-1), 0) << "nothing on the mixer yet";
+  EXPECT_EQ(dev.SoundingVoices(), 0) << "nothing sounds yet";
   dev.Stop(dropped);
   EXPECT_FALSE(dev.IsPlaying(dropped));
   go.set_value();
   clip->Wait();
   EXPECT_TRUE(dev.IsPlaying(music));
-  EXPECT_EQ(Mix_Playing(-1), 1) << "the waiting voice went on the mixer, the stopped one did not";
+  EXPECT_EQ(dev.SoundingVoices(), 1) << "the waiting voice sounds now, the stopped one does not";
   dev.Stop(music);
-  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_EQ(dev.SoundingVoices(), 0);
 }
 
-TEST(SdlAudioDeviceTest, SourcesPlayThroughTheMixer) {
+// A device on the silent driver whose callback is held, so a test mixes by hand.
+class HeldAudioDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    ASSERT_EQ(SDL_Init(0), 0);
+    ASSERT_TRUE(dev.Open()) << SDL_GetError();
+    dev.Hold(true);
+  }
+  Sdl::SdlAudioDevice dev;
+};
+
+// What the device's callback hears: volumes scale, voices add up and clip at the 16-bit range, a
+// loop wraps and a one-shot frees its voice at its end.
+TEST_F(HeldAudioDevice, VoicesAreMixedScaledLoopedAndClipped) {
+  auto clip = [&](int frames, int16_t value) {
+    auto c = std::make_shared<AudioClip>("level", dev.rate(), 1);
+    c->samples.assign(static_cast<size_t>(frames), value);
+    return c;
+  };
+  std::vector<int16_t> out(2 * 64);
+  auto mix = [&](int frames) {
+    dev.MixInto(out.data(), frames);
+    return std::vector<int16_t>(out.begin(), out.begin() + 2 * frames);
+  };
+  uint64_t half = dev.Play(clip(48, 10000), 0.5f, false);
+  ASSERT_NE(half, 0u);
+  auto first = mix(32);
+  EXPECT_EQ(first.front(), 5000) << "half volume, on both channels";
+  EXPECT_EQ(first[1], 5000);
+  uint64_t loud = dev.Play(clip(8, 30000), 1, true);
+  auto both = mix(16);
+  EXPECT_EQ(both[0], 32767) << "5000 + 30000 clips at the top";
+  auto rest = mix(32);
+  EXPECT_EQ(rest[0], 30000) << "the one-shot ended 16 frames in";
+  EXPECT_FALSE(dev.IsPlaying(half));
+  EXPECT_TRUE(dev.IsPlaying(loud)) << "the eight-frame loop keeps wrapping";
+  EXPECT_EQ(rest[2 * 31], 30000);
+  dev.SetVolume(loud, 0.25f);
+  EXPECT_EQ(mix(4)[0], 7500);
+  dev.Stop(loud);
+  EXPECT_EQ(mix(4), std::vector<int16_t>(8, 0)) << "nothing left: silence";
+  EXPECT_EQ(dev.SoundingVoices(), 0);
+}
+
+TEST_F(HeldAudioDevice, ThirtyTwoVoicesAtOnceAndTheNextIsDropped) {
+  auto clip = Tone(1);
+  for (int i = 0; i < Sdl::SdlAudioDevice::kVoices; ++i) ASSERT_NE(dev.Play(clip, 1, true), 0u) << i;
+  EXPECT_EQ(dev.Play(clip, 1, false), 0u) << "every voice busy";
+  EXPECT_EQ(dev.SoundingVoices(), Sdl::SdlAudioDevice::kVoices);
+}
+
+TEST(SdlAudioDeviceTest, SourcesPlayThroughTheDevice) {
   SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
   ASSERT_EQ(SDL_Init(0), 0);
   Sdl::SdlAudioDevice dev;

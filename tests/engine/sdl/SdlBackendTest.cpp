@@ -1,7 +1,6 @@
 // The real backend on SDL's offscreen driver: no display needed.
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include "engine/FixedStep.h"
 #include "engine/GameObject.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/sdl/PngFile.h"
 #include "engine/sdl/SdlApp.h"
 #include "engine/sdl/SdlRenderDevice.h"
 #include "engine/sdl/SdlTextRasterizer.h"
@@ -44,8 +44,8 @@ struct Counts {
 
 Counts ReadBack(const std::string& path) {
   Counts c;
-  SDL_Surface* raw = IMG_Load(path.c_str());
-  EXPECT_NE(raw, nullptr) << IMG_GetError();
+  SDL_Surface* raw = Engine::Sdl::LoadPng(path.c_str());
+  EXPECT_NE(raw, nullptr) << "unreadable PNG";
   if (!raw) return c;
   SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
   SDL_FreeSurface(raw);
@@ -129,7 +129,7 @@ TEST_F(SdlBackendTest, AnUnchangedFrameIsReusedAndAChangedOneRedrawn) {
 
 // The colour at a point of a saved frame (R, G, B).
 std::array<int, 3> PixelAt(const std::string& path, int x, int y) {
-  SDL_Surface* raw = IMG_Load(path.c_str());
+  SDL_Surface* raw = Engine::Sdl::LoadPng(path.c_str());
   if (!raw) return {-1, -1, -1};
   SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
   SDL_FreeSurface(raw);
@@ -242,7 +242,7 @@ TEST_F(SdlBackendTest, ASlicedPictureScaledByAFractionShowsNoSeams) {
     rt.localScale = {scale, scale, 1};
     w.Frames(1);
     ASSERT_TRUE(app.SaveScreenshot(path));
-    SDL_Surface* raw = IMG_Load(path.c_str());
+    SDL_Surface* raw = Engine::Sdl::LoadPng(path.c_str());
     ASSERT_NE(raw, nullptr);
     SDL_Surface* shot = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
     SDL_FreeSurface(raw);

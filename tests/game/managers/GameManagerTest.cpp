@@ -188,6 +188,9 @@ TEST_F(GameManagerTest, RepeatedStartsKeepOneSubscriptionPerHandler) {
   EXPECT_EQ(log.Count("GameManager: Level loaded - Level2"), before + 1);
   EXPECT_EQ(log.Count("GameManager: Level index changed to 1"), 1u);
   EXPECT_EQ(game->CurrentGameState(), GameState::NotStarted);
+  // The level list is read once, at start-up; later starts neither read it again nor warn.
+  EXPECT_EQ(log.Count("LevelManager initializing..."), 1u);
+  EXPECT_FALSE(log.Contains("LevelManager already initialized"));
 }
 
 TEST_F(GameManagerTest, TheSKeyStartsAGameThatHasNotStarted) {
