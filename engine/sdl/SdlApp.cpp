@@ -66,7 +66,12 @@ bool SdlApp::Init(const SdlAppConfig& config, std::string& error) {
   config_ = config;
   // Without a display SDL would fall back to drawing off screen, and the game would run unseen
   // for ever. A video driver chosen by hand is the player's business.
+  // The browser's page is always there to draw on: its canvas is the display.
+#ifdef __EMSCRIPTEN__
+  const bool driverChosen = true;
+#else
   const bool driverChosen = Set("SDL_VIDEODRIVER");
+#endif
   if (!config.headless && !driverChosen) {
     const bool x11 = Set("DISPLAY"), wayland = Set("WAYLAND_DISPLAY");
     if (!x11 && !wayland) {

@@ -1,6 +1,8 @@
 #include "engine/sdl/SdlAudioDevice.h"
 
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -13,16 +15,22 @@ namespace Engine::Sdl {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+#endif
 
 // ALSA prints a screenful to stderr when it finds no sound card, before SDL moves on to the
 // next driver; the game says in one line of its own when no device opened.
 void QuietAlsa() {
+#ifdef __EMSCRIPTEN__
+  // The browser's sound has no ALSA behind it, and a page cannot load libraries.
+#else
   void* alsa = dlopen("libasound.so.2", RTLD_LAZY);
   if (!alsa) return;  // kept open: SDL uses the same library, with our handler set
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
   using SetHandler = int (*)(Handler);
   if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&DropAlsaMessage);
+#endif
 }
 
 }  // namespace
