@@ -123,6 +123,10 @@ class SandboxServer {
   void CheckoutAction(const httplib::Request& req, httplib::Response& res);
   void EndPage(const httplib::Request& req, httplib::Response& res);
   void Control(const httplib::Request& req, httplib::Response& res);
+  // The fault armed for a request: before its work (true when it answered the request itself)
+  // and on its answer.
+  bool FaultBefore(const httplib::Request& req, httplib::Response& res);
+  void FaultAfter(const httplib::Request& req, httplib::Response& res);
   // Fails the unpaid orders that have outlived their time (Full profile only).
   void ExpireUnpaid();
 
