@@ -7,9 +7,11 @@
 #include <httplib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "tools/sandbox/CheckoutPages.h"
+#include "tools/sandbox/GatedServer.h"
 #include "tools/sandbox/OwnerOnlyFile.h"
 #include "tools/sandbox/RouteParts.h"
 #include "tools/sandbox/TestCards.h"
@@ -17,6 +19,57 @@
 #include "tools/sandbox/WireCodec.h"
 
 namespace Korvane::Sandbox {
+
+namespace {
+
+// What an error answer says, whoever gave it: a route, the HTTP library or the front door.
+const char* ErrorMessage(int status) {
+  switch (status) {
+    case 400:
+      return "the request is malformed";
+    case 404:
+      return "no such address";
+    case 408:
+      return "the request did not come in within its time";
+    case 411:
+      return "a request body needs a Content-Length";
+    case 413:
+      return "the request body is too large";
+    case 414:
+      return "the request's address is too long";
+    case 415:
+      return "a compressed request body is not accepted";
+    case 431:
+      return "the request's header lines are too many or too long";
+    default:
+      return status >= 500 ? "the sandbox could not answer" : "the request is refused";
+  }
+}
+
+// In the envelope of the route group the path belongs to.
+ErrorBody ErrorBodyFor(const std::string& path, int status) {
+  const std::string message = ErrorMessage(status);
+  if (StartsWith(path, kPayCenterPrefix)) return {"application/json", PayCenterError(status, message).dump()};
+  if (StartsWith(path, kBackendPrefix)) return {"application/json", BackendEnvelope(kCommonError, message).dump()};
+  return {"text/html; charset=utf-8", CheckoutPages::Problem(status == 404 ? "Not found" : "Request refused", message)};
+}
+
+GateLimits LimitsOf(const SandboxOptions& o) {
+  GateLimits g;
+  g.frame.maxBodyBytes = o.maxBodyBytes;
+  g.frame.maxHeadBytes = o.maxHeadBytes;
+  g.frame.maxHeaderLines = static_cast<size_t>(std::max(1, o.maxHeaderLines));
+  g.headTimeoutMs = o.headTimeoutMs;
+  g.bodyTimeoutMs = o.bodyTimeoutMs;
+  g.keepAliveMs = o.keepAliveMs;
+  g.lingerMs = std::min(1000, o.headTimeoutMs);
+  g.maxConnectionsPerClient = o.maxConnectionsPerClient;
+  g.maxConnections = o.maxConnections;
+  g.workers = o.workerThreads;
+  return g;
+}
+
+}  // namespace
 
 const char* ProfileName(SandboxProfile profile) { return profile == SandboxProfile::Parts ? "parts" : "full"; }
 
@@ -33,7 +86,9 @@ const std::vector<Pack>& SandboxServer::Packs() {
 }
 
 SandboxServer::SandboxServer(SandboxOptions options)
-    : options_(std::move(options)), server_(std::make_unique<httplib::Server>()) {
+    : options_(std::move(options)),
+      server_(std::make_unique<GatedServer>(LimitsOf(options_), ErrorBodyFor,
+                                            [this](const std::string& line) { Log(line); })) {
   Routes();
 }
 
@@ -108,6 +163,7 @@ bool SandboxServer::Start(std::string& error) {
     port_ = 0;
     return false;
   }
+  server_->WidenBacklog(options_.maxConnections);
   {
     std::lock_guard<std::mutex> l(sleepMu_);
     stopping_ = false;
@@ -186,11 +242,10 @@ bool SandboxServer::ArmFault(const std::string& path, FaultKind kind, int count,
 
 void SandboxServer::Routes() {
   httplib::Server& s = *server_;
-  s.new_task_queue = [n = options_.workerThreads] { return new httplib::ThreadPool(static_cast<size_t>(n)); };
+  // Reading requests, and their time-outs, are the front door's (GatedServer); these keep what
+  // the library itself checks and says in its answers in step with it.
   s.set_payload_max_length(options_.maxBodyBytes);
-  s.set_keep_alive_timeout(3);
-  s.set_read_timeout(10, 0);
-  s.set_write_timeout(10, 0);
+  s.set_keep_alive_timeout(std::max(1, (options_.keepAliveMs + 999) / 1000));
 
   s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     return FaultBefore(req, res) ? httplib::Server::HandlerResponse::Handled
@@ -201,14 +256,8 @@ void SandboxServer::Routes() {
 
   s.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
     if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    std::string message = res.status == 413 ? "the request body is too large" : "no such address";
-    if (StartsWith(req.path, kPayCenterPrefix)) {
-      SendJson(res, PayCenterError(res.status == 413 ? kTooLarge : kNotFound, message), res.status);
-    } else if (StartsWith(req.path, kBackendPrefix)) {
-      SendJson(res, BackendEnvelope(kCommonError, message), res.status);
-    } else {
-      res.set_content(CheckoutPages::Problem("Not found", message), "text/html; charset=utf-8");
-    }
+    ErrorBody body = ErrorBodyFor(req.path, res.status);
+    res.set_content(body.text, body.contentType);
     return httplib::Server::HandlerResponse::Handled;
   }));
 

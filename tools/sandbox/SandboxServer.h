@@ -28,6 +28,8 @@ struct Response;
 
 namespace Korvane::Sandbox {
 
+class GatedServer;
+
 struct Secrets {
   std::string appKey;
   std::string appSecret;          // signs payment-centre requests and seals the card helpers
@@ -54,8 +56,16 @@ struct SandboxOptions {
   SandboxProfile profile = SandboxProfile::Full;
   int64_t orderTtlSeconds = 30 * 60;
   bool testControl = false;
+  // What a client may send and keep open, on a port every local user can reach (docs/sandbox.md).
+  // A request is read without a worker; a worker answers it once it is all in.
   size_t maxBodyBytes = 64 * 1024;
-  // Each open connection holds a worker while it is kept alive, and clients keep a few.
+  size_t maxHeadBytes = 32 * 1024;  // the request line and all header lines together
+  int maxHeaderLines = 100;
+  int headTimeoutMs = 5000;   // a request's head must be in this long after it began
+  int bodyTimeoutMs = 10000;  // and its body this long after its head
+  int keepAliveMs = 3000;     // an idle kept-alive connection is closed after this
+  int maxConnectionsPerClient = 32;
+  int maxConnections = 128;
   int workerThreads = 16;
   // One line per request (method, path, status). Never bodies, secrets or card data.
   std::function<void(const std::string&)> log;
@@ -131,7 +141,7 @@ class SandboxServer {
   void ExpireUnpaid();
 
   SandboxOptions options_;
-  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<GatedServer> server_;
   std::thread thread_;
   std::atomic<bool> started_{false};
   std::atomic<int> sealedOpened_{0};
