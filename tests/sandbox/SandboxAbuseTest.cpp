@@ -271,6 +271,16 @@ TEST(SandboxAbuse, HeadsBeyondTheirBoundsAreRefused) {
   EXPECT_EQ(StatusOf(Ask(s, "GET / HTTP/1.1\r\n" + lines(99) + "\r\n")), 200);
 }
 
+// Request counts exist for the control endpoints; without them no path is counted (or kept).
+TEST(SandboxAbuse, PathsAreCountedOnlyUnderTestControl) {
+  for (bool control : {false, true}) {
+    RunningSandbox s({.testControl = control});
+    ASSERT_TRUE(s.started) << s.error;
+    for (const char* path : {"/a", "/b/c", "/api/v1/nothing"}) ASSERT_TRUE(s.Client()->Get(path)) << path;
+    EXPECT_EQ(s.server->faults().Counts().size(), control ? 3u : 0u) << (control ? "with" : "without");
+  }
+}
+
 // A body is refused from its head: declared beyond the limit (413, before a byte of it is read),
 // without a length (411), compressed (415) or with two lengths (400). The answer comes in the
 // route's envelope, and the connection is closed after it.

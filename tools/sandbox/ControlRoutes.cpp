@@ -68,7 +68,7 @@ bool SandboxServer::FaultBefore(const httplib::Request& req, httplib::Response& 
   auto& fault = CurrentFault();
   fault.reset();
   if (StartsWith(req.path, kControlPrefix)) return false;
-  fault = faults_.Take(req.path);
+  fault = faults_.Take(req.path, options_.testControl);
   if (!fault) return false;
   Log(std::string("sandbox: fault ") + FaultPlan::NameOf(fault->kind) + (fault->after ? " after" : "") + " on " +
       req.path);
