@@ -119,6 +119,10 @@ json JsonOf(const std::string& answer) {
 int ErrorCode(const json& j) {
   return j.contains("error") && j["error"].is_object() ? j["error"].value("error_code", 0) : 0;
 }
+std::string ErrorText(const json& j) {
+  return j.contains("error") && j["error"].is_object() ? j["error"].value("error_msg", "") : "";
+}
+
 std::string HeaderOf(const std::string& answer, const std::string& name) {
   std::istringstream in(answer.substr(0, answer.find("\r\n\r\n")));
   std::string line;
@@ -150,6 +154,11 @@ std::string FormOf(const Params& p) {
 
 std::string PayCenterForm(Params p) {
   p.emplace_back("signature", WireCodec::PayCenterSignature(p, SandboxKeys::appSecret));
+  return FormOf(p);
+}
+
+std::string BackendForm(Params p) {
+  p.emplace_back("signature", WireCodec::BackendSignature(p, false, SandboxKeys::authKey));
   return FormOf(p);
 }
 
@@ -356,6 +365,82 @@ TEST(SandboxAbuse, AClientThatWaitsForContinueIsAnswered) {
   EXPECT_EQ(JsonOf(rest).value("status", -1), 1) << answer;
 }
 
+// Text that is not UTF-8 is refused wherever it comes, and never stored, so every later answer
+// (and the order list) stays whole; an answer that quotes what it was sent cuts it between
+// characters.
+TEST(SandboxAbuse, TextThatIsNotUtf8IsRefusedAndNeverStored) {
+  RunningSandbox s;
+  ASSERT_TRUE(s.started) << s.error;
+  const std::string bad = "order-\xff\xfe";
+  const std::string split = std::string(63, 'a') + "\xc3\xa9" + "-and-more";  // the 64th byte halves the e
+  auto query = [](const std::string& appOrderId) {
+    Params p = KorvaneTest::PayCenterCommon();
+    p.emplace_back("app_order_id", appOrderId);
+    return Post("/api/v1/client/orders/query", PayCenterForm(p));
+  };
+  struct Case {
+    const char* name;
+    std::string request;
+    bool backend;
+    int code;          // error_code (payment centre) or code (backend)
+    const char* text;  // in the message
+  };
+  const std::vector<Case> cases{
+      {"a launch's app_order_id", Post("/api/v1/payments/paypal", PayCenterForm(LaunchParams(bad))), false, 400,
+       "UTF-8"},
+      {"a card holder's name", Post("/api/v1/payments/paypal", PayCenterForm([&] {
+                                      Params p = LaunchParams("card-holder");
+                                      p.emplace_back("first_name", "Ad\xe9");
+                                      return p;
+                                    }())),
+       false, 400, "UTF-8"},
+      {"a query's app_order_id", query(bad), false, 400, "UTF-8"},
+      {"an answer quoting a long id", query(split), false, 404, "unknown order"},
+      {"a backend channel name",
+       Post("/api/charge/create/", BackendForm({{"name", "paypal\xff"}, {"charge_id", "1"}, {"timestamp", "1"}})), true,
+       20001, "UTF-8"},
+      {"a backend key",
+       Post("/api/charge/create/", BackendForm({{"na\xffme", "paypal"}, {"charge_id", "1"}, {"timestamp", "1"}})), true,
+       20001, "UTF-8"},
+  };
+  for (const auto& c : cases) {
+    const std::string answer = Ask(s, c.request);
+    EXPECT_EQ(StatusOf(answer), 200) << c.name << ": " << answer.substr(0, 300);
+    json j = JsonOf(answer);
+    const std::string message = c.backend ? j.value("message", "") : ErrorText(j);
+    EXPECT_EQ(c.backend ? j.value("code", 0) : ErrorCode(j), c.code) << c.name << ": " << answer.substr(0, 300);
+    EXPECT_NE(message.find(c.text), std::string::npos) << c.name << ": " << message;
+  }
+  EXPECT_TRUE(s.server->store().All().empty()) << "nothing was stored";
+  auto orders = s.Client()->Get("/sandbox/orders");
+  ASSERT_TRUE(orders);
+  EXPECT_EQ(orders->status, 200);
+}
+
+// An order an older sandbox stored with bytes that are not UTF-8 is still answered, its bad
+// bytes shown as U+FFFD, and so is the order list.
+TEST(SandboxAbuse, AnOrderKeptWithBadBytesIsStillAnswered) {
+  RunningSandbox s;
+  ASSERT_TRUE(s.started) << s.error;
+  Korvane::Sandbox::Order o;
+  o.order_no = "sbxkeptbadly";
+  o.app_order_id = o.launched_for = "old-\xff";
+  o.kind = "paycenter";
+  o.channel = "paypal";
+  o.user_id = 12345;
+  o.amount = 5;
+  o.page_token = "t";
+  ASSERT_EQ(s.server->store().Add(o), Korvane::Sandbox::OrderStore::Insert::Added);
+  Params p = KorvaneTest::PayCenterCommon();
+  p.emplace_back("order_no", "sbxkeptbadly");
+  json q = JsonOf(Ask(s, Post("/api/v1/client/orders/query", PayCenterForm(p))));
+  EXPECT_EQ(q.value("status", -1), 1) << q.dump();
+  EXPECT_EQ(q["data"].value("app_order_id", ""), "old-\xef\xbf\xbd") << q.dump();
+  const std::string list = Ask(s, "GET /sandbox/orders HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  EXPECT_EQ(StatusOf(list), 200) << list.substr(0, 300);
+  EXPECT_EQ(JsonOf(list)["orders"].size(), 1u) << list.substr(0, 300);
+}
+
 // Byte ranges are not served: a Range header, of one range, of 1,500 or malformed, gets the whole
 // answer, as if it were not there.
 TEST(SandboxAbuse, RangesAreIgnored) {
@@ -397,6 +482,66 @@ TEST(SandboxAbuse, RangesAreIgnored) {
       }
     }
   }
+}
+
+// A key sent twice is refused, signed or not, in every wire form, on both APIs; before, the
+// last value counted, so "amount=5&amount=500" signed as sent made a $500 order.
+TEST(SandboxAbuse, ARepeatedKeyIsRefused) {
+  RunningSandbox s;
+  ASSERT_TRUE(s.started) << s.error;
+  Params twice = LaunchParams("twice-1");
+  twice.emplace_back("amount", "500");
+  Params once = LaunchParams("twice-2");
+  auto signedJson = [](Params p, bool backend) {
+    p.emplace_back("signature", backend ? WireCodec::BackendSignature(p, false, SandboxKeys::authKey)
+                                        : WireCodec::PayCenterSignature(p, SandboxKeys::appSecret));
+    std::string body = "{";
+    for (const auto& [k, v] : p) body += (body.size() > 1 ? "," : "") + json(k).dump() + ":" + json(v).dump();
+    return body + "}";
+  };
+  auto multipart = [](Params p) {
+    p.emplace_back("signature", WireCodec::PayCenterSignature(p, SandboxKeys::appSecret));
+    std::string body;
+    for (const auto& [k, v] : p)
+      body += "--b0undary\r\nContent-Disposition: form-data; name=\"" + k + "\"\r\n\r\n" + v + "\r\n";
+    return body + "--b0undary--\r\n";
+  };
+  Params backendTwice{{"name", "paypal"}, {"charge_id", "1"}, {"charge_id", "7"}, {"timestamp", "1"}};
+  struct Case {
+    const char* name;
+    std::string request;
+    bool backend;
+  };
+  // The query string and the form are one parameter list: a key in both is a key twice.
+  Params inForm = LaunchParams("twice-3");
+  Params signedOver = inForm;
+  signedOver.emplace_back("amount", "500");
+  inForm.emplace_back("signature", WireCodec::PayCenterSignature(signedOver, SandboxKeys::appSecret));
+  const std::vector<Case> cases{
+      {"payment centre, form", Post("/api/v1/payments/paypal", PayCenterForm(twice)), false},
+      {"payment centre, query and form", Post("/api/v1/payments/paypal?amount=500", FormOf(inForm)), false},
+      {"payment centre, JSON", Post("/api/v1/payments/paypal", signedJson(twice, false), "application/json"), false},
+      {"payment centre, multipart",
+       Post("/api/v1/payments/paypal", multipart(twice), "multipart/form-data; boundary=b0undary"), false},
+      {"backend, form", Post("/api/charge/create/", BackendForm(backendTwice)), true},
+      {"backend, JSON", Post("/api/charge/create/", signedJson(backendTwice, true), "application/json"), true},
+  };
+  for (const auto& c : cases) {
+    const std::string answer = Ask(s, c.request);
+    json j = JsonOf(answer);
+    if (c.backend) {
+      EXPECT_EQ(j.value("code", 0), 20001) << c.name << ": " << answer;
+      EXPECT_NE(j.value("message", "").find("more than once"), std::string::npos) << c.name << ": " << answer;
+    } else {
+      EXPECT_EQ(j.value("status", -1), 0) << c.name << ": " << answer;
+      EXPECT_EQ(ErrorCode(j), 400) << c.name << ": " << answer;
+      EXPECT_NE(ErrorText(j).find("amount"), std::string::npos) << c.name << ": " << answer;
+    }
+  }
+  EXPECT_TRUE(s.server->store().All().empty()) << "no order was made";
+  // The same launch with the key once is served.
+  json ok = JsonOf(Ask(s, Post("/api/v1/payments/paypal", PayCenterForm(once))));
+  EXPECT_EQ(ok.value("status", -1), 1) << ok.dump();
 }
 
 }  // namespace

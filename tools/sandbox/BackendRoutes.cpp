@@ -13,44 +13,13 @@ namespace Korvane::Sandbox {
 void SandboxServer::Backend(const httplib::Request& req, httplib::Response& res) {
   const std::string api = req.matches[1];
   Incoming in;
-  std::string sealedTimestamp;
-  if (IsJson(req)) {
-    auto j = nlohmann::json::parse(req.body, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-      in.problem = "the body is not a JSON object";
-    } else if (j.contains("encrypted")) {
-      // The sealed body: its own signature first, then the inner request with its signature.
-      in.sealed = true;
-      auto e = j["encrypted"], t = j.contains("timestamp") ? j["timestamp"] : nlohmann::json();
-      auto s = j.contains("signature") ? j["signature"] : nlohmann::json();
-      if (!e.is_string() || !t.is_number_integer() || !s.is_string()) {
-        in.problem = "the sealed body needs encrypted, timestamp and signature";
-      } else if (!SameText(s.get<std::string>(),
-                           WireCodec::EnvelopeSignature(e.get<std::string>(), t.dump(), secrets_.authKey))) {
-        return SendJson(res, BackendEnvelope(kSignError, "signature of the sealed body does not match"));
-      } else {
-        std::string why;
-        auto inner = WireCodec::OpenSealedBody(e.get<std::string>(), secrets_.messageEncryptKey, why);
-        auto ij = inner ? nlohmann::json::parse(*inner, nullptr, false) : nlohmann::json();
-        if (!inner) {
-          in.problem = why;
-        } else if (ij.is_discarded() || !ij.is_object()) {
-          in.problem = "the sealed body holds no JSON object";
-        } else {
-          sealedTimestamp = t.dump();
-          ReadJsonObject(ij, in);
-        }
-      }
-    } else {
-      ReadJsonObject(j, in);
-    }
-  } else {
-    ReadPlain(req, in);
-  }
+  ReadBackend(req, secrets_.authKey, secrets_.messageEncryptKey, in);
+  if (in.envelopeForged)
+    return SendJson(res, BackendEnvelope(kSignError, "signature of the sealed body does not match"));
   const bool zip = Param(in, "gz_compress").value_or("") == "1";
   auto reply = [&](const json& body) {
     if (zip) {
-      res.set_content(WireCodec::ZipAnswer(body.dump()), "text/plain");
+      res.set_content(WireCodec::ZipAnswer(JsonText(body)), "text/plain");
     } else {
       SendJson(res, body);
     }
@@ -63,7 +32,7 @@ void SandboxServer::Backend(const httplib::Request& req, httplib::Response& res)
   auto timestamp = Param(in, "timestamp");
   if (!timestamp) return reply(BackendEnvelope(kCommonError, "missing parameter: timestamp"));
   if (!IsInteger(*timestamp)) return reply(BackendEnvelope(kCommonError, "timestamp must be an integer"));
-  if (in.sealed && *timestamp != sealedTimestamp)
+  if (in.sealed && *timestamp != in.sealedTimestamp)
     return reply(BackendEnvelope(kSignError, "the sealed body's timestamp differs from the request's"));
   for (const char* header : {"UnityVer", "AppVer", "AppPlatform"})
     if (req.get_header_value(header).empty())

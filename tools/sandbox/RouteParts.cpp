@@ -18,8 +18,6 @@ std::optional<Fault>& CurrentFault() {
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-std::string Clip(const std::string& s) { return s.size() > 64 ? s.substr(0, 64) + "..." : s; }
-
 int64_t NowSeconds() { return OrderStore::NowMs() / 1000; }
 
 std::string TimeText(std::optional<int64_t> ms) {
@@ -62,9 +60,11 @@ std::string PackLabel(double amount) {
   return digits + " Coins";
 }
 
+std::string JsonText(const json& body) { return body.dump(-1, ' ', false, json::error_handler_t::replace); }
+
 void SendJson(httplib::Response& res, const json& body, int httpStatus) {
   res.status = httpStatus;
-  res.set_content(body.dump(), "application/json");
+  res.set_content(JsonText(body), "application/json");
 }
 
 json PayCenterError(int code, const std::string& message) {

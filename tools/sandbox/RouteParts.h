@@ -35,7 +35,6 @@ inline constexpr int kBadRequest = 400;
 inline constexpr int kUnauthorized = 401;
 inline constexpr int kNotFound = 404;
 inline constexpr int kConflict = 409;
-inline constexpr int kTooLarge = 413;
 inline constexpr int kNotSupported = 501;
 
 // The fault drawn for the request this worker thread is answering.
@@ -43,7 +42,6 @@ std::optional<Fault>& CurrentFault();
 
 bool StartsWith(const std::string& s, const char* prefix);
 
-std::string Clip(const std::string& s);
 int64_t NowSeconds();
 std::string TimeText(std::optional<int64_t> ms);
 std::string MoneyText(double amount);
@@ -52,6 +50,9 @@ const Pack* PackById(int id);
 const Pack* PackByAmount(double amount);
 std::string PackLabel(double amount);
 
+// The text of an answer. Bytes that are not UTF-8 (kept by an older sandbox) come out as U+FFFD
+// instead of failing the answer.
+std::string JsonText(const json& body);
 void SendJson(httplib::Response& res, const json& body, int httpStatus = 200);
 json PayCenterError(int code, const std::string& message);
 json PayCenterOk(json data);

@@ -261,6 +261,19 @@ void SandboxServer::Routes() {
     return httplib::Server::HandlerResponse::Handled;
   }));
 
+  // A route that fails answers 500 in its envelope (the error handler), and the log says why.
+  s.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr failure) {
+    std::string what = "an unknown failure";
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      what = e.what();
+    } catch (...) {
+    }
+    Log("sandbox: answering " + req.method + " " + req.path + " failed: " + what);
+    res.status = 500;
+  });
+
   s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
     Log("sandbox: " + req.method + " " + req.path + " " + std::to_string(res.status));
   });
