@@ -130,8 +130,8 @@ bool SandboxServer::LoadSecrets(std::string& error) {
   return true;
 }
 
-bool SandboxServer::Start(std::string& error) {
-  if (started_) return true;
+bool SandboxServer::Open(std::string& error) {
+  if (opened_) return true;
   if (options_.dbPath.empty()) {
     error = "no database file given";
     return false;
@@ -153,6 +153,15 @@ bool SandboxServer::Start(std::string& error) {
       return j.dump();
     });
   }
+  opened_ = true;
+  return true;
+}
+
+std::string SandboxServer::AnswerBytes(const std::string& bytes) { return server_->AnswerBytes(bytes); }
+
+bool SandboxServer::Start(std::string& error) {
+  if (started_) return true;
+  if (!Open(error)) return false;
   if (options_.port == 0) {
     port_ = server_->bind_to_any_port("127.0.0.1");
   } else {
@@ -175,7 +184,11 @@ bool SandboxServer::Start(std::string& error) {
 }
 
 void SandboxServer::Stop() {
-  if (!started_) return;
+  if (!started_) {
+    if (opened_) store_.Close();  // opened to answer AnswerBytes, never served
+    opened_ = false;
+    return;
+  }
   {
     std::lock_guard<std::mutex> l(sleepMu_);
     stopping_ = true;
@@ -186,6 +199,7 @@ void SandboxServer::Stop() {
   server_->stop();
   if (thread_.joinable()) thread_.join();
   store_.Close();
+  opened_ = false;
   started_ = false;
 }
 

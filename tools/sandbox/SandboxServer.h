@@ -96,6 +96,13 @@ class SandboxServer {
   // Stops serving and waits for the serving thread; safe to call twice.
   void Stop();
 
+  // Opens the database (making the secrets on first start) without serving; Start does this
+  // first. The fuzz target then hands requests in through AnswerBytes.
+  bool Open(std::string& error);
+  // The requests in `bytes` answered one after another, as a connection that brought them would
+  // be, through the same front door and routes but without a socket.
+  std::string AnswerBytes(const std::string& bytes);
+
   int port() const { return port_; }
   std::string root() const;
   const Secrets& secrets() const { return secrets_; }
@@ -143,6 +150,7 @@ class SandboxServer {
   SandboxOptions options_;
   std::unique_ptr<GatedServer> server_;
   std::thread thread_;
+  bool opened_ = false;
   std::atomic<bool> started_{false};
   std::atomic<int> sealedOpened_{0};
   std::atomic<int64_t> clockOffsetMs_{0};
