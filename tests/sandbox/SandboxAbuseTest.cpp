@@ -280,6 +280,24 @@ TEST(SandboxAbuse, HeadsBeyondTheirBoundsAreRefused) {
   EXPECT_EQ(StatusOf(Ask(s, "GET / HTTP/1.1\r\n" + lines(99) + "\r\n")), 200);
 }
 
+// A request line the library cannot read (an unknown method, a broken version) is refused with
+// 400 in the envelope of the route group its path names, as the front door's own refusals are.
+TEST(SandboxAbuse, AnUnreadableRequestLineIsRefusedInItsRoutesEnvelope) {
+  RunningSandbox s;
+  ASSERT_TRUE(s.started) << s.error;
+  for (const char* line : {"POZT /api/v1/client/orders/query HTTP/1.1", "GET /api/v1/client/orders/query HTTP/9",
+                           "GET /api/charge/create/ HTTP/1.1E"}) {
+    const std::string answer = Ask(s, std::string(line) + "\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(StatusOf(answer), 400) << line << ": " << answer.substr(0, 200);
+    EXPECT_EQ(HeaderOf(answer, "Content-Type"), "application/json") << line;
+    EXPECT_TRUE(json::parse(BodyOf(answer), nullptr, false).is_object()) << line << ": " << BodyOf(answer);
+  }
+  // Outside the APIs it stays the page that says so.
+  const std::string page = Ask(s, "POZT /checkout/x HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  EXPECT_EQ(StatusOf(page), 400);
+  EXPECT_EQ(HeaderOf(page, "Content-Type").rfind("text/html", 0), 0u);
+}
+
 // Request counts exist for the control endpoints; without them no path is counted (or kept).
 TEST(SandboxAbuse, PathsAreCountedOnlyUnderTestControl) {
   for (bool control : {false, true}) {

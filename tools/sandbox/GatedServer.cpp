@@ -337,6 +337,23 @@ void GatedServer::Dispatch() {
   for (auto& c : busy) workers_->enqueue([this, c] { Serve(c); });
 }
 
+namespace {
+
+thread_local std::string framePath;
+
+// The frame's path for the library's answer to it (FramePath), for as long as it is answered.
+class AnsweringPath {
+ public:
+  explicit AnsweringPath(const std::string& path) { framePath = path; }
+  ~AnsweringPath() { framePath.clear(); }
+  AnsweringPath(const AnsweringPath&) = delete;
+  AnsweringPath& operator=(const AnsweringPath&) = delete;
+};
+
+}  // namespace
+
+const std::string& GatedServer::FramePath() { return framePath; }
+
 void GatedServer::Serve(const std::shared_ptr<Connection>& c) {
   const RequestFrame frame = std::move(c->frame);
   bool last = c->served + 1 >= static_cast<int>(keep_alive_max_count_);
@@ -347,7 +364,11 @@ void GatedServer::Serve(const std::shared_ptr<Connection>& c) {
   RequestStream stream(c->fd, frame.head + c->buffer.substr(frame.headBytes, frame.bodyBytes), c->peer, c->peerPort,
                        limits_.writeTimeoutMs, nullptr);
   bool closed = false;
-  const bool ok = process_request(stream, last, closed, nullptr);
+  bool ok = false;
+  {
+    const AnsweringPath answering(frame.path);
+    ok = process_request(stream, last, closed, nullptr);
+  }
   ++c->served;
   c->buffer.erase(0, frame.headBytes + frame.bodyBytes);
   if (!ok || closed || last) return Close(*c);
@@ -447,7 +468,11 @@ std::string GatedServer::AnswerBytes(const std::string& bytes) {
                          limits_.writeTimeoutMs, &out);
     const bool last = served + 1 >= keep_alive_max_count_;
     bool closed = false;
-    const bool ok = process_request(stream, last, closed, nullptr);
+    bool ok = false;
+    {
+      const AnsweringPath answering(frame.path);
+      ok = process_request(stream, last, closed, nullptr);
+    }
     rest.remove_prefix(frame.headBytes + frame.bodyBytes);
     if (!ok || closed || last) break;
   }

@@ -58,6 +58,11 @@ class GatedServer : public httplib::Server {
   // The answer text the gate writes itself when it refuses a request.
   static std::string RefusalText(int status, const ErrorBody& body);
 
+  // The path the front door read from the request line of the request this thread is answering
+  // ("" outside one). The library leaves the request's path empty when it cannot read that
+  // line, and its 400 is still to be answered in the envelope of the path's route group.
+  static const std::string& FramePath();
+
  protected:
   // Called by the library with each accepted socket; hands it to the gate and returns at once.
   bool process_and_close_socket(socket_t sock) override;

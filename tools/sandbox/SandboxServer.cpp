@@ -270,7 +270,8 @@ void SandboxServer::Routes() {
 
   s.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
     if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    ErrorBody body = ErrorBodyFor(req.path, res.status);
+    // A request line the library could not read leaves no path: the front door's is the same.
+    ErrorBody body = ErrorBodyFor(req.path.empty() ? GatedServer::FramePath() : req.path, res.status);
     res.set_content(body.text, body.contentType);
     return httplib::Server::HandlerResponse::Handled;
   }));
