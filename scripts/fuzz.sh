@@ -12,7 +12,7 @@ seconds="${1:-300}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(level collection prefs settings backend paycenter envelope script card journal)
+  targets=(level collection prefs settings backend paycenter envelope script card journal sandbox)
 fi
 dir="${KORVANE_FUZZ_DIR:-$here/build-fuzz}"
 jobs="${JOBS:-$(nproc)}"

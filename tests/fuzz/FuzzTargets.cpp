@@ -49,6 +49,11 @@
 #include "pay/PurchaseJournal.h"
 #include "pay/QueryOrderResponse.h"
 #include "tools/levels/LevelFiles.h"
+#include "tools/sandbox/OrderStore.h"
+#include "tools/sandbox/RequestFrame.h"
+#include "tools/sandbox/RequestReading.h"
+#include "tools/sandbox/SandboxServer.h"
+#include "tools/sandbox/WireCodec.h"
 #include "ui/SettingView.h"
 
 namespace Korvane::Fuzz {
@@ -432,6 +437,297 @@ void Script(const uint8_t* data, size_t size) {
   }
 }
 
+// --- the sandbox's reading of requests --------------------------------------------------------
+
+// Where a request ends: what the front door decides of some bytes it also decides of the same
+// bytes with more after them, and a whole request is what the library may read.
+void SandboxFrame(std::string_view bytes) {
+  using Korvane::Sandbox::FrameRequest;
+  using Korvane::Sandbox::RequestFrame;
+  const Korvane::Sandbox::FrameLimits limits;
+  const RequestFrame f = FrameRequest(bytes, limits);
+  const std::string more = std::string(bytes) + "\r\n\r\nGET / HTTP/1.1\r\n\r\n";
+  const RequestFrame g = FrameRequest(more, limits);
+  if (f.state == RequestFrame::State::Refused) {
+    Require(f.status == 400 || f.status == 411 || f.status == 413 || f.status == 415 || f.status == 431,
+            "a refusal with another status");
+    Require(g.state == RequestFrame::State::Refused && g.status == f.status, "a refusal undone by later bytes");
+    return;
+  }
+  if (f.state == RequestFrame::State::NeedMore) {
+    Require(bytes.size() <= limits.maxHeadBytes + limits.maxBodyBytes, "waiting on more than a request holds");
+    return;
+  }
+  Require(g.state == RequestFrame::State::Complete && g.headBytes == f.headBytes && g.bodyBytes == f.bodyBytes,
+          "a request's end moved with later bytes");
+  Require(f.headBytes <= limits.maxHeadBytes && f.bodyBytes <= limits.maxBodyBytes, "a request past its bounds");
+  Require(f.headBytes + f.bodyBytes <= bytes.size(), "a request ends past its bytes");
+  // The blank line ends it, after a line that may end in a bare "\n" (the library reads lines so).
+  Require(f.head.size() >= 3 && f.head.compare(f.head.size() - 3, 3, "\n\r\n") == 0, "a head without its end");
+  if (f.headBytes > 0) {
+    const RequestFrame cut = FrameRequest(bytes.substr(0, f.headBytes - 1), limits);
+    Require(cut.state != RequestFrame::State::Complete, "a request complete before its head ends");
+  }
+  // The head the library reads holds no range, and no second blank line. (The library reads a
+  // header from a line that ends in "\r\n" only, its name up to the colon as it stands.)
+  for (size_t at = f.head.find('\n') + 1; at < f.head.size();) {
+    const size_t end = f.head.find('\n', at);
+    const std::string line = f.head.substr(at, end - at + 1);
+    at = end + 1;
+    if (line.size() < 2 || line[line.size() - 2] != '\r' || line.find(':') == std::string::npos) continue;
+    std::string name = line.substr(0, line.find(':'));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    Require(name != "range" && name != "if-range", "a range passed to the library");
+  }
+  Require(f.head.find("\n\r\n") == f.head.size() - 3, "a head with a blank line inside");
+}
+
+// A sandbox of its own per input, on a fresh database, serving no socket. Without test control:
+// its endpoints arm faults (a 500, a body that is not JSON, a delay, a reset connection) that
+// would read as findings here, and they are tools of the tests, not requests a client sends.
+struct SandboxRig {
+  std::filesystem::path dir;
+  std::unique_ptr<Korvane::Sandbox::SandboxServer> server;
+  std::string failure;  // the log's last line on a route that failed, for the report
+  SandboxRig() {
+    std::error_code ec;
+    const std::filesystem::path shm = "/dev/shm";
+    dir = (std::filesystem::is_directory(shm, ec) ? shm : std::filesystem::temp_directory_path()) /
+          ("korvane-fuzz-sandbox-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir, ec);
+    std::filesystem::create_directories(dir, ec);
+    Korvane::Sandbox::SandboxOptions o;
+    o.dbPath = (dir / "sandbox.db").string();
+    o.testControl = false;
+    o.log = [this](const std::string& line) {
+      if (line.find(" failed: ") != std::string::npos) failure = line;
+    };
+    server = std::make_unique<Korvane::Sandbox::SandboxServer>(o);
+    std::string error;
+    Require(server->Open(error), "the sandbox would not open its database");
+  }
+  ~SandboxRig() {
+    server.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+struct Asked {
+  std::string method;
+  std::string path;
+  bool whole = true;  // all in: the library answers it, else the front door refuses it
+};
+
+// The requests in some bytes, as the front door finds them one after another.
+std::vector<Asked> RequestsIn(std::string_view bytes) {
+  std::vector<Asked> out;
+  for (;;) {
+    auto f = Korvane::Sandbox::FrameRequest(bytes, Korvane::Sandbox::FrameLimits{});
+    out.push_back({std::string(bytes.substr(0, bytes.find(' '))), f.path,
+                   f.state == Korvane::Sandbox::RequestFrame::State::Complete});
+    if (f.state != Korvane::Sandbox::RequestFrame::State::Complete) break;
+    bytes.remove_prefix(f.headBytes + f.bodyBytes);
+    if (bytes.empty()) break;
+  }
+  return out;
+}
+
+// What holds of every answer: an HTTP answer, never the sandbox failing (500), and on the APIs
+// an envelope that reads as JSON, plain or zipped.
+void CheckAnswers(const std::string& answers, const std::vector<Asked>& asked, const std::string& failure = {}) {
+  Require(answers.size() < (1u << 20), "an answer far larger than any request");
+  for (size_t at = 0, n = 0; at < answers.size(); ++n) {
+    const Asked& a = asked[std::min(n, asked.size() - 1)];
+    Require(answers.compare(at, 9, "HTTP/1.1 ") == 0, "an answer that is not HTTP");
+    const int status = std::atoi(answers.substr(at + 9, 3).c_str());
+    if (status == 500 && !failure.empty()) std::fprintf(stderr, "fuzz: %s\n", failure.c_str());
+    Require(status >= 100 && status < 600 && status != 500, "the sandbox failed to answer (500)");
+    const size_t headEnd = answers.find("\r\n\r\n", at);
+    Require(headEnd != std::string::npos, "an answer without the end of its head");
+    const std::string head = answers.substr(at, headEnd - at);
+    const size_t lengthAt = head.find("Content-Length: ");
+    size_t length = lengthAt == std::string::npos ? 0 : std::strtoul(head.c_str() + lengthAt + 16, nullptr, 10);
+    // A HEAD is answered with the length of a body not sent, unless the library could not read
+    // its request line (then it is not known to be a HEAD, and the body comes).
+    if (a.method == "HEAD" && a.whole &&
+        (headEnd + 4 == answers.size() || answers.compare(headEnd + 4, 9, "HTTP/1.1 ") == 0))
+      length = 0;
+    Require(headEnd + 4 + length <= answers.size(), "an answer shorter than its length");
+    const std::string body = answers.substr(headEnd + 4, length);
+    if (status >= 200 && a.path.rfind("/api/", 0) == 0 && !body.empty()) {
+      auto j = nlohmann::json::parse(body, nullptr, false);
+      if (j.is_discarded()) {
+        auto stream = Korvane::Sandbox::WireCodec::Base64Decode(body);
+        auto text = stream ? Korvane::Sandbox::WireCodec::Inflate(*stream) : std::nullopt;
+        j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+      }
+      Require(j.is_object(), "an API answer that is not a JSON envelope");
+    }
+    at = headEnd + 4 + length;
+  }
+}
+
+// What holds of the store after any request: only UTF-8 text is kept.
+void CheckStore(Korvane::Sandbox::SandboxServer& server) {
+  using Korvane::Sandbox::IsUtf8;
+  for (const auto& o : server.store().All()) {
+    for (const std::string* t :
+         {&o.order_no, &o.launched_for, &o.kind, &o.channel, &o.currency, &o.step, &o.page_token})
+      Require(IsUtf8(*t), "bytes that are not UTF-8 kept in an order");
+    Require(!o.app_order_id || IsUtf8(*o.app_order_id), "bytes that are not UTF-8 kept as an app_order_id");
+    for (const auto& e : server.store().History(o.order_no)) Require(IsUtf8(e.what), "bytes that are not UTF-8 kept");
+  }
+}
+
+// A JSON object of the members in the order given, a key twice if given twice, and the bytes
+// of names and values as they are (only what JSON must escape is escaped): so a repeated key or
+// bytes that are not UTF-8 reach the sandbox's reader, not a JSON writer's.
+std::string JsonText(const std::vector<Korvane::Sandbox::WireParam>& params) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  auto quoted = [](const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+      if (c == '"' || c == '\\') {
+        out += '\\';
+        out += static_cast<char>(c);
+      } else if (c < 0x20) {
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+      } else {
+        out += static_cast<char>(c);
+      }
+    }
+    return out + "\"";
+  };
+  std::string out = "{";
+  for (const auto& [k, v] : params) out += (out.size() > 1 ? "," : "") + quoted(k) + ":" + quoted(v);
+  return out + "}";
+}
+
+std::string Escaped(const std::string& s) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+// One request built from a mode byte and "key=value" lines, signed as a client would sign it
+// (unless the mode says not to), in one of the wire forms. The mode's bits: 0-2 the route,
+// 3-4 the form (form POST, GET query, JSON POST, multipart POST; sealed JSON on the backend),
+// 5 leave it unsigned, 6 leave out the parameters every request carries.
+std::string SignedRequest(Korvane::Sandbox::SandboxServer& server, unsigned char mode, std::string_view lines,
+                          std::string& path) {
+  using Korvane::Sandbox::WireCodec;
+  static const char* kRoutes[] = {"/api/v1/payments/paypal",      "/api/v1/payments/citcon_cashapp",
+                                  "/api/v1/payments/credit_card", "/api/v1/client/orders/query",
+                                  "/api/charge/create/",          "/api/charge/webview/commit",
+                                  "/api/v1/payments/apple_pay",   "/api/kyc/token"};
+  path = kRoutes[mode & 7];
+  const bool backend = path.rfind("/api/v1/", 0) != 0;
+  const int form = (mode >> 3) & 3;
+  std::vector<Korvane::Sandbox::WireParam> params;
+  for (size_t at = 0; at <= lines.size();) {
+    size_t end = lines.find('\n', at);
+    if (end == std::string_view::npos) end = lines.size();
+    std::string_view line = lines.substr(at, end - at);
+    at = end + 1;
+    const size_t eq = line.find('=');
+    if (!line.empty())
+      params.emplace_back(std::string(line.substr(0, eq)),
+                          eq == std::string_view::npos ? "" : std::string(line.substr(eq + 1)));
+  }
+  const auto& keys = server.secrets();
+  if (!(mode & 0x40)) {
+    auto has = [&](const char* k) {
+      for (const auto& p : params)
+        if (p.first == k) return true;
+      return false;
+    };
+    if (!backend) {
+      if (!has("nonce")) params.emplace_back("nonce", "abcdefghij012345");
+      if (!has("app_key")) params.emplace_back("app_key", keys.appKey);
+      if (!has("app_user_id")) params.emplace_back("app_user_id", "12345");
+    }
+    if (!has("timestamp")) params.emplace_back("timestamp", "1709800000");
+  }
+  const bool isGet = form == 1;
+  if (!(mode & 0x20))
+    params.emplace_back("signature", backend ? WireCodec::BackendSignature(params, isGet, keys.authKey)
+                                             : WireCodec::PayCenterSignature(params, keys.appSecret));
+  std::string body, type, query;
+  if (form == 0 || form == 1) {
+    std::string& out = form == 1 ? query : body;
+    for (const auto& [k, v] : params) {
+      if (!out.empty()) out += '&';
+      out += Escaped(k) + "=" + Escaped(v);
+    }
+    type = "application/x-www-form-urlencoded";
+  } else if (form == 2 || backend) {
+    body = JsonText(params);
+    if (form == 3) {  // the backend's sealed envelope
+      auto sealed = WireCodec::SealBody(body, keys.messageEncryptKey).value_or("");
+      body = nlohmann::json{{"encrypted", sealed},
+                            {"timestamp", 1709800000},
+                            {"signature", WireCodec::EnvelopeSignature(sealed, "1709800000", keys.authKey)}}
+                 .dump();
+    }
+    type = "application/json";
+  } else {
+    for (const auto& [k, v] : params)
+      body += "--fuzzb0undary\r\nContent-Disposition: form-data; name=\"" + k + "\"\r\n\r\n" + v + "\r\n";
+    body += "--fuzzb0undary--\r\n";
+    type = "multipart/form-data; boundary=fuzzb0undary";
+  }
+  std::string request = (isGet ? "GET " : "POST ") + path + (query.empty() ? "" : "?" + query) +
+                        " HTTP/1.1\r\nHost: 127.0.0.1\r\nUnityVer: 1\r\nAppVer: 1\r\nAppPlatform: Fuzz\r\n";
+  if (!isGet) request += "Content-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+  return request + "\r\n" + body;
+}
+
+// Requests, one after another in one sandbox: raw bytes (the first byte below 0x80), or built
+// and signed from "key=value" lines (see SignedRequest). A line "@" followed by a mode byte
+// starts the next request.
+void SandboxRequests(const uint8_t* data, size_t size) {
+  Quiet();
+  const std::string text = Text(data, size);
+  if (text.empty()) return;
+  SandboxRig rig;
+  std::vector<std::string_view> parts;
+  std::string_view rest = text;
+  for (size_t at; (at = rest.find("\n@")) != std::string_view::npos && parts.size() < 7;) {
+    parts.push_back(rest.substr(0, at));
+    rest.remove_prefix(at + 2);
+  }
+  parts.push_back(rest);
+  for (std::string_view part : parts) {
+    if (part.empty()) continue;
+    const auto mode = static_cast<unsigned char>(part[0]);
+    std::string path, request;
+    if (mode < 0x80) {
+      request = std::string(part.substr(1));
+      SandboxFrame(request);
+    } else {
+      request = SignedRequest(*rig.server, mode, part.substr(1), path);
+    }
+    const std::string answers = rig.server->AnswerBytes(request);
+    if (std::getenv("KORVANE_FUZZ_SHOW")) {  // for writing seeds: each request and its answer
+      std::fprintf(stderr, "---- request\n%s\n---- answer\n%s\n", request.c_str(), answers.c_str());
+    }
+    CheckAnswers(answers, RequestsIn(request), rig.failure);
+    CheckStore(*rig.server);
+  }
+}
+
 }  // namespace
 
 const std::vector<Target>& Targets() {
@@ -439,7 +735,7 @@ const std::vector<Target>& Targets() {
       {"level", LevelFile},          {"collection", LevelCollectionFile}, {"prefs", PrefsFile},
       {"settings", SettingsFile},    {"backend", BackendAnswer},          {"paycenter", PayCenterAnswer},
       {"envelope", Envelope},        {"script", Script},                  {"card", CardFields},
-      {"journal", Journal},
+      {"journal", Journal},          {"sandbox", SandboxRequests},
   };
   return all;
 }

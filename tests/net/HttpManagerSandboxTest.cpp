@@ -258,6 +258,8 @@ TEST_F(BackendSandboxTest, AWrongSigningSecretIsRefusedAndNotRetried) {
   EXPECT_TRUE(sandbox.server->store().All().empty());
 }
 
+// A JSON body holds a key added twice once (its last value), and is served; a form sends both
+// pairs, and the sandbox refuses a key sent twice rather than guess which one was meant.
 TEST_F(BackendSandboxTest, AParameterAddedTwiceIsSignedAsItIsSent) {
   for (bool json : {false, true}) {
     auto r = std::make_shared<NetWork::ChargeCreateRequest>("", "paypal", 1);
@@ -265,11 +267,17 @@ TEST_F(BackendSandboxTest, AParameterAddedTwiceIsSignedAsItIsSent) {
     r->useRawData = json;
     auto got = Send(r);
     ASSERT_EQ(got.size(), 1u);
+    if (!json) {
+      EXPECT_EQ(got[0]->code, 20001) << got[0]->message;
+      EXPECT_EQ(got[0]->message, "parameter name is sent more than once");
+      continue;
+    }
     auto cc = std::dynamic_pointer_cast<NetWork::ChargeCreateResponse>(got[0]);
     ASSERT_TRUE(cc) << got[0]->code << " " << got[0]->message;
-    EXPECT_EQ(cc->code, 0) << (json ? "JSON: " : "form: ") << cc->message;
+    EXPECT_EQ(cc->code, 0) << "JSON: " << cc->message;
     EXPECT_EQ(cc->data.order_id.rfind("cash_app_", 0), 0u) << "the last value counts";
   }
+  EXPECT_EQ(sandbox.server->store().All().size(), 1u) << "the form made no order";
 }
 
 }  // namespace

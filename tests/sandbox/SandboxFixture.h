@@ -62,6 +62,11 @@ class RunningSandbox {
     size_t maxBodyBytes = 64 * 1024;
     Korvane::Sandbox::SandboxProfile profile = Korvane::Sandbox::SandboxProfile::Full;
     int64_t orderTtlSeconds = 30 * 60;
+    // The front door's bounds (0: the sandbox's own).
+    int workerThreads = 0;
+    int headTimeoutMs = 0;
+    int bodyTimeoutMs = 0;
+    int maxConnectionsPerClient = 0;
   };
 
   RunningSandbox() : RunningSandbox(Config{}) {}
@@ -74,6 +79,10 @@ class RunningSandbox {
     o.maxBodyBytes = config.maxBodyBytes;
     o.profile = config.profile;
     o.orderTtlSeconds = config.orderTtlSeconds;
+    if (config.workerThreads) o.workerThreads = config.workerThreads;
+    if (config.headTimeoutMs) o.headTimeoutMs = config.headTimeoutMs;
+    if (config.bodyTimeoutMs) o.bodyTimeoutMs = config.bodyTimeoutMs;
+    if (config.maxConnectionsPerClient) o.maxConnectionsPerClient = config.maxConnectionsPerClient;
     o.log = [this](const std::string& line) {
       std::lock_guard<std::mutex> l(mu);
       logLines.push_back(line);

@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include "tools/sandbox/RequestReading.h"
 #include "tools/sandbox/TestCards.h"
 #include "tools/sandbox/WireCodec.h"
 
@@ -196,6 +197,30 @@ TEST(SandboxWire, RandomTextUsesItsAlphabet) {
   EXPECT_EQ(a.size(), 64u);
   EXPECT_NE(a, b);
   for (char c : a) EXPECT_TRUE((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) << c;
+}
+
+// What the sandbox takes for text: strict UTF-8, and answers that quote it cut between characters.
+TEST(SandboxWire, TextMustBeStrictUtf8) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool utf8;
+  };
+  const std::vector<Case> cases{
+      {"ASCII", "order-1", true},
+      {"two, three and four bytes", "Zo\xc3\xab \xe2\x82\xac \xf0\x9f\x8e\xb2", true},
+      {"the last character there is", "\xf4\x8f\xbf\xbf", true},
+      {"a byte that begins nothing", "a\xff", false},
+      {"a continuation byte alone", "\x80", false},
+      {"cut short", "\xe2\x82", false},
+      {"an overlong slash", "\xc0\xaf", false},
+      {"an overlong three bytes", "\xe0\x80\xaf", false},
+      {"a surrogate", "\xed\xa0\x80", false},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Korvane::Sandbox::IsUtf8(c.text), c.utf8) << c.name;
+  EXPECT_EQ(Korvane::Sandbox::Clip(std::string(63, 'a') + "\xc3\xab-more"), std::string(63, 'a') + "...");
+  EXPECT_EQ(Korvane::Sandbox::Clip("short"), "short");
 }
 
 }  // namespace

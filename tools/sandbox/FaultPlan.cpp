@@ -42,9 +42,9 @@ void FaultPlan::Clear() {
   counts_.clear();
 }
 
-std::optional<Fault> FaultPlan::Take(const std::string& path) {
+std::optional<Fault> FaultPlan::Take(const std::string& path, bool count) {
   std::lock_guard<std::mutex> l(mu_);
-  ++counts_[path];
+  if (count) ++counts_[path];
   auto it = armed_.find(path);
   if (it == armed_.end() || it->second.empty()) return std::nullopt;
   Fault f = it->second.front();

@@ -42,8 +42,10 @@ class FaultPlan {
   static bool AlwaysAfter(FaultKind kind);
   void Clear();
 
-  // Counts the request and hands out the fault armed for it, if any.
-  std::optional<Fault> Take(const std::string& path);
+  // Hands out the fault armed for a request to `path`, if any, and counts the request when
+  // `count` is set (only the control endpoints read the counts; without them a client could
+  // grow the table at will, one new path a request).
+  std::optional<Fault> Take(const std::string& path, bool count);
 
   int Count(const std::string& path) const;
   std::map<std::string, int> Counts() const;

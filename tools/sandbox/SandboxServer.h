@@ -28,6 +28,8 @@ struct Response;
 
 namespace Korvane::Sandbox {
 
+class GatedServer;
+
 struct Secrets {
   std::string appKey;
   std::string appSecret;          // signs payment-centre requests and seals the card helpers
@@ -54,8 +56,16 @@ struct SandboxOptions {
   SandboxProfile profile = SandboxProfile::Full;
   int64_t orderTtlSeconds = 30 * 60;
   bool testControl = false;
+  // What a client may send and keep open, on a port every local user can reach (docs/sandbox.md).
+  // A request is read without a worker; a worker answers it once it is all in.
   size_t maxBodyBytes = 64 * 1024;
-  // Each open connection holds a worker while it is kept alive, and clients keep a few.
+  size_t maxHeadBytes = 32 * 1024;  // the request line and all header lines together
+  int maxHeaderLines = 100;
+  int headTimeoutMs = 5000;   // a request's head must be in this long after it began
+  int bodyTimeoutMs = 10000;  // and its body this long after its head
+  int keepAliveMs = 3000;     // an idle kept-alive connection is closed after this
+  int maxConnectionsPerClient = 32;
+  int maxConnections = 128;
   int workerThreads = 16;
   // One line per request (method, path, status). Never bodies, secrets or card data.
   std::function<void(const std::string&)> log;
@@ -85,6 +95,13 @@ class SandboxServer {
   bool Start(std::string& error);
   // Stops serving and waits for the serving thread; safe to call twice.
   void Stop();
+
+  // Opens the database (making the secrets on first start) without serving; Start does this
+  // first. The fuzz target then hands requests in through AnswerBytes.
+  bool Open(std::string& error);
+  // The requests in `bytes` answered one after another, as a connection that brought them would
+  // be, through the same front door and routes but without a socket.
+  std::string AnswerBytes(const std::string& bytes);
 
   int port() const { return port_; }
   std::string root() const;
@@ -123,12 +140,17 @@ class SandboxServer {
   void CheckoutAction(const httplib::Request& req, httplib::Response& res);
   void EndPage(const httplib::Request& req, httplib::Response& res);
   void Control(const httplib::Request& req, httplib::Response& res);
+  // The fault armed for a request: before its work (true when it answered the request itself)
+  // and on its answer.
+  bool FaultBefore(const httplib::Request& req, httplib::Response& res);
+  void FaultAfter(const httplib::Request& req, httplib::Response& res);
   // Fails the unpaid orders that have outlived their time (Full profile only).
   void ExpireUnpaid();
 
   SandboxOptions options_;
-  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<GatedServer> server_;
   std::thread thread_;
+  bool opened_ = false;
   std::atomic<bool> started_{false};
   std::atomic<int> sealedOpened_{0};
   std::atomic<int64_t> clockOffsetMs_{0};
