@@ -3,9 +3,18 @@
 // the player's game loop or a scripted session. Returns the process exit status.
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "app/Options.h"
+
+namespace Engine {
+class World;
+namespace Sdl {
+class SdlApp;
+}
+}  // namespace Engine
 
 namespace Korvane::App {
 
@@ -14,5 +23,33 @@ int RunGame(const Options& options, const std::string& executableDir);
 std::string DefaultDataDir();
 // Empty when `dir` holds the game's resources, else a message naming the folder.
 std::string CheckResourceFolder(const std::filesystem::path& dir);
+
+// The game as korvane-cubes starts it, up to its first frame: the data folder taken, the log
+// file, the saves, the payment settings (and the built-in sandbox), the window, the scenes.
+// RunGame drives it with the player's loop or a script; the benchmarks drive it with their own
+// measured loops, so what they measure is the game as it ships.
+class GameSession {
+ public:
+  GameSession();
+  ~GameSession();
+  GameSession(const GameSession&) = delete;
+  GameSession& operator=(const GameSession&) = delete;
+
+  // 0 once the first scene is loaded; else the exit status, with the reason on stderr.
+  int Open(const Options& options, const std::string& executableDir);
+  // The script, or the player's loop until the window closes; the exit status.
+  int Run();
+  // Saves what is left, lets go of the window and stops the payment server. Safe to call twice;
+  // the destructor calls it.
+  void Close();
+
+  Engine::World& world();
+  Engine::Sdl::SdlApp& app();
+  const std::string& dataDir() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
 
 }  // namespace Korvane::App

@@ -37,6 +37,9 @@ class MainLoop {
   bool StepFixed(float dt);
 
   long framesRun() const { return frames_; }
+  // Wall time the last frame took from taking the window's events to presenting, its sleeps
+  // left out: what a player waits for beyond the frame rate.
+  double lastFrameWorkSeconds() const { return lastWork_; }
   // Frames after which the loop slept, waiting for something to happen.
   long idleWaits() const { return waits_; }
 
@@ -46,6 +49,7 @@ class MainLoop {
   Engine::World& world_;
   long frames_ = 0;
   long waits_ = 0;
+  double lastWork_ = 0;
 };
 
 }  // namespace Korvane::App
