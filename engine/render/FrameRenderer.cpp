@@ -38,15 +38,16 @@ void FrameRenderer::CollectSprites(World& world, std::vector<DrawCommand>& out) 
     return Vector2{(p.x - view_.position.x) * ppu + w / 2, h / 2 - (p.y - view_.position.y) * ppu};
   };
   size_t first = out.size();
-  for (SpriteRenderer* sr : world.FindObjectsOfType<SpriteRenderer>()) {
-    if (!sr->enabled) continue;
+  world.ForEachObjectOfType<SpriteRenderer>([&](SpriteRenderer& renderer) {
+    SpriteRenderer* sr = &renderer;
+    if (!sr->enabled) return;
     Color c = sr->color;
     bool additive = false;
     if (sr->material) {
       c = c * sr->material->color;
       additive = sr->material->additive;
     }
-    if (c.a <= 0.001f) continue;
+    if (c.a <= 0.001f) return;
     const Sprite* sp = sr->sprite.get();
     Vector2 size = sr->drawSize();
     Vector2 pivot = sp ? sp->pivot : Vector2{0.5f, 0.5f};
@@ -73,13 +74,14 @@ void FrameRenderer::CollectSprites(World& world, std::vector<DrawCommand>& out) 
     for (int i = 0; i < 4; ++i) cmd.vertices.push_back({toDevice(t.TransformPoint(local[i])), c, uvs[i]});
     cmd.indices = {0, 1, 2, 0, 2, 3};
     out.push_back(std::move(cmd));
-  }
+  });
   // Point lights: an additive glow of `range` across, brighter with intensity.
-  for (Light* light : world.FindObjectsOfType<Light>()) {
-    if (!light->enabled || light->type != LightType::Point) continue;
+  world.ForEachObjectOfType<Light>([&](Light& l) {
+    Light* light = &l;
+    if (!light->enabled || light->type != LightType::Point) return;
     float strength = Mathf::Clamp01(light->intensity * 0.5f);
     float half = std::max(0.0f, light->range) / 2;
-    if (strength <= 0.001f || half <= 0) continue;
+    if (strength <= 0.001f || half <= 0) return;
     Vector3 p = light->transform().position();
     Color c = light->color.WithAlpha(light->color.a * strength);
     DrawCommand cmd;
@@ -93,7 +95,7 @@ void FrameRenderer::CollectSprites(World& world, std::vector<DrawCommand>& out) 
     for (int i = 0; i < 4; ++i) cmd.vertices.push_back({toDevice(p + corners[i]), c, uvs[i]});
     cmd.indices = {0, 1, 2, 0, 2, 3};
     out.push_back(std::move(cmd));
-  }
+  });
   std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
                    [](const DrawCommand& a, const DrawCommand& b) { return a.sortingOrder < b.sortingOrder; });
 }

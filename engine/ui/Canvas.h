@@ -10,6 +10,7 @@ namespace Engine {
 
 class Canvas : public Component {
  public:
+  Canvas() { MarkKind(kCanvas); }
   Vector2 referenceResolution{540, 960};
   float matchWidthOrHeight = 0.5f;
   int sortingOrder = 0;
