@@ -314,6 +314,12 @@ void World::Tick(float unscaledDelta) {
   g_current = saved;
 }
 
+void World::NoteFrameDrawn(uint64_t fingerprint) {
+  if (drawnAtFrame_ < 0 || fingerprint != drawnFingerprint_) ++drawnVersion_;
+  drawnFingerprint_ = fingerprint;
+  drawnAtFrame_ = time_.frameCount;
+}
+
 double World::SecondsUntilNextDue() const {
   if (!pendingDestroyObjects_.empty() || !pendingDestroyComponents_.empty() || tweens_->AnyPlaying()) return 0;
   // Components of inactive objects wait for their Awake and Start until those objects wake.

@@ -84,6 +84,11 @@ class World {
   // removed, an object turned on or off, moved to another parent or among its siblings.
   uint64_t structureVersion() const { return structureVersion_; }
   void NoteStructureChanged() { ++structureVersion_; }
+  // What the renderer drew last: the frame it drew in, and a version that grows whenever a frame
+  // drawn differs from the one drawn before it (the renderer tells, by a fingerprint).
+  void NoteFrameDrawn(uint64_t fingerprint);
+  uint64_t drawnVersion() const { return drawnVersion_; }
+  long drawnAtFrame() const { return drawnAtFrame_; }
   size_t objectCount() const;
 
   // One frame, `unscaledDelta` seconds after the previous one.
@@ -197,6 +202,8 @@ class World {
   bool registriesHaveDead_ = false;
   uint64_t nextSerial_ = 0;
   uint64_t structureVersion_ = 0;
+  uint64_t drawnFingerprint_ = 0, drawnVersion_ = 0;
+  long drawnAtFrame_ = -1;
   int buildDepth_ = 0;
   bool inFrame_ = false;
   bool realClock_ = false;

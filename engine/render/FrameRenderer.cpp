@@ -1,6 +1,7 @@
 #include "engine/render/FrameRenderer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -100,6 +101,33 @@ void FrameRenderer::CollectSprites(World& world, std::vector<DrawCommand>& out) 
                    [](const DrawCommand& a, const DrawCommand& b) { return a.sortingOrder < b.sortingOrder; });
 }
 
+namespace {
+// A quick fingerprint of what a frame shows and of what a tap could hit in it: equal
+// fingerprints, the same picture.
+struct Fingerprint {
+  uint64_t h = 0x9E3779B97F4A7C15ull;
+  void Add(uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    h *= 0xFF51AFD7ED558CCDull;
+  }
+  void AddBytes(const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (; n >= 8; n -= 8, p += 8) {
+      uint64_t v;
+      std::memcpy(&v, p, 8);
+      Add(v);
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, p, n);
+    Add(tail ^ n);
+  }
+  template <class T>
+  void AddValue(const T& v) {
+    AddBytes(&v, sizeof(v));
+  }
+};
+}  // namespace
+
 void FrameRenderer::Collect(World& world, std::vector<DrawCommand>& out, TextRasterizer* text) {
   out.clear();
   view_ = WorldView{};
@@ -126,6 +154,24 @@ void FrameRenderer::Collect(World& world, std::vector<DrawCommand>& out, TextRas
     if (ctx.alpha <= 0.001f) continue;
     item.graphic->Populate(out, ctx);
   }
+  Fingerprint fp;
+  fp.AddValue(view_.background);
+  for (const DrawCommand& cmd : out) {
+    fp.Add(cmd.texture ? cmd.texture->id : 0);
+    fp.Add(cmd.texture ? cmd.texture->version : 0);
+    fp.Add(cmd.additive);
+    if (cmd.clip) fp.AddValue(*cmd.clip);
+    fp.AddBytes(cmd.vertices.data(), cmd.vertices.size() * sizeof(Vertex));
+    fp.AddBytes(cmd.indices.data(), cmd.indices.size() * sizeof(int));
+  }
+  // What takes taps changes with no pixel changing too (a clear panel laid over the screen).
+  for (const auto& item : items) {
+    fp.Add(reinterpret_cast<uintptr_t>(item.graphic));
+    fp.Add(static_cast<uint64_t>(item.blocksRaycasts) << 1 | static_cast<uint64_t>(item.graphic->raycastTarget));
+    fp.AddValue(item.alpha);
+    if (item.clip) fp.AddValue(*item.clip);
+  }
+  world.NoteFrameDrawn(fp.h);
 }
 
 void FrameRenderer::Render(World& world, RenderDevice& device, TextRasterizer* text) {
