@@ -22,7 +22,8 @@ WebViewService::Placement& CurrentPlacement() {
 
 std::shared_ptr<WebView> WebViewService::Create(const WebViewOptions& options, std::string& whyNot) {
   if (const Factory& f = CurrentFactory()) return f(options, whyNot);
-  return HelperWebView::Start(HelperWebView::DefaultHelperPath(), options, whyNot);
+  // The game does not wait for the helper: its page area shows that the checkout is opening.
+  return HelperWebView::Begin(HelperWebView::DefaultHelperPath(), options, whyNot);
 }
 
 WebViewService::Factory WebViewService::SetFactory(Factory factory) {

@@ -48,6 +48,7 @@ struct WebViewError {
   static constexpr int PageEnded = -4;         // the page's process crashed or stopped answering
   static constexpr int TooMuchMemory = -5;     // the view used more memory than allowed, and was ended
   static constexpr int StoppedAnswering = -6;  // the view itself stopped answering, and was ended
+  static constexpr int DidNotStart = -7;       // the view never came up (its process failed or took too long)
 };
 
 struct WebViewOptions {
