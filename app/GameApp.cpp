@@ -2,11 +2,19 @@
 
 #include <fmt/format.h>
 
+#include <elf.h>
+#include <link.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "engine/Application.h"
+#include "engine/AssetCache.h"
+#include "engine/render/Texture.h"
 #include "engine/DataFolderLock.h"
 #include "engine/ScreenCapture.h"
 #include "game/board/BoardManager.h"
@@ -72,6 +80,9 @@ struct GameSession::State {
   Platform::WebViewService::Placement previousPlacement;
   bool hooked = false;
   bool closed = false;
+  bool afterFirstFrameDone = false;
+  std::atomic<bool> stopPainting{false};
+  std::thread painter;
 };
 
 GameSession::GameSession() : s_(std::make_unique<State>()) {}
@@ -110,6 +121,8 @@ int GameSession::Open(const Options& options, const std::string& executableDir) 
     return 2;
   }
   StartLogs(options, dataDir);
+  // Art and sounds made by code are kept in the data folder for the next start.
+  Engine::AssetCache::Shared().Open(fs::path(dataDir) / "made-assets.cache", BuildId());
   if (lock == Engine::DataFolderLock::Outcome::Unavailable)
     Engine::Debug::LogWarning("Saves: {0}; do not start a second game on this folder", lockWhy);
   s.world = std::make_unique<Engine::World>();
@@ -194,18 +207,34 @@ int GameSession::Run() {
   } else {
     world.SetRealClock(!s.options.fixedDt.has_value());
     Engine::Application::SetTargetFrameRate(60);
-    MainLoop loop(app, world);
-    loop.RunUntil(nullptr, s.options.fixedDt);
+    auto loop = MakeLoop();
+    loop->RunUntil(nullptr, s.options.fixedDt);
   }
   return status;
+}
+
+std::unique_ptr<MainLoop> GameSession::MakeLoop() {
+  auto loop = std::make_unique<MainLoop>(*s_->app, *s_->world);
+  loop->afterFirstFrame = [this] { AfterFirstFrame(); };
+  return loop;
+}
+
+void GameSession::AfterFirstFrame() {
+  State& s = *s_;
+  if (s.afterFirstFrameDone || s.closed) return;
+  s.afterFirstFrameDone = true;
+  // The art the first frame did not need is painted on a core of its own, so that no screen
+  // paints when it first opens and the next start paints nothing.
+  s.painter = std::thread([&stop = s.stopPainting] { Engine::Texture::PaintAhead(stop); });
 }
 
 void GameSession::Close() {
   State& s = *s_;
   if (s.closed) return;
   s.closed = true;
+  s.stopPainting = true;
+  if (s.painter.joinable()) s.painter.join();
   if (s.world) s.world->prefs().SaveIfDirty();
-  Engine::Debug::Flush();
   if (s.hooked) {
     Engine::Handheld::SetVibrateHook(std::move(s.previousVibrate));
     Engine::ScreenCapture::SetCapturer(std::move(s.previousCapturer));
@@ -214,6 +243,41 @@ void GameSession::Close() {
     s.app->Detach();
   }
   s.payments.Stop();  // after the last frame: nothing is waiting on it any more
+  if (s.world) {
+    Engine::Debug::Log("Assets: {0} pictures painted and {1} read from the made-assets cache in this run",
+                       Engine::Texture::PaintedSoFar(), Engine::Texture::ReadFromCacheSoFar());
+    Engine::AssetCache::Shared().Close();
+  }
+  Engine::Debug::Flush();
+}
+
+std::string GameSession::BuildId() {
+  std::string id;
+  // The main program is the first object the loader lists; its build id note names the build.
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) -> int {
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+          if (ph.p_type != PT_NOTE) continue;
+          const auto* p = reinterpret_cast<const unsigned char*>(info->dlpi_addr + ph.p_vaddr);
+          const unsigned char* end = p + ph.p_memsz;
+          while (p + sizeof(ElfW(Nhdr)) <= end) {
+            const auto* note = reinterpret_cast<const ElfW(Nhdr)*>(p);
+            const unsigned char* name = p + sizeof(ElfW(Nhdr));
+            const unsigned char* desc = name + ((note->n_namesz + 3) & ~3u);
+            if (desc + note->n_descsz > end) break;
+            if (note->n_type == NT_GNU_BUILD_ID && note->n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0) {
+              auto& text = *static_cast<std::string*>(out);
+              for (unsigned k = 0; k < note->n_descsz; ++k) text += fmt::format("{:02x}", desc[k]);
+              return 1;
+            }
+            p = desc + ((note->n_descsz + 3) & ~3u);
+          }
+        }
+        return 1;  // only the main program
+      },
+      &id);
+  return id;
 }
 
 int RunGame(const Options& options, const std::string& executableDir) {

@@ -18,6 +18,8 @@ class SdlApp;
 
 namespace Korvane::App {
 
+class MainLoop;
+
 int RunGame(const Options& options, const std::string& executableDir);
 // Where saves go without --data-dir: Application::DefaultDataPath (empty without a home folder).
 std::string DefaultDataDir();
@@ -39,6 +41,11 @@ class GameSession {
   int Open(const Options& options, const std::string& executableDir);
   // The script, or the player's loop until the window closes; the exit status.
   int Run();
+  // What starts once the first frame is up (art painted ahead into the cache, ...): MakeLoop's
+  // loops call it after their first frame.
+  void AfterFirstFrame();
+  // The player's loop over this session's window and world.
+  std::unique_ptr<MainLoop> MakeLoop();
   // Saves what is left, lets go of the window and stops the payment server. Safe to call twice;
   // the destructor calls it.
   void Close();
@@ -46,6 +53,9 @@ class GameSession {
   Engine::World& world();
   Engine::Sdl::SdlApp& app();
   const std::string& dataDir() const;
+  // The build of the running program (its GNU build id), which names what the asset cache
+  // holds; empty when the program carries none.
+  static std::string BuildId();
 
  private:
   struct State;

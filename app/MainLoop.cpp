@@ -38,7 +38,15 @@ bool MainLoop::RunOneFrame(std::optional<float> fixedDt) {
   world_.Tick(fixedDt.value_or(dt));
   lastWork_ = Seconds(pumped - t0) + Seconds(Clock::now() - t1);
   ++frames_;
+  AfterFrame();
   return true;
+}
+
+void MainLoop::AfterFrame() {
+  if (frames_ != 1 || !afterFirstFrame) return;
+  auto once = std::move(afterFirstFrame);
+  afterFirstFrame = nullptr;
+  once();
 }
 
 void MainLoop::RunUntil(const std::function<bool()>& keepGoing, std::optional<float> fixedDt) {
@@ -52,6 +60,7 @@ bool MainLoop::StepFixed(float dt) {
   world_.Tick(dt);
   lastWork_ = Seconds(Clock::now() - t0);
   ++frames_;
+  AfterFrame();
   return true;
 }
 

@@ -26,6 +26,8 @@ class MainLoop {
 
   // The longest the loop sleeps with nothing due.
   double heartbeat = 0.25;
+  // Run once, after the first frame was shown: what can wait until the player sees the game.
+  std::function<void()> afterFirstFrame;
 
   // One frame at the target frame rate, the world advanced by the time since the last one (or
   // by `fixedDt`); first a sleep while nothing is due. False once the window was closed or the
@@ -45,6 +47,7 @@ class MainLoop {
 
  private:
   void WaitWhileIdle(int fps);
+  void AfterFrame();
   Engine::Sdl::SdlApp& app_;
   Engine::World& world_;
   long frames_ = 0;

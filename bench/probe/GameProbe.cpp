@@ -17,7 +17,9 @@
 // Options: --window (a real window instead of the offscreen driver), --resources DIR,
 // --seconds S (idle modes), --levels N (play), --frames N (frame, redraw), --level N (the saved
 // level the frame and idle-level modes open; the first with nine tubes by default),
-// --data-dir DIR (where the fresh data folder is made; the system's temporary folder by default).
+// --data-dir DIR (where the fresh data folder is made; the system's temporary folder by default),
+// --keep-data DIR (this data folder as it is, kept afterwards: a start after the first, with the
+// art and sounds the first start made).
 //
 // Input reaches the game as SDL events pushed into SDL's queue, the way a player's taps arrive.
 // Output: "key value" lines on stdout.
@@ -115,6 +117,7 @@ struct Args {
   int level = 0;           // 0: the first level of the collection with nine tubes
   std::string dataParent;  // where the fresh data folder goes
   std::string flow = "level";
+  std::string keepData;  // a data folder used as it is and kept: a start that is not the first
 };
 
 // Taps through SDL's event queue: the pointer moves there and presses in one frame, and lets go
@@ -311,7 +314,11 @@ int Run(const Args& args, const std::string& exeDir) {
   std::error_code ec;
   fs::path parent = args.dataParent.empty() ? fs::temp_directory_path() : fs::path(args.dataParent);
   fs::path data = parent / ("korvane_probe_" + std::to_string(getpid()));
-  fs::remove_all(data, ec);
+  if (!args.keepData.empty()) {
+    data = args.keepData;
+  } else {
+    fs::remove_all(data, ec);
+  }
   fs::create_directories(data, ec);
   fs::path resources = args.resources.empty() ? fs::path(KORVANE_SOURCE_DIR) / "resources" : fs::path(args.resources);
   if (args.mode == "frame" || args.mode == "redraw" || args.mode == "idle-level") {
@@ -337,7 +344,8 @@ int Run(const Args& args, const std::string& exeDir) {
   World& world = session.world();
   Sdl::SdlApp& app = session.app();
   Application::SetTargetFrameRate(60);
-  Korvane::App::MainLoop loop(app, world);
+  auto loopHolder = session.MakeLoop();  // the game's own loop, with what it starts after its first frame
+  Korvane::App::MainLoop& loop = *loopHolder;
   Stopwatch watch(loop, app);
   Tapper tapper(app);
   int status = 0;
@@ -503,7 +511,7 @@ int Run(const Args& args, const std::string& exeDir) {
   std::printf("peak_rss_kb %ld\n", PeakRssKb());
   std::fflush(stdout);
   session.Close();
-  fs::remove_all(data, ec);
+  if (args.keepData.empty()) fs::remove_all(data, ec);
   return status;
 }
 
@@ -537,13 +545,15 @@ int main(int argc, char** argv) {
       args.dataParent = next();
     else if (a == "--flow")
       args.flow = next();
+    else if (a == "--keep-data")
+      args.keepData = next();
   }
   const std::vector<std::string> modes{"first-frame", "frame", "redraw", "idle-home", "idle-level", "play", "gaps"};
   if (std::find(modes.begin(), modes.end(), args.mode) == modes.end()) {
     std::fprintf(stderr,
                  "usage: korvane-probe first-frame|frame|redraw|idle-home|idle-level|play|gaps [--window]\n"
                  "       [--resources DIR] [--seconds S] [--levels N] [--frames N] [--level N] [--data-dir DIR]\n"
-                 "       [--flow level|shop]\n");
+                 "       [--flow level|shop] [--keep-data DIR]\n");
     return 2;
   }
   return Run(args, ExecutableDir());
