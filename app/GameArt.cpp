@@ -149,7 +149,7 @@ void PaintButtonSized(PixelCanvas& cv, Color base, float k) {
   };
   cv.Fill(box(top + 3 * k, bottom + 2 * k, 3 * k), Color(0, 0, 0, 0.25f), 4 * k);
   cv.Fill(box(top + lip, bottom, 4 * k), Darken(base, 0.35f));
-  cv.Fill(box(top, bottom - lip, 4 * k), VGrad(Lighten(base, 0.25f), base, top, bottom - lip));
+  cv.Fill(box(top, bottom - lip, 4 * k), VGrad(Lighten(base, 0.16f), base, top, bottom - lip));
   float gloss = std::min(16 * k, (bottom - lip - top) * 0.22f);
   cv.Fill(
       [&](Vector2 p) {
@@ -253,6 +253,19 @@ GameArt::GameArt() {
           },
           VGrad(Color(1, 1, 1, 0.85f), Color(0.75f, 0.85f, 0.95f, 0.8f), 18, 42));
       cv.Fill([&](Vector2 p) { return P::Box(p, {75, 27}, {64, 4}, 4); }, Color(1, 1, 1, 0.6f));
+    });
+    tubeGlow = MakeSprite(190, 560, "tube_glow", 100, 0, [](PixelCanvas& cv) {
+      // The glass's outline, 20 pixels out on every side: a crisp rim with a soft halo.
+      auto rim = [](Vector2 p) { return std::fabs(P::Box(p, {95, 270}, {64, 262}, 56)) - 3.0f; };
+      cv.Fill(
+          [](Vector2 p) {
+            return P::Box(p, {95, 270}, {86, 284}, 76);
+          },
+          [rim](Vector2 p, float) {
+            float d = std::max(0.0f, rim(p));
+            return Color(1, 0.86f, 0.38f, 0.75f * std::exp(-d / 7.0f));
+          });
+      cv.Fill(rim, Color(1, 0.93f, 0.62f, 1));
     });
     tubeBack = MakeSprite(150, 520, "tube_back", 100, 0, [topCut](PixelCanvas& back) {
       back.Fill(topCut, VGrad(Color(0.05f, 0.03f, 0.15f, 0.35f), Color(0.1f, 0.08f, 0.25f, 0.45f), 30, 510));
@@ -473,8 +486,10 @@ GameArt::GameArt() {
     cv.Fill([](Vector2 p) { return P::Box(p, {32, 20}, {31, 18}, 18); }, VGrad(Hex(0x24305F), Hex(0x151C40), 2, 38));
     cv.Fill([](Vector2 p) { return std::fabs(P::Box(p, {32, 20}, {30, 17}, 17)) - 1.2f; }, Color(1, 1, 1, 0.35f));
   });
+  buttonDisabled = MakeSprite(120, 120, "button_disabled", 100, 42,
+                              [](PixelCanvas& cv) { PaintButton(cv, Palette::disabled); });
   badgeGrey = MakeSprite(64, 64, "badge_grey", 100, 0, [](PixelCanvas& cv) {
-    Color grey = Hex(0x8A8FA3);
+    Color grey = Palette::disabled;
     cv.Fill([](Vector2 p) { return P::Circle(p, {32, 32}, 30); }, Color(1, 1, 1, 0.7f));
     cv.Fill([](Vector2 p) { return P::Circle(p, {32, 32}, 26); }, VGrad(Lighten(grey, 0.1f), Darken(grey, 0.15f), 6, 58));
   });

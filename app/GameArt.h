@@ -31,6 +31,8 @@ class GameArt {
   Engine::SpritePtr questionMark;  // the mark alone, white
   Engine::SpritePtr tube;          // the glass body, open at the top
   Engine::SpritePtr tubeBack;      // the darker inside, drawn behind the cubes
+  Engine::SpritePtr tubeGlow;      // a warm rim and halo around the glass: the selected tube
+  static constexpr float kTubeGlowScaleX = 190.0f / 150, kTubeGlowScaleY = 560.0f / 520;  // against the glass
   Engine::SpritePtr cap;
   Engine::SpritePtr glow;          // soft white disc, drawn additive
   Engine::SpritePtr outline;       // a cube-sized rounded ring
@@ -53,6 +55,7 @@ class GameArt {
   Engine::SpritePtr pill;         // sliced: a white rounded strip, tinted by who uses it (toasts)
   Engine::SpritePtr tag;          // sliced: a dark rounded tag with a light rim (prices)
   Engine::SpritePtr badgeGrey;    // the count badge of a booster that cannot act now
+  Engine::SpritePtr buttonDisabled;  // sliced: the face of any button that cannot act now
   Engine::SpritePtr ribbon;       // the win banner: a band with folded tails
   Engine::SpritePtr star, starEmpty;
   Engine::SpritePtr sparkle;   // a four-pointed glint, white, drawn additive
@@ -67,8 +70,10 @@ class GameArt {
     static constexpr Engine::Color amber{1.0f, 0.76f, 0.20f, 1};    // warnings
     static constexpr Engine::Color blue{0.15f, 0.39f, 0.85f, 1};    // information
     static constexpr Engine::Color red{0.78f, 0.18f, 0.24f, 1};     // errors
-    static constexpr Engine::Color green{0.26f, 0.77f, 0.39f, 1};   // go, confirm
-    static constexpr Engine::Color orange{1.0f, 0.60f, 0.18f, 1};   // boosters
+    // Faces that carry white labels are deep enough for them to read (3:1 and more).
+    static constexpr Engine::Color green{0.10f, 0.54f, 0.27f, 1};   // go, confirm
+    static constexpr Engine::Color orange{0.82f, 0.41f, 0.06f, 1};  // boosters, the second choice
+    static constexpr Engine::Color disabled{0.34f, 0.37f, 0.46f, 1};  // every control that cannot act now
     static constexpr Engine::Color pink{1.0f, 0.36f, 0.66f, 1};
     static constexpr Engine::Color cyan{0.13f, 0.76f, 0.84f, 1};
   };

@@ -70,6 +70,12 @@ Prefab MakeTubePrefab() {
     auto& icon = Part(root, "CompleteIcon");
     Sprite(icon, art.check, {0.42f, 0.42f}, 31);
     icon.SetActive(false);
+    // Over the glass, lighting it up while the tube is the one the player picked.
+    auto& glow = Part(root, "SelectionGlow");
+    glow.transform().localPosition = {0, 0.06f, 0};
+    auto& glowSr = Sprite(glow, art.tubeGlow, {w * GameArt::kTubeGlowScaleX, h * GameArt::kTubeGlowScaleY}, 21);
+    glowSr.OwnMaterial().additive = true;
+    glow.SetActive(false);
     auto& cap = Part(root, "Cap");
     cap.transform().localPosition = {0, h / 2 + 0.02f, 0};
     Sprite(cap, art.cap, {w * 1.32f, 0.34f}, 30);

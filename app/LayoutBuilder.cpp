@@ -156,8 +156,16 @@ class Builder {
       rt.sizeDelta = {-2 * m, -2 * m};
     } else {
       rt.Place(Vec(n, "anchor", {0.5f, 0.5f}), Vec(n, "pos", {0, 0}), Vec(n, "size", {100, 100}));
+      if (n.value("stretchX", false)) {
+        // As wide as the parent, less the margin each side; placed vertically as given.
+        rt.anchorMin.x = 0;
+        rt.anchorMax.x = 1;
+        rt.pivot.x = 0.5f;
+        rt.sizeDelta.x = -2 * n.value("margin", 0.0f);
+      }
     }
     if (n.contains("pivot")) rt.pivot = Vec(n, "pivot", rt.pivot);
+    rt.fillScreen = n.value("fillScreen", false);
     if (n.contains("rotation")) rt.SetLocalEulerAngles({0, 0, n["rotation"].get<float>()});
     if (auto it = n.find("group"); it != n.end() && (it->is_object() || it->get<bool>())) {
       auto& group = g.AddComponent<CanvasGroup>();
@@ -174,6 +182,10 @@ class Builder {
     if (n.value("button", false)) {
       auto& b = g.AddComponent<Button>();
       if (image) b.targetGraphic = *image;
+      if (auto it = n.find("disabledSprite"); it != n.end()) {
+        b.disabledSprite = sprites_(it->get<std::string>());
+        if (!b.disabledSprite) throw Fault("node " + name + ": unknown sprite " + it->dump());
+      }
     }
     if (auto c = n.find("children"); c != n.end())
       for (const auto& child : *c) Node(g.transform(), child);

@@ -19,10 +19,11 @@
 //   }
 //
 // A node: "name"; "anchor" (also the pivot), "pos", "size", or "stretch" with an optional
-// "margin"; "pivot"; "rotation" (degrees); "active"; "group" (true, or { "alpha",
+// "margin"; "stretchX" (true: as wide as the parent less "margin" each side, the rest as placed); "fillScreen" (true, on a stretched root: over the whole window, not just the
+// screens' column); "pivot"; "rotation" (degrees); "active"; "group" (true, or { "alpha",
 // "blocksRaycasts", "interactable" });
 // "image" { "sprite", "color", "sliced", "raycast", "preserveAspect" }; "text" { "value",
-// "size", "bold", "color", "align", "shadow", "wrap" }; "button" (true); "input" { "content",
+// "size", "bold", "color", "align", "shadow", "wrap" }; "button" (true), with an optional "disabledSprite" shown while it cannot act; "input" { "content",
 // "limit", "text", "placeholder", "caret" } naming its child texts; "scroll" { "content",
 // "viewport" } naming child paths; "mask" (true); "dialog" (true: pops in and out); "use" a
 // template, with "set" overriding parts of it by child path and "add" appending children to

@@ -116,9 +116,19 @@ PanelArt::PanelArt() {
   }
   {
     PixelCanvas cv(64, 64);
-    cv.Fill([](Vector2 p) { return P::Box(p, {32, 32}, {30, 30}, 14); }, Color::FromBytes(0xA9, 0xB3, 0xD6, 255));
-    cv.Fill([](Vector2 p) { return P::Box(p, {32, 32}, {28, 28}, 12); }, Color::FromBytes(0xF5, 0xF7, 0xFC, 255));
+    cv.Fill([](Vector2 p) { return P::Box(p, {32, 32}, {29, 29}, 13); }, Color::FromBytes(0xF5, 0xF7, 0xFC, 255));
     fieldBack = ToSprite(cv, "field_back", 20);
+  }
+  {
+    // Two pixels wide, so a red one reads at a glance.
+    PixelCanvas cv(64, 64);
+    cv.Fill([](Vector2 p) { return std::fabs(P::Box(p, {32, 32}, {29, 29}, 13)) - 1.6f; }, Color::white());
+    fieldRim = ToSprite(cv, "field_rim", 20);
+  }
+  {
+    PixelCanvas cv(52, 32);
+    cv.Fill([](Vector2 p) { return P::Polygon(p, {26, 22}, 18, 3, 0); }, Color::FromBytes(0xF4, 0xF5, 0xFB, 255));
+    tipUp = ToSprite(cv, "tip_up");
   }
   {
     PixelCanvas cv(64, 64);
@@ -139,6 +149,7 @@ SpritePtr SpriteNamed(const std::string& name) {
       {"buttonOrange", g.buttonOrange},
       {"buttonRed", g.buttonRed},
       {"buttonGrey", g.buttonGrey},
+      {"buttonDisabled", g.buttonDisabled},
       {"badge", g.badge},
       {"coin", g.coin},
       {"check", g.check},
@@ -155,6 +166,8 @@ SpritePtr SpriteNamed(const std::string& name) {
       {"iconCard", a.iconCard},
       {"markWrong", a.markWrong},
       {"fieldBack", a.fieldBack},
+      {"fieldRim", a.fieldRim},
+      {"tipUp", a.tipUp},
       {"tile", a.tile},
   };
   auto it = table.find(name);

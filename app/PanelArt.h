@@ -19,7 +19,9 @@ class PanelArt {
   Engine::SpritePtr iconMail;                       // an envelope
   Engine::SpritePtr iconCard;                       // a bank card
   Engine::SpritePtr markWrong;                      // a red disc with a white cross
-  Engine::SpritePtr fieldBack;                      // sliced: a light box with a rim
+  Engine::SpritePtr fieldBack;                      // sliced: a light box
+  Engine::SpritePtr fieldRim;                       // sliced: the box's rim alone, white, tinted by state
+  Engine::SpritePtr tipUp;                          // a speech bubble's tip, pointing up, panel white
   Engine::SpritePtr tile;                           // sliced: a soft light row behind a pack
 
  private:

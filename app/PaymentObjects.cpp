@@ -26,16 +26,20 @@ Prefab MakeWaittingCellPrefab() {
     auto& rect = root.AddComponent<RectTransform>();
     rect.Stretch();
     root.AddComponent<Image>().color = Color(0.02f, 0.03f, 0.10f, 0.55f);  // holds off taps
-    Image& panel = Ui::MakeImage(root.transform(), "Panel", art.panel, {0.5f, 0.5f}, {0, 0}, {380, 190},
+    Image& panel = Ui::MakeImage(root.transform(), "Panel", art.panel, {0.5f, 0.5f}, {0, 0}, {400, 270},
                                  Color::FromBytes(0x1B, 0x24, 0x5A));
     panel.type = Image::Type::Sliced;
     panel.raycastTarget = false;
-    Image& spinner = Ui::MakeImage(root.transform(), "Spinner", art.iconSpinner, {0.5f, 0.5f}, {0, 34}, {64, 64});
+    Image& spinner = Ui::MakeImage(root.transform(), "Spinner", art.iconSpinner, {0.5f, 0.5f}, {0, 70}, {64, 64});
     spinner.raycastTarget = false;
     spinner.gameObject().AddComponent<Utils::ImageSpiner>();
-    RectTransform& content = Ui::MakeRect(root.transform(), "Content", {0.5f, 0.5f}, {0, -44}, {350, 60});
-    Text& text = Ui::MakeText(content, "Text", "", 25, {0.5f, 0.5f}, {0, 0}, {350, 60});
+    RectTransform& content = Ui::MakeRect(root.transform(), "Content", {0.5f, 0.5f}, {0, -2}, {370, 60});
+    Text& text = Ui::MakeText(content, "Text", "", 25, {0.5f, 0.5f}, {0, 0}, {370, 60});
     text.shadowColor = Color(0, 0, 0, 0.45f);
+    // Shown once the wait is long: the player can leave it, the order stays pending.
+    Button& wayOut = Ui::MakeButton(root.transform(), "WayOut", art.buttonBlue, "Don't wait", {0.5f, 0.5f}, {0, -82},
+                                    {240, 64}, 26);
+    wayOut.gameObject().SetActive(false);
   });
 }
 

@@ -32,7 +32,8 @@ struct PaymentObjects {
 
 // `settings` may be none: the clients then have no server and every request fails as such.
 PaymentObjects BuildPaymentObjects(Engine::World& w, const NetWorkPayC::DeploymentSettings* settings);
-// The waiting cell: a dimmed backdrop that holds off taps, the turning spinner and the line.
+// The waiting cell: a dimmed backdrop that holds off taps, the turning spinner, the line, and the
+// way out ("WayOut") a long wait offers.
 Engine::Prefab MakeWaittingCellPrefab();
 
 }  // namespace Korvane::App

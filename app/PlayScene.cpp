@@ -4,6 +4,8 @@
 #include <string>
 
 #include "ads/AdsControl.h"
+#include "app/BoardCurtain.h"
+#include "app/CardFieldMarks.h"
 #include "app/ControlsSetup.h"
 #include "app/GameArt.h"
 #include "app/GameEffects.h"
@@ -13,6 +15,7 @@
 #include "app/PaymentObjects.h"
 #include "app/SceneParts.h"
 #include "app/Scenes.h"
+#include "app/ScreenFit.h"
 #include "app/ScreenSkin.h"
 #include "app/WebCheckout.h"
 #include "engine/Camera.h"
@@ -29,11 +32,14 @@
 #include "game/managers/BoosterManager.h"
 #include "game/managers/GameManager.h"
 #include "game/managers/LevelManager.h"
+#include "pay/CreditCardUI.h"
 #include "pay/DepositInfoUI.h"
 #include "pay/FunctionDefine.h"
 #include "platform/ads/DesktopAdsSdk.h"
+#include "ui/CoinView.h"
 #include "ui/ScreenBuilders.h"
 #include "ui/SoundManager.h"
+#include "ui/ToastView.h"
 #include "ui/UIManager.h"
 
 namespace Korvane::App {
@@ -119,7 +125,7 @@ void BuildPlayScene(World& w, const SceneSetup& setup) {
   auto& handSr = hand.AddComponent<SpriteRenderer>();
   handSr.sprite = art.hand;
   handSr.size = {0.9f, 0.9f};
-  handSr.sortingOrder = 60;
+  handSr.sortingOrder = 300;  // over both rows and every raised cube
   // Below the first tube of the first level, pointing up at it.
   hand.transform().localPosition = {-1.1f, -1.3f, 0};
   hand.SetActive(false);
@@ -151,35 +157,47 @@ void BuildPlayScene(World& w, const SceneSetup& setup) {
   }
   DressScreens(w);
   // The board between the top bar and the toast band, framed for each level's rows as it is
-  // laid out and again when an added tube fills a row; the backdrop and the tutorial hand
-  // follow the camera.
-  if (auto* c = canvas.GetComponent<Canvas>()) {
-    const float h = c->canvasSize().y;
-    const float delta = gameConfig ? gameConfig->outTubeDelta : 1.0f;
-    const float top = 1 - GameBands::kTopBarBottom / h, low = GameBands::kToastBandTop / h;
-    const Vector2 backdropAtFive = backdrop.size;
-    board.frameRows = [cam = Ref<Camera>(camera), b = Ref<Managers::BoardManager>(board),
-                       bg = Ref<SpriteRenderer>(backdrop), hand = Ref<GameObject>(hand), delta, top, low,
-                       backdropAtFive](int widestRow, bool twoRows) {
-      if (!cam || !b) return;
-      FrameBoard(*cam, *b, delta, top, low, widestRow, twoRows);
-      Vector3 at = cam->transform().position();
-      if (bg) {
-        float s = cam->orthographicSize / 5;
-        bg->size = {backdropAtFive.x * s, backdropAtFive.y * s};
-        bg->transform().localPosition = {at.x, at.y, 0};
-      }
-      // On the first tube of a one-row board, its fingertip at the bottom cube, clear of the
-      // toast band below the board.
-      if (hand && !twoRows && b->rowCenter) {
-        float x = Managers::BoardManager::SlotX(0, std::max(1, widestRow), 2 * cam->orthographicSize * cam->aspect());
-        float foot = b->rowCenter->localPosition.y - BoardLook::TubeHeight() / 2;
-        hand->transform().localPosition = {x + 0.3f, foot + 0.3f, 0};
-      }
-    };
-    board.frameRows(kMostTubesInARow, true);  // until a level is laid out: the largest board
-  }
-  BuildPayScreens(canvas.transform(), *screens.uiManager, setup.payments && setup.payments->isTestMode);
+  // laid out, again when an added tube fills a row and whenever the window changes shape; the
+  // backdrop and the tutorial hand follow the camera.
+  const float delta = gameConfig ? gameConfig->outTubeDelta : 1.0f;
+  board.frameRows = [cam = Ref<Camera>(camera), b = Ref<Managers::BoardManager>(board),
+                     bg = Ref<SpriteRenderer>(backdrop), ui = Ref<Canvas>(canvas.GetComponent<Canvas>()),
+                     delta](int widestRow, bool twoRows) {
+    if (!cam || !b || !ui) return;
+    // The bands in canvas units, as fractions of this window's canvas.
+    const float h = ui->canvasSize().y;
+    FrameBoard(*cam, *b, delta, 1 - GameBands::kTopBarBottom / h, GameBands::kToastBandTop / h, widestRow, twoRows);
+    if (bg) CoverWindow(*bg, *cam);
+  };
+  // The tutorial hand on the tube to tap, its fingertip at the bottom cube, clear of the toast
+  // band below the board.
+  board.pointHandAt = [hand = Ref<GameObject>(hand)](Block::Tube& tube) {
+    if (!hand) return;
+    Vector3 at = tube.transform().position();
+    hand->transform().localPosition = {at.x + 0.3f, at.y - tube.CalculateTubeHeight() / 2 + 0.3f, 0};
+  };
+  // Rows make room for an added tube (and follow a resized window) with a short slide.
+  board.respaceSeconds = 0.25f;
+  // Fits the camera to the window's column and frames the board, now and on every resize.
+  auto& fit = w.CreateGameObject("screenFit").AddComponent<ScreenFit>();
+  fit.camera = camera;
+  fit.backdrop = backdrop;
+  fit.board = board;
+  // The home screen shows no board behind it, even one a level left there for the shop.
+  GameObject& curtainObj = w.CreateGameObject("boardCurtain");
+  auto& curtainSprite = curtainObj.AddComponent<SpriteRenderer>();
+  curtainSprite.sortingOrder = BoardCurtain::kSortingOrder;
+  auto& curtain = curtainObj.AddComponent<BoardCurtain>();
+  curtain.ui = screens.uiManager;
+  curtain.backdrop = backdrop;
+  curtain.curtain = curtainSprite;
+  PayPanels panels =
+      BuildPayScreens(canvas.transform(), *screens.uiManager, setup.payments && setup.payments->isTestMode);
+  if (panels.cardForm) panels.cardForm->gameObject().AddComponent<CardFieldMarks>();
+  // The counter over every panel's dim, so the coins a purchase or a win brings are seen
+  // arriving; under the toast.
+  if (screens.coinView && screens.toastView)
+    screens.coinView->transform().SetSiblingIndex(screens.toastView->transform().GetSiblingIndex());
   game.depositPanel = [](const Managers::GameManager::Commodity& commodity) {
     if (auto panel = NetWorkPayC::DepositInfoUI::Instance) panel->Show(commodity);
   };

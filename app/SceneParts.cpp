@@ -6,6 +6,7 @@
 #include "app/GamePrefabs.h"
 #include "engine/Camera.h"
 #include "engine/World.h"
+#include "engine/render/SortingOffset.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/board/BoardManager.h"
 
@@ -32,6 +33,20 @@ SpriteRenderer& MakeBackdrop(World& w) {
   return bg;
 }
 
+void CoverWindow(SpriteRenderer& backdrop, const Camera& camera) {
+  const World& w = camera.world();
+  float sw = static_cast<float>(std::max(1, w.screenWidth)), sh = static_cast<float>(std::max(1, w.screenHeight));
+  // World units a pixel, from the viewport's height (the view's full height).
+  float unit = camera.orthographicHeight() / static_cast<float>(camera.pixelHeight());
+  float width = sw * unit, height = sh * unit;
+  const Sprite* art = backdrop.sprite.get();
+  float aspect = art && art->rect.height > 0 ? art->rect.width / art->rect.height : 0.5625f;
+  float x = std::max(width, height * aspect) * 1.02f;
+  backdrop.size = {x, x / aspect};
+  Vector3 c = camera.ScreenToWorldPoint({sw / 2, sh / 2, 0});
+  backdrop.transform().localPosition = {c.x, c.y, 0};
+}
+
 Managers::BoardManager& MakeBoard(World& w) {
   GameObject& boardObj = w.CreateGameObject("boardManager");
   auto row = [&](const char* name, float y) -> Transform* {
@@ -41,6 +56,9 @@ Managers::BoardManager& MakeBoard(World& w) {
   };
   const float half = BoardLook::TubeHeight() / 2;
   Transform* rowUp = row("rowUp", 0.05f + half + 0.04f);
+  // The upper row draws in front of the lower one: cubes falling into the lower row at a
+  // level's start pass behind the upper row's tubes, not over their cubes.
+  rowUp->gameObject().AddComponent<SortingOffset>().offset = kUpperRowSorting;
   Transform* rowCenter = row("rowCenter", -0.1f);
   Transform* rowDown = row("rowDown", 0.05f - half - 0.04f);
   auto& board = boardObj.AddComponent<Managers::BoardManager>();

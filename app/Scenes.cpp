@@ -6,6 +6,8 @@
 #include "app/GameSounds.h"
 #include "app/DevScene.h"
 #include "app/PlayScene.h"
+#include "app/SceneParts.h"
+#include "app/ScreenFit.h"
 #include "app/UiBuilder.h"
 #include "engine/Camera.h"
 #include "engine/Debug.h"
@@ -13,6 +15,7 @@
 #include "engine/Prefs.h"
 #include "engine/SceneManager.h"
 #include "engine/World.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "ui/SoundManager.h"
@@ -46,10 +49,13 @@ void CubeRow(Transform& parent, Vector2 pos, float size) {
 void BuildSplashScene(World& w) {
   const GameArt& art = GameArt::Get();
   MakeEventSystem(w);
+  // The backdrop in the world, as in the game scene: it fills any window around the portrait
+  // column, and stays while the splash's texts fade out into the game.
+  auto& fit = w.CreateGameObject("screenFit").AddComponent<ScreenFit>();
+  fit.camera = MakeMainCamera(w, Color::FromBytes(0x2D, 0x3C, 0x8C));
+  fit.backdrop = MakeBackdrop(w);
   GameObject& canvas = Ui::MakeCanvas(w, "SplashCanvas");
   Transform& root = canvas.transform();
-  Image& bg = Ui::MakeImage(root, "Background", art.background, {0.5f, 0.5f}, {0, 0}, {0, 0});
-  bg.rectTransform()->Stretch();
   CubeRow(root, {0, 170}, 84);
   Ui::MakeText(root, "Title", "KORVANE", 64, {0.5f, 0.5f}, {0, 40}, {520, 90});
   Ui::MakeText(root, "Subtitle", "CUBES", 44, {0.5f, 0.5f}, {0, -20}, {520, 60}, true, Color::FromBytes(255, 214, 92));
@@ -60,8 +66,7 @@ void BuildSplashScene(World& w) {
   bar.fillAmount = 0;
   Text& pct = Ui::MakeText(root, "progressText", "0%", 28, {0.5f, 0.22f}, {0, -48}, {200, 40});
   // The bar and its percentage are the one progress cue; the hint sits apart, below them.
-  Ui::MakeText(root, "Tip", "Tap a tube, then tap where its cubes go", 20, {0.5f, 0.1f}, {0, 0}, {480, 30}, false,
-               Color(1, 1, 1, 0.8f));
+  Ui::MakeText(root, "Tip", "Tap a tube, then tap where its cubes go", 20, {0.5f, 0.1f}, {0, 0}, {480, 30}, false);
 
   auto& splash = w.CreateGameObject("SplashScreen").AddComponent<Utils::SplashScreen>();
   splash.progressBar = bar;

@@ -7,11 +7,14 @@
 #include "engine/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/managers/GameManager.h"
 #include "ui/HomeView.h"
+#include "ui/PanelStack.h"
 #include "ui/UIBoosterButton.h"
 #include "ui/UIManager.h"
 #include "ui/UIPanel.h"
@@ -185,7 +188,7 @@ void DressGame(World& w, const std::string& game) {
     if (booster) {
       booster->icon = icon;
       booster->readyFace = ready;
-      booster->unavailableFace = GameArt::ButtonFace(Color(0.55f, 0.58f, 0.68f, 1), {108, 92});
+      booster->unavailableFace = GameArt::ButtonFace(Palette::disabled, {108, 92});
       booster->readyBadge = art.badge;
       booster->unavailableBadge = art.badgeGrey;
     }
@@ -239,8 +242,21 @@ void DressWin(World& w, const std::string& win) {
     if (auto* img = piece->GetComponent<Image>()) img->sprite = art.confetti;
 }
 
-// The toast: a pill in its band, fitted to its message.
-void DressToast(World& w, const std::string& path) {
+// The screen rectangles of what one taps under `root` that a player sees: buttons and fields.
+void AddTappables(GameObject& root, std::vector<Rect>& out) {
+  if (!root.activeInHierarchy() || CanvasGroup::AlphaAt(root) <= 0.01f) return;
+  for (auto* b : root.GetComponentsInChildren<Button>())
+    if (auto* rt = dynamic_cast<RectTransform*>(&b->transform()); rt && CanvasGroup::AlphaAt(b->gameObject()) > 0.01f)
+      out.push_back(rt->ScreenRect());
+  for (auto* f : root.GetComponentsInChildren<InputField>())
+    if (auto* rt = dynamic_cast<RectTransform*>(&f->transform()); rt && CanvasGroup::AlphaAt(f->gameObject()) > 0.01f)
+      out.push_back(rt->ScreenRect());
+}
+
+// The toast: a pill in its band, fitted to its message, in each kind's own colours every time.
+// Over an open panel it finds a place clear of the panel's buttons and fields (and of the coin
+// counter): the first, going down from the top, that covers none of them.
+void DressToast(World& w, const std::string& path, const std::string& canvasPath) {
   Face(w, path, GameArt::Get().pill, true, true);
   auto* toast = At<Managers::ToastView>(w, path);
   RectTransform* rt = RectAt(w, path);
@@ -252,9 +268,36 @@ void DressToast(World& w, const std::string& path) {
   toast->hidePosition = {0, GameBands::kToastCentre - 6};
   rt->anchoredPosition = toast->hidePosition;
   toast->styles = ToastStyles();
+  toast->plainStyle = Managers::ToastStyle{Color::white(), Palette::navy, Color::white()};
   toast->maxMessageWidth = GameBands::kToastMaxWidth - 2 * toast->messagePadding.x;
   if (Image* strip = toast->backgroundImage.get()) strip->color = Palette::navy;
   Restyle(w, path + "/messageText", 22, Color::white(), Color(0, 0, 0, 0));
+
+  Ref<Canvas> canvas(At<Canvas>(w, canvasPath));
+  toast->places = [canvas] {
+    std::vector<Vector2> out{{0, GameBands::kToastCentre}};
+    if (!canvas) return out;
+    // The band under the coin counter that every panel leaves free, then anywhere going down.
+    const float top = canvas->canvasSize().y;
+    out.push_back({0, top - GameBands::kPanelToastBelowTop});
+    for (float y = top - 64; y > GameBands::kToastCentre; y -= 12) out.push_back({0, y});
+    return out;
+  };
+  Ref<GameObject> game(w.FindIncludingInactive(canvasPath + "/GameView"));
+  Ref<GameObject> home(w.FindIncludingInactive(canvasPath + "/HomeView"));
+  Ref<GameObject> coins(w.FindIncludingInactive(canvasPath + "/CoinView"));
+  toast->keepClearOf = [game, home, coins] {
+    std::vector<Rect> out;
+    if (Managers::UIDialog* panel = Managers::PanelStack::Topmost()) {
+      AddTappables(panel->gameObject(), out);
+    } else {
+      for (GameObject* screen : {game.get(), home.get()})
+        if (screen) AddTappables(*screen, out);
+    }
+    if (coins)
+      if (auto* r = dynamic_cast<RectTransform*>(&coins->transform())) out.push_back(r->ScreenRect());
+    return out;
+  };
 }
 
 }  // namespace
@@ -274,7 +317,7 @@ void DressScreens(World& w) {
   DressHome(w, c + "HomeView");
   DressGame(w, c + "GameView");
   DressWin(w, c + "WinView");
-  DressToast(w, c + "ToastView");
+  DressToast(w, c + "ToastView", "GameCanvas");
 
   // The counter sits in the top bar on every screen, left of the shop's plus.
   Face(w, c + "CoinView", art.tag);

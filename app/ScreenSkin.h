@@ -22,6 +22,9 @@ struct GameBands {
   static constexpr float kToastCentre = (kToastBandTop + kToastBandBottom) / 2;
   static constexpr float kBoostersTop = 130;     // the count badges stand a little above the faces
   static constexpr float kToastMaxWidth = 440;    // the widest a toast's lines get
+  // Over a pop-up panel a toast shows in the band under the coin counter, its middle this far
+  // from the top edge: the panels' cards (resources/Layouts/) keep their tops below it.
+  static constexpr float kPanelToastBelowTop = 130;
 };
 
 // The toast kinds in the game's palette, each legible on its own strip: warnings (asked for in

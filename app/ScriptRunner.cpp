@@ -190,6 +190,10 @@ ParsedScript ParseScript(const std::string& text, const std::string& fileName) {
         return bad("tap-at needs a window point: x and y from the top-left corner, in window units");
     } else if (verb == "tap-tube") {
       if (!rest.empty() || !ParseCount(arg, s.number)) return bad("tap-tube needs a tube index");
+    } else if (verb == "window") {
+      if (!ParseCount(arg, s.number) || !ParseCount(rest, s.number2) || s.number < 100 || s.number2 < 100 ||
+          s.number > 8192 || s.number2 > 8192)
+        return bad("window needs a width and a height, 100 to 8192 window units each");
     } else if (verb == "key") {
       if (!rest.empty() || KeyChord(arg).empty())
         return bad("key needs a key name or keys joined by '+' (LeftControl+V), not '" + arg + "'");
@@ -337,6 +341,13 @@ bool ScriptRunner::Execute(const ScriptStep& s) {
     if (!tube) return Fail(s, "no tube at index " + s.arg);
     if (!TapObject(s, *tube, 0)) ran = false;
     if (!message_.empty()) return false;
+  } else if (v == "window") {
+    // As a player drags the window's corner: the window system resizes it, the game follows.
+    int width = static_cast<int>(s.number), height = static_cast<int>(s.number2);
+    app_.ResizeWindow(width, height);
+    if (!FramesUntil([this] { return Frame(); }, [&] { return app_.WindowSizeSettled(width, height); }))
+      return Fail(s, interrupted_ ? "the run was interrupted" : fmt::format("the window did not become {0}x{1}", width, height));
+    ran = Frame();
   } else if (v == "key") {
     // The keys of a chord go down in order and come up in reverse, as fingers do.
     std::vector<Engine::Key> keys = KeyChord(s.arg);

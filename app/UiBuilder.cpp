@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
+#include "ui/ScreenBuilders.h"
 
 namespace Korvane::App::Ui {
 
@@ -12,6 +13,7 @@ GameObject& MakeCanvas(World& w, const std::string& name, int sortingOrder) {
   g.AddComponent<RectTransform>();
   auto& c = g.AddComponent<Canvas>();
   c.sortingOrder = sortingOrder;
+  Managers::ScreenBuilders::FitPortrait(c);
   g.AddComponent<CanvasGroup>();
   return g;
 }

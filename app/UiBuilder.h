@@ -14,7 +14,7 @@
 
 namespace Korvane::App::Ui {
 
-// A root canvas (with a canvas group) covering the screen.
+// A root canvas (with a canvas group) for a portrait screen (ScreenBuilders::FitPortrait).
 Engine::GameObject& MakeCanvas(Engine::World& w, const std::string& name, int sortingOrder = 0);
 // An empty rectangle.
 Engine::RectTransform& MakeRect(Engine::Transform& parent, const std::string& name, Engine::Vector2 anchor,

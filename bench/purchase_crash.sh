@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The long crash test: a card purchase killed with SIGKILL at a random moment and the game started
-# again, RUNS times (200 by default); prints how many paid orders were lost, credited twice, and
-# how many saved states did not read (all three must be 0). The test run does 20 of these.
+# again, RUNS times (200 by default) against each payment-server profile (the sandbox's full one
+# and parts, which does only what the protocol promises); prints how many paid orders were lost,
+# credited (or charged) twice, and how many saved states did not read (all three must be 0). The
+# default test run does 8 of these per profile.
 #
 #   bash bench/purchase_crash.sh [--build DIR] [RUNS]
 set -euo pipefail
@@ -11,7 +13,7 @@ runs=200
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build="$2"; shift 2 ;;
-    -h|--help) sed -n '2,6p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,8p' "$0"; exit 0 ;;
     *) runs="$1"; shift ;;
   esac
 done

@@ -30,12 +30,19 @@ class AudioClip {
   AudioClip& operator=(const AudioClip&) = delete;
 
   using Maker = std::function<std::vector<int16_t>()>;
+  // Off on a target without threads (the web build): MakeLater then makes the samples at once.
+  static inline std::atomic<bool> backgroundMaking{true};
   // A clip of `frames` sample frames whose samples `make` returns; started on a background
   // thread at once. The samples are kept in the shared asset cache under the clip's name and
   // shape, so the next start reads them instead of making them again.
   static std::shared_ptr<AudioClip> MakeLater(std::string name, int rate, int ch, size_t frames, Maker make) {
     auto c = std::make_shared<AudioClip>(std::move(name), rate, ch);
     c->frames_ = frames;
+    if (!backgroundMaking.load(std::memory_order_relaxed)) {
+      c->samples = make();
+      c->samples.resize(frames * static_cast<size_t>(std::max(1, ch)));
+      return c;
+    }
     c->ready_.store(false, std::memory_order_relaxed);
     AudioClip* self = c.get();
     std::string key = "sound/" + c->name + "/" + std::to_string(rate) + "x" + std::to_string(ch) + "/" +

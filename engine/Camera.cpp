@@ -25,8 +25,13 @@ void Camera::SetAspect(float a) {
 
 void Camera::ResetAspect() { aspectSet_ = false; }
 
-int Camera::pixelWidth() const { return AtLeastOne(world().screenWidth); }
-int Camera::pixelHeight() const { return AtLeastOne(world().screenHeight); }
+Rect Camera::pixelRect() const {
+  float sw = static_cast<float>(world().screenWidth), sh = static_cast<float>(world().screenHeight);
+  return {rect.x * sw, rect.y * sh, rect.width * sw, rect.height * sh};
+}
+
+int Camera::pixelWidth() const { return AtLeastOne(static_cast<int>(std::lround(pixelRect().width))); }
+int Camera::pixelHeight() const { return AtLeastOne(static_cast<int>(std::lround(pixelRect().height))); }
 
 Camera* Camera::main() {
   World* w = World::Current();
@@ -35,7 +40,9 @@ Camera* Camera::main() {
 }
 
 Vector2 Camera::ToNormalized(Vector2 screen) const {
-  return {screen.x / static_cast<float>(pixelWidth()) * 2 - 1, screen.y / static_cast<float>(pixelHeight()) * 2 - 1};
+  Rect r = pixelRect();
+  return {(screen.x - r.x) / static_cast<float>(pixelWidth()) * 2 - 1,
+          (screen.y - r.y) / static_cast<float>(pixelHeight()) * 2 - 1};
 }
 
 float Camera::halfHeightAt(float distance) const {
@@ -53,13 +60,14 @@ Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
 Vector3 Camera::WorldToScreenPoint(Vector3 worldPoint) const {
   Vector3 local = transform().rotation().Inverse() * (worldPoint - transform().position());
   float halfH = halfHeightAt(local.z);
+  Rect r = pixelRect();
   // A point in the camera's own plane has no perspective projection; it reads as the centre.
   if (std::fabs(halfH) < Mathf::Epsilon)
-    return {0.5f * static_cast<float>(pixelWidth()), 0.5f * static_cast<float>(pixelHeight()), local.z};
+    return {r.x + 0.5f * static_cast<float>(pixelWidth()), r.y + 0.5f * static_cast<float>(pixelHeight()), local.z};
   float nx = local.x / (halfH * aspect());
   float ny = local.y / halfH;
-  return {(nx + 1) * 0.5f * static_cast<float>(pixelWidth()), (ny + 1) * 0.5f * static_cast<float>(pixelHeight()),
-          local.z};
+  return {r.x + (nx + 1) * 0.5f * static_cast<float>(pixelWidth()),
+          r.y + (ny + 1) * 0.5f * static_cast<float>(pixelHeight()), local.z};
 }
 
 Ray Camera::ScreenPointToRay(Vector2 screen) const {

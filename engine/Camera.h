@@ -21,6 +21,10 @@ class Camera : public Component {
   Color backgroundColor = Color::black();
   // Cameras with a higher depth draw later (on top of the lower ones).
   float depth = 0;
+  // The part of the screen the view maps to, as fractions of it (bottom-left origin). What the
+  // camera sees still draws over the whole screen; screen points, the aspect and the pixel size
+  // are the viewport's, so a portrait view can stand in a wider window.
+  Rect rect{0, 0, 1, 1};
 
   // Width over height: the explicit value when one was set, else the World's screen ratio.
   float aspect() const;
@@ -29,6 +33,8 @@ class Camera : public Component {
 
   int pixelWidth() const;
   int pixelHeight() const;
+  // The viewport in screen pixels.
+  Rect pixelRect() const;
 
   // Visible width and height in world units at the camera's plane (orthographic cameras).
   float orthographicWidth() const { return 2 * orthographicSize * aspect(); }

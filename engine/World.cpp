@@ -18,6 +18,9 @@ namespace Engine {
 
 namespace {
 World* g_current = nullptr;
+// Every live world, so that one going away is never made current again (a test may make its
+// next world before the last one is gone).
+std::vector<World*> g_live;
 
 double WallSeconds() {
   using namespace std::chrono;
@@ -46,6 +49,7 @@ World::World()
       prefs_(std::make_unique<PrefsStore>()) {
   previous_ = g_current;
   g_current = this;
+  g_live.push_back(this);
 }
 
 World::~World() {
@@ -60,10 +64,15 @@ World::~World() {
   registries_.clear();
   deadComponents_.clear();
   deadObjects_.clear();
+  g_live.erase(std::remove(g_live.begin(), g_live.end(), this), g_live.end());
+  // Worlds made while this one was current fall back to what it fell back to.
+  for (World* w : g_live)
+    if (w->previous_ == this) w->previous_ = previous_;
   g_current = (saved == this) ? previous_ : saved;
 }
 
 World* World::Current() { return g_current; }
+size_t World::LiveCount() { return g_live.size(); }
 void World::MakeCurrent() { g_current = this; }
 
 GameObject& World::CreateGameObject(std::string name, Transform* parent) {

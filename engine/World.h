@@ -34,6 +34,8 @@ class World {
 
   static World* Current();
   void MakeCurrent();
+  // How many worlds exist now (tests check that none outlives its test).
+  static size_t LiveCount();
 
   GameObject& CreateGameObject(std::string name, Transform* parent = nullptr);
 

@@ -15,6 +15,7 @@ class ChargeCreateRequest : public HttpRequest {
   ChargeCreateRequest(const std::string& method, const std::string& channel, int charge_id, Callback onResult = nullptr)
       : HttpRequest(std::move(onResult)) {
     api = PathFor(method);
+    sendOnce = true;  // it makes an order at the backend
     AddParam("name", channel);
     AddParam("charge_id", charge_id);
   }

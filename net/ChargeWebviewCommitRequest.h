@@ -23,6 +23,7 @@ class ChargeWebviewCommitRequest : public HttpRequest {
     repeatSpace = 0;
     timeout = 150;
     CallOnceWhenError = true;
+    orderParam = "order_id";  // in flight per order: the flow's commit and the reconciler's may meet
   }
 };
 

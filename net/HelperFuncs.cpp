@@ -4,6 +4,7 @@
 #include <sys/utsname.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -12,7 +13,7 @@
 #include "engine/Debug.h"
 #include "net/Base64.h"
 #include "net/DebugLog.h"
-#include "net/RandomCenter.h"
+#include "net/SecureRandom.h"
 #include "pay/FunctionDefine.h"
 
 namespace NetWork {
@@ -97,7 +98,8 @@ std::string HelperFuncs::GetTimeStamp() { return GetTimeStampAt(std::chrono::sys
 std::string HelperFuncs::GenerateOrderIdAt(int userId, std::chrono::system_clock::time_point now) {
   std::tm tm = LocalTime(now);
   std::string date = fmt::format("{}-{}-{}", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-  int rnd = RandomCenter::Instance().GetIntRange(100000, 1000000);
+  // Secure, so no two starts (whose engine generators may start alike) name orders alike.
+  int rnd = SecureRandom::Range(100000, 1000000);
   return fmt::format("{0}-{1}-{2}-{3}", date, GetTimeStampAt(now), rnd, userId);
 }
 std::string HelperFuncs::GenerateOrderId(int userId) {
@@ -105,11 +107,7 @@ std::string HelperFuncs::GenerateOrderId(int userId) {
 }
 
 std::string HelperFuncs::CreateRandomIds(int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i)
-    out += DistinctIdTable[static_cast<size_t>(
-        RandomCenter::Instance().GetIntRange(0, static_cast<int>(DistinctIdTable.size())))];
-  return out;
+  return SecureRandom::Text(static_cast<size_t>(std::max(0, count)), DistinctIdTable);
 }
 
 std::string HelperFuncs::UrlEncode(std::string_view text) {

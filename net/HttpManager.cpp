@@ -14,37 +14,10 @@
 
 namespace NetWork {
 
-void HttpManager::Post(const std::shared_ptr<HttpRequest>& request) {
-  if (!request || !request->doWithNoToken) return;
-  if (auto m = Instance) m->PostRequest(request);
-}
-
-void HttpManager::Get(const std::shared_ptr<HttpRequest>& request) {
-  if (!request || !request->doWithNoToken) return;
-  if (auto m = Instance) m->GetRequest(request);
-}
-
-void HttpManager::PostRequest(const std::shared_ptr<HttpRequest>& request) {
-  if (IsUniqued(*request)) return;
-  StartCoroutine(SendRoutine(request));
-}
-
-void HttpManager::GetRequest(const std::shared_ptr<HttpRequest>& request) {
-  request->isGet = true;
-  PostRequest(request);
-}
-
-bool HttpManager::IsUniqued(const HttpRequest& request) {
-  if (uniqueAPIs.count(request.api)) return true;
-  uniqueAPIs.insert(request.api);
-  return false;
-}
-
 void HttpManager::SendClientLogError(const std::string& info, int /*type*/) { DebugLog::LogWarning(info); }
 
 void HttpManager::_Awake() {
-  // A new manager starts with nothing in flight.
-  uniqueAPIs.clear();
+  ClearInFlight();
   // The engine ships with the game, so both versions are the build's.
   headers = {{"UnityVer", KORVANE_VERSION},
              {"AppVer", Engine::Application::version()},
@@ -57,10 +30,6 @@ void HttpManager::Start() {
   GSAPIURL = (fd ? fd->payCenterUrl : std::string()) + "/api";
 }
 
-void HttpManager::Update() { Client().Poll(); }
-
-Platform::HttpClient& HttpManager::Client() { return client ? *client : Platform::HttpService::Get(); }
-
 BackendKeys HttpManager::Keys() {
   BackendKeys k;
   if (auto fd = NetWorkPayC::FunctionDefine::Instance) {
@@ -71,71 +40,28 @@ BackendKeys HttpManager::Keys() {
   return k;
 }
 
-void HttpManager::ShowWaittingUI(const HttpRequest& request) {
-  auto ui = NetWorkPayC::WaittingUI::Instance;
-  if (!ui) return;
-  if (auto* parent = request.waitParentEx.get()) {
-    ui->Show(*parent, request.waitDesc);
-  } else if (!request.waitName.empty()) {
-    ui->Show(request.waitName, request.waitParent.get(), request.waitDesc);
-  }
+std::optional<Platform::HttpRequestData> HttpManager::Build(HttpRequest& request) {
+  auto built = request.BuildHttpRequest(GSAPIURL, Keys());
+  if (built)
+    for (const auto& h : headers) built->headers.push_back(h);
+  return built;
 }
 
-void HttpManager::HideWaittingUI(const HttpRequest& request) {
-  auto ui = NetWorkPayC::WaittingUI::Instance;
-  std::string name = request.WaitingName();
-  if (ui && !name.empty()) ui->Hide(name);
-}
-
-Engine::Routine HttpManager::SendRoutine(std::shared_ptr<HttpRequest> request) {
-  if (request->delayReq > 0) co_await Engine::WaitForSeconds(request->delayReq);
-  Send(request);
-}
-
-Engine::Routine HttpManager::RetryRoutine(std::shared_ptr<HttpRequest> request) {
-  if (request->repeatSpace > 0) co_await Engine::WaitForSeconds(request->repeatSpace);
-  co_await SendRoutine(request);
-}
-
-void HttpManager::Send(const std::shared_ptr<HttpRequest>& request) {
-  --request->repeat;
-  auto built = request->BuildHttpRequest(GSAPIURL, Keys());
-  if (!built) {
-    // Never fall back to sending the body in the clear.
-    uniqueAPIs.erase(request->api);
-    auto r = std::make_shared<Response>();
-    r->code = HttpRespCode::DataProcessingError;
-    r->error = "[" + request->api + "]: error=body encryption failed";
-    DebugLog::LogWarning(DebugLog::Wrap(DebugLog::HttpWarning, r->error));
-    if (request->OnResult) request->OnResult(r);
-    return;
-  }
-  for (const auto& h : headers) built->headers.push_back(h);
-  Engine::Ref<HttpManager> self(this);
-  Client().Send(std::move(*built), [self, request](const Platform::HttpResponseData& http) {
-    if (auto* m = self.get()) m->OnRequestFinished(request, http);
-  });
-  ShowWaittingUI(*request);
-}
-
-void HttpManager::OnRequestFinished(const std::shared_ptr<HttpRequest>& request,
-                                    const Platform::HttpResponseData& http) {
-  HideWaittingUI(*request);
-  Engine::Ref<HttpManager> self(this);
-  if (DoResponse(*request, http)) return;
-  if (!self) return;  // the callback may have closed the scene that held us
-  if (request->repeat > 0 && request->doWithNoToken) {
-    ShowWaittingUI(*request);
-    uniqueAPIs.insert(request->api);
-    StartCoroutine(RetryRoutine(request));
-  }
+void HttpManager::NotBuilt(HttpRequest& request) {
+  // Never fall back to sending the body in the clear.
+  auto r = std::make_shared<Response>();
+  r->code = HttpRespCode::DataProcessingError;
+  r->error = "[" + request.api + "]: error=body encryption failed";
+  DebugLog::LogWarning(DebugLog::Wrap(DebugLog::HttpWarning, r->error));
+  if (request.OnResult) request.OnResult(r);
 }
 
 bool HttpManager::DoResponse(HttpRequest& request, const Platform::HttpResponseData& http) {
   const std::string& path = request.api;
-  uniqueAPIs.erase(path);
   if (noHandleResponseAPIs.count(path)) return true;
-  bool callOnFailure = !(request.CallOnceWhenError && request.repeat > 0);
+  // A failure is kept from the callback only while another attempt will follow.
+  const bool retries = request.repeat > 0 && !(request.sendOnce && http.requestSent);
+  bool callOnFailure = !(request.CallOnceWhenError && retries);
 
   if (!http.Finished()) {
     std::string error = HTTPHelper::ToRequestErrorString(http);
@@ -160,7 +86,7 @@ bool HttpManager::DoResponse(HttpRequest& request, const Platform::HttpResponseD
     if (request.zip && text.find('{') == std::string::npos) text = HelperFuncs::ZipDecompress(text);
     if (request.needLog >= 1)
       DebugLog::Log(
-          DebugLog::Wrap(DebugLog::HttpResponse, "[" + path + "] json text start\n" + text + "\njson text end"));
+          DebugLog::Wrap(DebugLog::HttpResponse, "[" + path + "] json text start\n" + HTTPHelper::ForLog(text) + "\njson text end"));
     if (text.empty()) {
       response = std::make_shared<Response>();
       response->code = HttpRespCode::UnZipFail;
@@ -184,11 +110,11 @@ bool HttpManager::DoResponse(HttpRequest& request, const Platform::HttpResponseD
       call();
       return true;
     case HttpRespCode::ServerError:
-      Engine::Debug::LogWarning("服务器错误：code={0} api={1} json={2}", code, path, text);
+      Engine::Debug::LogWarning("服务器错误：code={0} api={1} json={2}", code, path, HTTPHelper::ForLog(text));
       call();
       return true;
     case HttpRespCode::SignError:
-      Engine::Debug::LogError("签名错误：code={0} api={1} json={2}", code, path, text);
+      Engine::Debug::LogError("签名错误：code={0} api={1} json={2}", code, path, HTTPHelper::ForLog(text));
       call();
       return true;
     case HttpRespCode::ReLogin:
@@ -217,7 +143,8 @@ bool HttpManager::DoResponse(HttpRequest& request, const Platform::HttpResponseD
     default:
       DebugLog::Log(
           DebugLog::Wrap(DebugLog::HttpResponse, fmt::format("api={0} code={1} message={2} error={3} json={4}", path,
-                                                             code, response->message, response->error, text)));
+                                                             code, response->message, response->error,
+                                                             HTTPHelper::ForLog(text))));
       call();
       return true;
   }

@@ -1,9 +1,8 @@
 #pragma once
 // Sends backend requests: composes the URL under the API root, adds the fixed headers, sends
-// through the HTTP client, shows and hides the waiting indicator, drops a second request to a
-// path already in flight, retries what was not handled and hands the answer, as a Response, to
-// the request's callback. It polls the HTTP client once per frame, so answers arrive on the
-// main thread.
+// through the HTTP client, shows and hides the waiting indicator, keeps one request in flight
+// per path (per order for the web checkout commit), retries what was not handled and hands the
+// answer, as a Response, to the request's callback.
 
 #include <memory>
 #include <set>
@@ -12,48 +11,36 @@
 #include <vector>
 
 #include "net/HttpRequest.h"
-#include "platform/http/HttpClient.h"
-#include "ui/InstanceMonoBase.h"
+#include "net/RequestSender.h"
 
 namespace NetWork {
 
-class HttpManager : public Korvane::Utils::InstanceMonoBase<HttpManager> {
+class HttpManager : public RequestSender<HttpManager, HttpRequest> {
  public:
   static inline std::string GSAPIURL;
   static inline std::vector<std::pair<std::string, std::string>> headers;
-  static inline std::set<std::string> uniqueAPIs;
   static inline const std::set<std::string> noHandleResponseAPIs{"client/report"};
   static inline const std::set<std::string> callbackPopupNoticeAPIs{"game/start"};
   static inline const std::set<std::string> ignorePopupNoticeAPIs{"rank/info", "history/match"};
 
-  // Dropped unless the request may be sent and a manager exists.
-  static void Post(const std::shared_ptr<HttpRequest>& request);
-  static void Get(const std::shared_ptr<HttpRequest>& request);
-  void PostRequest(const std::shared_ptr<HttpRequest>& request);
-  void GetRequest(const std::shared_ptr<HttpRequest>& request);
-  // True when the path is in flight; otherwise marks it so and answers false.
-  bool IsUniqued(const HttpRequest& request);
+  // A request that may not be sent (doWithNoToken off) is dropped, and never retried.
+  static bool MaySend(const HttpRequest& request) { return request.doWithNoToken; }
   static void SendClientLogError(const std::string& info, int type);
-
-  // The client to send through; the process-wide one when not set.
-  std::shared_ptr<Platform::HttpClient> client;
 
   void _Awake() override;
   void Start() override;
-  void Update() override;
 
+  static const char* Name() { return "HttpManager"; }
+  // Every last failure reaches the request's callback as a negative code: no OnNoAnswer.
+  static constexpr bool kTellsNoAnswer = false;
+  // None when the body could not be sealed (the plain body is then never sent).
+  std::optional<Platform::HttpRequestData> Build(HttpRequest& request);
+  void NotBuilt(HttpRequest& request);
   // Handled or not; not handled is what makes a retry.
   bool DoResponse(HttpRequest& request, const Platform::HttpResponseData& http);
 
  private:
-  Platform::HttpClient& Client();
-  Engine::Routine SendRoutine(std::shared_ptr<HttpRequest> request);
-  Engine::Routine RetryRoutine(std::shared_ptr<HttpRequest> request);
-  void Send(const std::shared_ptr<HttpRequest>& request);
-  void OnRequestFinished(const std::shared_ptr<HttpRequest>& request, const Platform::HttpResponseData& http);
   static BackendKeys Keys();
-  static void ShowWaittingUI(const HttpRequest& request);
-  static void HideWaittingUI(const HttpRequest& request);
 };
 
 }  // namespace NetWork

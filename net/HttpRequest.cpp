@@ -19,9 +19,7 @@ constexpr const char* kTimestamp = "timestamp";
 
 }  // namespace
 
-HttpRequest::HttpRequest(Callback onResult) : OnResult(std::move(onResult)) {}
-
-void HttpRequest::AddParam(std::string key, ParamValue value) { Params.push_back({std::move(key), std::move(value)}); }
+HttpRequest::HttpRequest(Callback onResult) : RequestBase(1.0f, defTimeOut), OnResult(std::move(onResult)) {}
 
 std::string HttpRequest::TimezoneOf(long utcOffsetSeconds) {
   return std::to_string(utcOffsetSeconds / 3600);  // whole hours, toward zero (+5:30 gives 5)
@@ -131,17 +129,7 @@ std::string HttpRequest::GenGetParams(const BackendKeys& keys) {
 std::vector<Platform::HttpFormField> HttpRequest::SetFormFields(const BackendKeys& keys) {
   AutoTimestampParam();
   std::vector<Platform::HttpFormField> fields;
-  for (const auto& p : Params) {
-    if (p.key.empty()) {
-      DebugLog::LogError("HttpRequest WWWForm 错误 api=" + api + " error:Key=null");
-      continue;
-    }
-    if (!p.HasValue()) {
-      DebugLog::LogError("HttpRequest WWWForm 错误 api=" + api + " error:Value=null");
-      continue;
-    }
-    fields.push_back(Platform::HttpFormField::Text(p.key, p.Text()));
-  }
+  for (const auto& p : Sendable("HttpRequest WWWForm 错误")) fields.push_back(Platform::HttpFormField::Text(p.key, p.Text()));
   if (fileData) {
     Platform::HttpFormField f;
     f.name = "file";
@@ -157,18 +145,7 @@ std::vector<Platform::HttpFormField> HttpRequest::SetFormFields(const BackendKey
 
 std::string HttpRequest::GenPostJsonData(const BackendKeys& keys) {
   AutoTimestampParam();
-  std::vector<RequestParam> sendable;
-  for (const auto& p : Params) {
-    if (p.key.empty()) {
-      DebugLog::LogError("HttpRequest GenPostData 错误 api=" + api + " error:Key=null");
-      continue;
-    }
-    if (!p.HasValue()) {
-      DebugLog::LogError("HttpRequest GenPostData 错误 api=" + api + " error:Value=null");
-      continue;
-    }
-    sendable.push_back(p);
-  }
+  std::vector<RequestParam> sendable = Sendable("HttpRequest GenPostData 错误");
   // A key added twice is one member of the body (its last value), so that is what is signed.
   std::vector<RequestParam> members = RequestParam::OnePerKey(sendable);
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
@@ -198,30 +175,19 @@ std::optional<std::string> HttpRequest::CheckUseEncryptData(const std::string& j
 
 std::optional<Platform::HttpRequestData> HttpRequest::BuildHttpRequest(const std::string& apiRoot,
                                                                        const BackendKeys& keys) {
-  Platform::HttpRequestData r;
-  r.timeoutSeconds = timeout;
+  Platform::HttpRequestData r = Skeleton(apiRoot);
   if (isGet) {
-    r.method = Platform::HttpMethod::Get;
-    r.url = apiRoot + "/" + api + "?" + GenGetParams(keys);
+    r.url += "?" + GenGetParams(keys);
   } else if (useRawData) {
-    r.method = Platform::HttpMethod::Post;
-    r.url = apiRoot + "/" + api;
     auto body = CheckUseEncryptData(GenPostJsonData(keys), keys);
     if (!body) return std::nullopt;
     r.hasRawBody = true;
     r.rawBody = std::move(*body);
     r.headers.emplace_back("Content-Type", "application/json");
   } else {
-    r.method = Platform::HttpMethod::Post;
-    r.url = apiRoot + "/" + api;
     r.form = SetFormFields(keys);
   }
   return r;
-}
-
-std::string HttpRequest::WaitingName() const {
-  if (auto* t = waitParentEx.get()) return t->gameObject().name;
-  return waitName;
 }
 
 }  // namespace NetWork

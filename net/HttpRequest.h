@@ -11,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Object.h"
-#include "engine/Transform.h"
-#include "net/RequestParam.h"
+#include "net/RequestBase.h"
 #include "net/Response.h"
 #include "platform/http/HttpClient.h"
 
@@ -26,7 +24,7 @@ struct BackendKeys {
   std::string messageEncryptKey;
 };
 
-class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
+class HttpRequest : public RequestBase, public std::enable_shared_from_this<HttpRequest> {
  public:
   using Callback = std::function<void(std::shared_ptr<Response>)>;
 
@@ -35,34 +33,21 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   static constexpr int userLoginTimeOut = 30;
 
   explicit HttpRequest(Callback onResult = nullptr);
-  virtual ~HttpRequest() = default;
 
   Callback OnResult;
-  std::string api;
-  bool isGet = false;
-  bool useRawData = false;
   float delayReq = 0;
-  int repeat = 1;
-  float repeatSpace = 1.0f;
   bool CallOnceWhenError = false;
   int needLog = 2;
-  std::vector<RequestParam> Params;
   std::optional<std::string> fileData;
   std::string signature;
   std::string signatured;
   std::string encryptSignature;
   std::string encryptSignatured;
-  int timeout = defTimeOut;
   bool doWithNoToken = true;
   std::string waitName;
-  Engine::Ref<Engine::Transform> waitParent;
-  Engine::Ref<Engine::Transform> waitParentEx;
-  std::string waitDesc;
   bool zip = false;
   bool isEncrypt = false;
 
-  void AddParam(std::string key, ParamValue value);
-  void AddParam(std::string key, const char* value) { AddParam(std::move(key), ParamValue(std::string(value))); }
   void AddFile(std::string bytes) { fileData = std::move(bytes); }
   void AddLoginParams(const std::string& distinct_id);
   static const std::string& Timezone();
@@ -88,8 +73,8 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   // The complete HTTP request for `apiRoot`; none when the body could not be sealed.
   std::optional<Platform::HttpRequestData> BuildHttpRequest(const std::string& apiRoot, const BackendKeys& keys);
 
-  // The name the waiting indicator of this request goes by ("" when it shows none).
-  std::string WaitingName() const;
+  std::string IndicatorName() const override { return waitName; }
+  float SendDelay() const override { return delayReq; }
 
  private:
   // Signs `sorted` (already in key order) and fills signature / signatured.

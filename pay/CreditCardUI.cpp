@@ -17,8 +17,11 @@
 #include "pay/DepositInfoUI.h"
 #include "pay/FunctionDefine.h"
 #include "pay/LaunchCreditCardRequest.h"
+#include "pay/OrderAnswer.h"
+#include "pay/PayCenterManager.h"
 #include "pay/PayNotice.h"
 #include "pay/QueryOrderRequest.h"
+#include "pay/WaittingUI.h"
 #include "pay/WebViewCanvas.h"
 #include "pay/WebViewParams.h"
 #include "ui/PanelEffects.h"
@@ -51,11 +54,6 @@ std::unique_ptr<NoticeInputField> MakeField(Engine::Transform* content, const ch
   // A notice stays until the next frame's check replaces or hides it.
   field->InputClearNotice = false;
   return field;
-}
-
-void Fail(const CreditCardUI::Commodity& pack) {
-  PayNotice::ShowFailed();
-  if (auto fd = FunctionDefine::Instance) fd->OnChargeFailed(pack);
 }
 
 }  // namespace
@@ -113,6 +111,11 @@ void CreditCardUI::_Awake() {
 
   if (auto* c = gob_ClickCVC.get()) c->SetActive(false);
   if (auto* h = tf_floatCVC.get()) h->gameObject().SetActive(false);
+  // A player who stops waiting for the card leaves the form for good: PAY is not offered again
+  // for an order that may be paid.
+  WaittingUI::wayOuts[std::string("PayC_") + WaitName] = [me] {
+    if (auto* p = me.get()) p->CloseUI();
+  };
   // A paid checkout closes the form for good.
   WebViewCanvas::starterClosers[DepositInfoUI::channel_key_credit_card] = [] {
     if (auto form = Instance) form->CloseUI();
@@ -123,7 +126,10 @@ void CreditCardUI::_Awake() {
 
 void CreditCardUI::Show(const Commodity& _commodity) {
   IsBrowserMode = false;
+  leftForBrowser_ = false;
   commodity = _commodity;
+  ++shows_;
+  ++WebViewCanvas::starterShows[DepositInfoUI::channel_key_credit_card];
   backShowUI = DepositPanelName;
   gameObject().SetActive(true);
   shown_ = true;
@@ -204,6 +210,11 @@ void CreditCardUI::OnConfirm() {
   // The button is only interactable for six good fields; a press that slips past is refused.
   CheckFields();
   if (checkCount != 6) return;
+  // One card payment at a time: a second press while the first is out would charge twice.
+  if (PayCenterManager::InFlight(LaunchCreditCardRequest::Path) || checking_) {
+    DebugLog::Log("CreditCardUI: a card payment is on its way already; this press waits for it");
+    return;
+  }
   NetWork::DepositChargeData data;
   data.name = DepositInfoUI::channel_key_credit_card;
   data.app_order_id = NetWork::HelperFuncs::GenerateOrderId(NetWork::HelperFuncs::GetUserId());
@@ -214,9 +225,14 @@ void CreditCardUI::OnConfirm() {
 
   Engine::Ref<CreditCardUI> me(this);
   Commodity pack = commodity;
-  auto request = std::make_shared<LaunchCreditCardRequest>([me, pack, data](const std::string& text) {
-    if (auto* p = me.get()) p->OnLaunchAnswer(pack, data, text);
+  const int showing = shows_;
+  auto request = std::make_shared<LaunchCreditCardRequest>([me, pack, data, showing](const std::string& text) {
+    if (auto* p = me.get()) p->OnLaunchAnswer(pack, data, text, showing);
   });
+  // The launch went out and its answer was lost: the card may have been charged.
+  request->OnNoAnswer = [me, pack, data] {
+    if (auto* p = me.get()) p->AskByOrderId(pack, data.app_order_id);
+  };
   const std::string expiry = if_carddate->Value();
   request->AddParam("app_order_id", data.app_order_id);
   request->AddParam("amount", data.amount);
@@ -232,28 +248,47 @@ void CreditCardUI::OnConfirm() {
   request->AddParam("email", if_email->Value());
   request->AddParam("white_list", "");
   request->SetWaitName(WaitName);
+  request->waitDesc = PayingDesc;
   PurchaseJournal::BeginCharge(data, commodity, true);  // written down before the card is sent
   request->Post();
 }
 
 void CreditCardUI::OnLaunchAnswer(const Commodity& pack, const NetWork::DepositChargeData& data,
-                                  const std::string& text) {
+                                  const std::string& text, int showing) {
   auto r = PayCenterResponse::ToObject<LaunchCreditCardResponse>(text);
-  launchCreditCardPayResponse = r;
-  PurchaseJournal::NoteOrderNo(data.app_order_id, r->data.order_no);
-  if (r->IsFailed()) {
+  // Only an answer that names this order is its answer; anything else (an HTTP error, a
+  // refusal that names no order, another order's answer) leaves the card's fate unknown.
+  if (r->IsFailed() || r->data.app_order_id != data.app_order_id) {
     DebugLog::Log(fmt::format("{0}CreditCardUI launch: status={1} {2}</color>", DebugLog::DepositError, r->Status(),
-                              r->ErrorString()));
-    if (r->data.order_no.empty() && r->Status() >= 0) PurchaseJournal::MarkFailed(data.app_order_id);
-    ConfirmCommit_PayC(r->data.order_no);
+                              r->IsFailed() ? r->ErrorString() : "the answer is about order " + r->data.app_order_id));
+    if (!r->IsFailed() || r->data.order_no.empty()) {
+      AskByOrderId(pack, data.app_order_id);
+    } else {
+      PurchaseJournal::NoteOrderNo(data.app_order_id, r->data.order_no);
+      ConfirmCommit_PayC(r->data.order_no);
+    }
     return;
   }
+  launchCreditCardPayResponse = r;
+  PurchaseJournal::NoteOrderNo(data.app_order_id, r->data.order_no);
   DebugLog::Log(fmt::format("<color=purple>CreditCardUI.order_no => {0}</color>", r->data.order_no));
   const std::string& step = r->data.step;
+  const std::string key = r->data.order_no.empty() ? data.app_order_id : r->data.order_no;
+  if ((step == "webview" || step == "browser") && (!shown_ || shows_ != showing)) {
+    // The player stopped waiting: no page pops up later. The card is not charged before its
+    // page is done; the order stays pending until the server ends it.
+    DebugLog::Log("CreditCardUI: the player left before order " + key + " was ready; its page is not opened");
+    PurchaseJournal::NoteUnsettled(key);
+    return;
+  }
   if (step == "wait_form") {
-    // Declined: the server keeps the form waiting for another card.
-    PurchaseJournal::MarkFailed(r->data.order_no.empty() ? data.app_order_id : r->data.order_no);
-    Fail(pack);
+    // Declined: the server keeps the form waiting for another card. The order ends only when
+    // the answer says it failed.
+    OrderAnswer declined;
+    declined.status = r->data.status;
+    declined.verdict = OrderAnswer::OfStatus(r->data.status);
+    if (declined.verdict != OrderVerdict::Ended) declined.verdict = OrderVerdict::Open;
+    PayNotice::Settle(declined, pack, key);
   } else if (step == "webview") {
     WebViewParams page;
     page.deposite_type = data.name;
@@ -268,27 +303,39 @@ void CreditCardUI::OnLaunchAnswer(const Commodity& pack, const NetWork::DepositC
       checkout->Show(pack, page);
     } else {
       DebugLog::LogWarning("CreditCardUI: no web checkout in the scene");
-      PayNotice::ShowFailed();
+      PayNotice::ShowFailed(PayNotice::NoPageToast);
     }
   } else if (step == "complete") {
     ConfirmCommit_PayC(r->data.order_no);
   } else if (step == "browser") {
-    IsBrowserMode = true;
-    Engine::Application::OpenURL(r->data.url);
+    if (Engine::Application::OpenURL(r->data.url)) {
+      IsBrowserMode = true;
+      leftForBrowser_ = false;
+    } else {
+      // Nowhere to pay: asked after at once, so the order ends as the server says.
+      DebugLog::LogWarning("CreditCardUI: the browser could not be opened for the card's verification page");
+      PayNotice::ShowFailed(PayNotice::NoPageToast);
+      ConfirmCommit_PayC(r->data.order_no);
+    }
   }
 }
 
 void CreditCardUI::OnApplicationFocus(bool focused) {
-  if (focused) BackFromBrowser();
+  if (!IsBrowserMode) return;
+  if (!focused) {
+    leftForBrowser_ = true;
+    return;
+  }
+  BackFromBrowser();
 }
 
-void CreditCardUI::OnApplicationPause(bool paused) {
-  if (!paused) BackFromBrowser();
-}
+void CreditCardUI::OnApplicationPause(bool paused) { OnApplicationFocus(!paused); }
 
 void CreditCardUI::BackFromBrowser() {
-  if (!IsBrowserMode || !launchCreditCardPayResponse) return;
+  // Only a return from the browser: a focus gained that was never lost is no return.
+  if (!IsBrowserMode || !leftForBrowser_ || !launchCreditCardPayResponse) return;
   IsBrowserMode = false;  // one query, however many ways the return is told
+  leftForBrowser_ = false;
   ConfirmCommit_PayC(launchCreditCardPayResponse->data.order_no);
 }
 
@@ -301,18 +348,49 @@ void CreditCardUI::ConfirmCommit_PayC(const std::string& order_no) {
   Engine::Ref<CreditCardUI> me(this);
   Commodity pack = commodity;
   auto request = std::make_shared<QueryOrderRequest>(order_no, [me, pack, order_no](const std::string& text) {
-    if (auto* p = me.get()) p->OnQueryAnswer(pack, order_no, text);
+    if (auto* p = me.get()) p->OnQueryAnswer(pack, order_no, "", OrderAnswer::OfQuery(text, order_no, ""));
   });
+  request->OnNoAnswer = [me, pack, order_no] {
+    if (auto* p = me.get()) p->OnQueryAnswer(pack, order_no, "", OrderAnswer{});
+  };
   request->SetWaitName(WaitName);
+  request->waitDesc = CheckingDesc;
   PurchaseJournal::NoteConfirmationSent(order_no);
+  checking_ = true;
   request->Get();
 }
 
-void CreditCardUI::OnQueryAnswer(const Commodity& pack, const std::string& order_no, const std::string& text) {
-  if (!PayNotice::OrderPaid(text, pack, order_no)) return;  // the form stays open for another try
-  backShowUI.clear();
-  if (auto fd = FunctionDefine::Instance) fd->OnChargeSucc(pack, order_no);
-  ClosePanel();
+void CreditCardUI::AskByOrderId(const Commodity& pack, const std::string& app_order_id) {
+  Engine::Ref<CreditCardUI> me(this);
+  auto request =
+      std::make_shared<QueryOrderByAppIdRequest>(app_order_id, [me, pack, app_order_id](const std::string& text) {
+        auto answer = OrderAnswer::OfQuery(text, "", app_order_id);
+        if (!answer.order_no.empty()) PurchaseJournal::NoteOrderNo(app_order_id, answer.order_no);
+        if (auto* p = me.get()) p->OnQueryAnswer(pack, answer.order_no, app_order_id, answer);
+      });
+  request->OnNoAnswer = [me, pack, app_order_id] {
+    if (auto* p = me.get()) p->OnQueryAnswer(pack, "", app_order_id, OrderAnswer{});
+  };
+  request->SetWaitName(WaitName);
+  request->waitDesc = CheckingDesc;
+  PurchaseJournal::NoteConfirmationSent(app_order_id);
+  checking_ = true;
+  request->Get();
+}
+
+void CreditCardUI::OnQueryAnswer(const Commodity& pack, const std::string& order_no, const std::string& app_order_id,
+                                 const OrderAnswer& answer) {
+  checking_ = false;
+  const std::string key = order_no.empty() ? app_order_id : order_no;
+  if (PayNotice::Settle(answer, pack, key)) {
+    backShowUI.clear();
+    if (auto fd = FunctionDefine::Instance) fd->OnChargeSucc(pack, key);
+    ClosePanel();
+    return;
+  }
+  // Whether the card was charged is not known: the form goes, so PAY is not offered again for
+  // an order that may be paid; the order stays pending and is asked after.
+  if (answer.verdict == OrderVerdict::Unknown) CloseUI();
 }
 
 void CreditCardUI::ShowFloatCVC() {

@@ -21,6 +21,7 @@
 #include "net/DepositChargeData.h"
 #include "pay/LaunchCreditCardResponse.h"
 #include "pay/NoticeInputField.h"
+#include "pay/OrderAnswer.h"
 #include "ui/InstanceMonoBase.h"
 #include "ui/UIDialog.h"
 
@@ -31,6 +32,9 @@ class CreditCardUI : public Korvane::Utils::InstanceMonoBase<CreditCardUI> {
   using Commodity = NetWork::ChargeMallResponse::Commodity;
 
   static constexpr const char* WaitName = "CreditCardUI";
+  // What the waiting indicator says once a request takes a while.
+  static constexpr const char* PayingDesc = "Paying with your card...";
+  static constexpr const char* CheckingDesc = "Checking your payment...";
   static constexpr const char* DepositPanelName = "DepositInfoUI";
 
   std::unique_ptr<NoticeInputField> if_cardnumber, if_carddate, if_cardcvc, if_firstname, if_lastname, if_email;
@@ -73,13 +77,21 @@ class CreditCardUI : public Korvane::Utils::InstanceMonoBase<CreditCardUI> {
  private:
   std::array<NoticeInputField*, 6> Fields() const;
   void EmptyFields();
-  void OnLaunchAnswer(const Commodity& pack, const NetWork::DepositChargeData& data, const std::string& text);
-  void OnQueryAnswer(const Commodity& pack, const std::string& order_no, const std::string& text);
+  // `showing`: the form's showing the launch started from.
+  void OnLaunchAnswer(const Commodity& pack, const NetWork::DepositChargeData& data, const std::string& text,
+                      int showing);
+  // The launch's answer never named its order: asked after by our own order id.
+  void AskByOrderId(const Commodity& pack, const std::string& app_order_id);
+  void OnQueryAnswer(const Commodity& pack, const std::string& order_no, const std::string& app_order_id,
+                     const OrderAnswer& answer);
   void BackFromBrowser();
 
   Engine::Ref<Engine::CanvasGroup> backdrop_;
   Engine::Ref<Korvane::Managers::UIDialog> card_;
   bool shown_ = false;
+  bool checking_ = false;        // an order query of this form is out
+  int shows_ = 0;                // one more at every Show
+  bool leftForBrowser_ = false;  // the game lost the focus after the browser opened
 };
 
 }  // namespace NetWorkPayC

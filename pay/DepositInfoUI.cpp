@@ -7,6 +7,7 @@
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "net/ChargeCreateRequest.h"
+#include "net/HttpManager.h"
 #include "net/DebugLog.h"
 #include "net/HelperFuncs.h"
 #include "pay/ContactUsUI.h"
@@ -16,8 +17,11 @@
 #include "pay/LaunchCashAppResponse.h"
 #include "pay/LaunchPaypalRequest.h"
 #include "pay/LaunchPaypalResponse.h"
+#include "pay/OrderAnswer.h"
+#include "pay/PayCenterManager.h"
 #include "pay/PayNotice.h"
 #include "pay/QueryOrderRequest.h"
+#include "pay/WaittingUI.h"
 #include "pay/WebViewCanvas.h"
 #include "pay/WebViewParams.h"
 #include "ui/PanelEffects.h"
@@ -81,6 +85,11 @@ void DepositInfoUI::_Awake() {
     b->onClick.RemoveAllListeners();
     b->onClick.AddListener([] { SendServiceEmail(); });
   }
+  // A player who stops waiting for a charge leaves the panel; the order stays pending.
+  for (const std::string& cell : {std::string(WaitName), std::string("PayC_") + WaitName})
+    WaittingUI::wayOuts[cell] = [self] {
+      if (auto* p = self.get()) p->CloseUI();
+    };
   // A paid checkout closes the panel that started it.
   for (const char* key : {channel_key_paypal, channel_key_cash_app})
     WebViewCanvas::starterClosers[key] = [] {
@@ -92,6 +101,9 @@ void DepositInfoUI::_Awake() {
 
 void DepositInfoUI::Show(const Commodity& _commodity) {
   commodity = _commodity;
+  ++shows_;
+  ++WebViewCanvas::starterShows[channel_key_paypal];
+  ++WebViewCanvas::starterShows[channel_key_cash_app];
   gameObject().SetActive(true);
   shown_ = true;
   Korvane::Managers::PanelEffects::Open(backdrop_.get(), card_.get());
@@ -141,25 +153,31 @@ DepositChargeData DepositInfoUI::BuildChargeData(const std::string& channelKey) 
 
 void DepositInfoUI::OnCharge(const std::string& channelKey) {
   cacheCashOrderNo.clear();
-  if (channelKey == channel_key_paypal) {
+  if (channelKey == channel_key_paypal || channelKey == channel_key_cash_app) {
+    const bool cashApp = channelKey == channel_key_cash_app;
+    // A second press while the first launch is out starts nothing (and writes no order down).
+    const std::string path = !IsPayCenter() ? NetWork::ChargeCreateRequest::PathFor("")
+                             : cashApp      ? LaunchCashAppRequest::Path
+                                            : LaunchPaypalRequest::Path;
+    if (PayCenterManager::InFlight(path) || NetWork::HttpManager::InFlight(path)) {
+      DebugLog::Log("DepositInfoUI: a charge is being started already; this press waits for it");
+      return;
+    }
     DepositChargeData data = BuildChargeData(channelKey);
     if (IsPayCenter()) {
       PurchaseJournal::BeginCharge(data, commodity, true);  // written down before it goes out
-      LaunchPaypalCharge_PayC(data);
+      if (cashApp)
+        LaunchCashAppCharge_PayC(data);
+      else
+        LaunchPaypalCharge_PayC(data);
+    } else if (cashApp) {
+      OnCashAppCharge_BS(data);
     } else {
       OnPaypalCharge_BS(data);
     }
   } else if (channelKey == channel_key_credit_card) {
     if (auto form = CreditCardUI::Instance) form->Show(commodity);
     ClosePanel(false);
-  } else if (channelKey == channel_key_cash_app) {
-    DepositChargeData data = BuildChargeData(channelKey);
-    if (IsPayCenter()) {
-      PurchaseJournal::BeginCharge(data, commodity, true);
-      LaunchCashAppCharge_PayC(data);
-    } else {
-      OnCashAppCharge_BS(data);
-    }
   }
 }
 
@@ -175,6 +193,7 @@ void DepositInfoUI::BackendCharge(const DepositChargeData& data) {
         if (auto* p = self.get()) p->OnBackendAnswer(data, response);
       });
   request->waitName = WaitName;
+  request->waitDesc = StartingDesc;
   request->Post();
 }
 
@@ -206,15 +225,22 @@ void DepositInfoUI::LaunchCashAppCharge_PayC(const DepositChargeData& data) { La
 
 void DepositInfoUI::LaunchPayC(const DepositChargeData& data, bool cashApp) {
   Engine::Ref<DepositInfoUI> self(this);
-  auto onResult = [self, data, cashApp](const std::string& text) {
-    if (auto* p = self.get()) p->OnLaunchAnswer(data, cashApp, text);
+  const int showing = shows_;
+  auto onResult = [self, data, cashApp, showing](const std::string& text) {
+    if (auto* p = self.get()) p->OnLaunchAnswer(data, cashApp, text, showing);
   };
   std::shared_ptr<PayCenterRequest> request;
   if (cashApp)
     request = std::make_shared<LaunchCashAppRequest>(onResult);
   else
     request = std::make_shared<LaunchPaypalRequest>(onResult);
+  // No answer: the order may exist at the server; it stays pending and is asked after.
+  request->OnNoAnswer = [data] {
+    PurchaseJournal::NoteUnsettled(data.app_order_id);
+    PayNotice::ShowFailed(PayNotice::NoServerToast);
+  };
   request->SetWaitName(WaitName);
+  request->waitDesc = StartingDesc;
   request->AddParam("app_order_id", data.app_order_id);
   request->AddParam("amount", data.amount);
   request->AddParam("callback_url", data.call_back_url);
@@ -227,7 +253,7 @@ namespace {
 struct LaunchAnswer {
   bool ok = false;
   int status = -1;
-  std::string errorString, step, order_no, url;
+  std::string errorString, step, order_no, app_order_id, url;
   std::vector<std::string> sub_string;
 };
 template <class R>
@@ -239,27 +265,34 @@ LaunchAnswer ReadLaunch(const std::string& text) {
   a.errorString = r->ErrorString();
   a.step = r->data.step;
   a.order_no = r->data.order_no;
+  a.app_order_id = r->data.app_order_id;
   a.url = r->data.url;
   a.sub_string = r->data.monitor.sub_string;
   return a;
 }
 }  // namespace
 
-void DepositInfoUI::OnLaunchAnswer(const DepositChargeData& data, bool cashApp, const std::string& text) {
+void DepositInfoUI::OnLaunchAnswer(const DepositChargeData& data, bool cashApp, const std::string& text, int showing) {
   LaunchAnswer a = cashApp ? ReadLaunch<LaunchCashAppResponse>(text) : ReadLaunch<LaunchPaypalResponse>(text);
   const char* flow = cashApp ? "LaunchCashAppCharge_PayC" : "LaunchPaypalCharge_PayC";
-  if (!a.ok) {
+  if (!a.ok || a.app_order_id != data.app_order_id) {
+    // Not an answer that names this order: whether the server made it is not known, so it
+    // stays pending (asked after by our order id) rather than written off.
     PayNotice::ShowFailed();
-    DebugLog::Log(fmt::format("{0}{1}: status={2} {3}</color>", DebugLog::DepositError, flow, a.status, a.errorString));
-    // A launch the server refused made no order; an answer that did not arrive whole may have,
-    // so that one stays pending (by our order id) for support.
-    if (a.status >= 0) PurchaseJournal::MarkFailed(data.app_order_id);
+    DebugLog::Log(fmt::format("{0}{1}: status={2} {3}</color>", DebugLog::DepositError, flow, a.status,
+                              a.ok ? "the answer is about order " + a.app_order_id : a.errorString));
+    PurchaseJournal::NoteUnsettled(data.app_order_id);
     return;
   }
   DebugLog::Log(fmt::format("<color=purple>{0}.order_no => {1}</color>", flow, a.order_no));
   PurchaseJournal::NoteOrderNo(data.app_order_id, a.order_no);
   if (cashApp) cacheCashOrderNo = a.order_no;
-  if (a.step == "webview") {
+  if (a.step == "webview" && (!shown_ || shows_ != showing)) {
+    // The player stopped waiting (or went on to another pack): no page pops up later. Nothing
+    // was paid on it; the order stays pending until the server ends it.
+    DebugLog::Log("DepositInfoUI: the player left before order " + a.order_no + " was ready; its page is not opened");
+    PurchaseJournal::NoteUnsettled(a.order_no);
+  } else if (a.step == "webview") {
     WebViewParams page;
     page.order_no = a.order_no;
     page.order_id = data.app_order_id;
@@ -273,30 +306,31 @@ void DepositInfoUI::OnLaunchAnswer(const DepositChargeData& data, bool cashApp, 
       PayNotice::ShowFailed();
     }
   } else if (a.step == "complete") {
-    ConfirmCommit(a.order_no, cashApp);
+    ConfirmCommit(a.order_no, data.app_order_id);
   } else {
     DebugLog::LogError("paypal 充值不应该出现的步骤 payc_response.data.step = " + a.step);
   }
 }
 
-void DepositInfoUI::ConfirmCommitPaypalCharge_PayC(const std::string& order_no) { ConfirmCommit(order_no, false); }
-void DepositInfoUI::ConfirmCommitCashAppCharge_PayC(const std::string& order_no) { ConfirmCommit(order_no, true); }
+void DepositInfoUI::ConfirmCommitPaypalCharge_PayC(const std::string& order_no) { ConfirmCommit(order_no, ""); }
+void DepositInfoUI::ConfirmCommitCashAppCharge_PayC(const std::string& order_no) { ConfirmCommit(order_no, ""); }
 
-void DepositInfoUI::ConfirmCommit(const std::string& order_no, bool /*cashApp*/) {
+void DepositInfoUI::ConfirmCommit(const std::string& order_no, const std::string& app_order_id) {
   Engine::Ref<DepositInfoUI> self(this);
   Commodity pack = commodity;  // the pack this order pays for, whatever the panel shows later
-  auto request = std::make_shared<QueryOrderRequest>(order_no, [self, pack, order_no](const std::string& text) {
-    if (auto* p = self.get()) p->OnConfirmAnswer(pack, order_no, text);
-  });
+  int showing = shows_;
+  auto request =
+      std::make_shared<QueryOrderRequest>(order_no, [self, pack, order_no, app_order_id, showing](const std::string& text) {
+        if (!PayNotice::Settle(OrderAnswer::OfQuery(text, order_no, app_order_id), pack, order_no)) return;
+        if (auto fd = FunctionDefine::Instance) fd->OnChargeSucc(pack, order_no);
+        // Closed only while it still shows this purchase.
+        if (auto* p = self.get(); p && p->shows_ == showing) p->ClosePanel(true);
+      });
+  request->OnNoAnswer = [pack, order_no] { PayNotice::NoAnswer(pack, order_no); };
   request->SetWaitName(WaitName);
+  request->waitDesc = ConfirmingDesc;
   PurchaseJournal::NoteConfirmationSent(order_no);
   request->Get();
-}
-
-void DepositInfoUI::OnConfirmAnswer(const Commodity& pack, const std::string& order_no, const std::string& text) {
-  if (!PayNotice::OrderPaid(text, pack, order_no)) return;
-  if (auto fd = FunctionDefine::Instance) fd->OnChargeSucc(pack, order_no);
-  ClosePanel(true);
 }
 
 }  // namespace NetWorkPayC

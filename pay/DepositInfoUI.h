@@ -32,6 +32,9 @@ class DepositInfoUI : public Korvane::Utils::InstanceMonoBase<DepositInfoUI> {
   static constexpr const char* channel_key_credit_card = "credit_card";
   static constexpr const char* channel_key_cash_app = "cash_app";
   static constexpr const char* WaitName = "DepositInfoUI";
+  // What the waiting indicator says once a request takes a while.
+  static constexpr const char* StartingDesc = "Starting the payment...";
+  static constexpr const char* ConfirmingDesc = "Checking your payment...";
   // The order's return address: a plain-HTTP scheme with no host.
   static constexpr const char* CallBackUrl = "http://";
 
@@ -71,13 +74,15 @@ class DepositInfoUI : public Korvane::Utils::InstanceMonoBase<DepositInfoUI> {
   void BackendCharge(const NetWork::DepositChargeData& data);
   void OnBackendAnswer(const NetWork::DepositChargeData& data, const std::shared_ptr<NetWork::Response>& response);
   void LaunchPayC(const NetWork::DepositChargeData& data, bool cashApp);
-  void OnLaunchAnswer(const NetWork::DepositChargeData& data, bool cashApp, const std::string& text);
-  void ConfirmCommit(const std::string& order_no, bool cashApp);
-  void OnConfirmAnswer(const Commodity& pack, const std::string& order_no, const std::string& text);
+  // `showing`: the panel's showing the launch started from.
+  void OnLaunchAnswer(const NetWork::DepositChargeData& data, bool cashApp, const std::string& text, int showing);
+  // `app_order_id`: our id of the order, which its answer may name instead of the number.
+  void ConfirmCommit(const std::string& order_no, const std::string& app_order_id);
 
   Engine::Ref<Engine::CanvasGroup> backdrop_;
   Engine::Ref<Korvane::Managers::UIDialog> card_;
   bool shown_ = false;
+  int shows_ = 0;  // one more at every Show: which purchase the panel is showing
 };
 
 }  // namespace NetWorkPayC

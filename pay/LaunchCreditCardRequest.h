@@ -12,6 +12,7 @@ class LaunchCreditCardRequest : public PayCenterRequest {
     api = Path;
     repeat = 5;
     repeatSpace = 1.0f;
+    sendOnce = true;  // a launch makes an order (a card is charged at once): tried again only if it never left
   }
 };
 

@@ -1,16 +1,15 @@
 #include "pay/PayCenterRequest.h"
 
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <nlohmann/json.hpp>
 
 #include "engine/GameObject.h"
-#include "engine/Random.h"
 #include "net/Base64.h"
 #include "net/DebugLog.h"
 #include "net/HashUtils.h"
 #include "net/HelperFuncs.h"
+#include "net/SecureRandom.h"
 #include "net/ServerTimeTool.h"
 #include "pay/FunctionDefine.h"
 #include "pay/PayCenterManager.h"
@@ -29,14 +28,10 @@ PayCenterRequest::PayCenterRequest(Callback onResult)
                        FunctionDefine::Instance ? FunctionDefine::Instance->userId : 0, std::move(onResult)) {}
 
 PayCenterRequest::PayCenterRequest(const std::string& appKey, int userId, Callback onResult)
-    : OnResult(std::move(onResult)) {
+    : RequestBase(0, defTimeOut), OnResult(std::move(onResult)) {
   AddParam("nonce", CreateNoncestr());
   AddParam("app_key", appKey);
   AddParam("app_user_id", userId);
-}
-
-void PayCenterRequest::AddParam(std::string key, NetWork::ParamValue value) {
-  Params.push_back({std::move(key), std::move(value)});
 }
 
 void PayCenterRequest::Post() {
@@ -56,10 +51,8 @@ void PayCenterRequest::Get() {
 }
 
 std::string PayCenterRequest::CreateNoncestr() {
-  const int n = static_cast<int>(std::strlen(nonceChars));
-  std::string out;
-  for (int i = 0; i < 16; ++i) out += nonceChars[Engine::Random::Range(0, n)];
-  return out;
+  // Never the engine's generator: it starts alike in every start, and so would the nonces.
+  return NetWork::SecureRandom::Text(16, nonceChars);
 }
 
 void PayCenterRequest::AutoTimestampParam() {
@@ -103,17 +96,7 @@ std::string PayCenterRequest::GenGetParams(const std::string& appSecret) {
 std::vector<Platform::HttpFormField> PayCenterRequest::SetFormFields(const std::string& appSecret) {
   AutoTimestampParam();
   std::vector<Platform::HttpFormField> fields;
-  for (const auto& p : Params) {
-    if (p.key.empty()) {
-      DebugLog::LogError("HttpRequest WWWForm 错误 api=" + api + " error:Key=null");
-      continue;
-    }
-    if (!p.HasValue()) {
-      DebugLog::LogError("HttpRequest WWWForm 错误 api=" + api + " error:Value=null");
-      continue;
-    }
-    fields.push_back(Platform::HttpFormField::Text(p.key, p.Text()));
-  }
+  for (const auto& p : Sendable("HttpRequest WWWForm 错误")) fields.push_back(Platform::HttpFormField::Text(p.key, p.Text()));
   GenSignature(appSecret);
   fields.push_back(Platform::HttpFormField::Text(SignatureName, signature));
   return fields;
@@ -152,16 +135,7 @@ std::optional<std::string> JsonValue(const RequestParam& p) {
 std::string PayCenterRequest::GenPostJsonData(const std::string& appSecret) {
   AutoTimestampParam();
   std::vector<RequestParam> sendable;
-  std::vector<std::string> values;
-  for (const auto& p : Params) {
-    if (p.key.empty()) {
-      DebugLog::LogError("PayCenterRequest GenPostData 错误 api=" + api + " error:Key=null");
-      continue;
-    }
-    if (!p.HasValue()) {
-      DebugLog::LogError("PayCenterRequest GenPostData 错误 api=" + api + " error:Value=null");
-      continue;
-    }
+  for (const auto& p : Sendable("PayCenterRequest GenPostData 错误")) {
     if (!JsonValue(p)) {
       DebugLog::LogError("PayCenterRequest Wrong WWWForm Field key=" + p.key);
       continue;
@@ -179,28 +153,17 @@ std::string PayCenterRequest::GenPostJsonData(const std::string& appSecret) {
 }
 
 Platform::HttpRequestData PayCenterRequest::BuildHttpRequest(const std::string& apiRoot, const std::string& appSecret) {
-  Platform::HttpRequestData r;
-  r.timeoutSeconds = timeout;
+  Platform::HttpRequestData r = Skeleton(apiRoot);
   if (isGet) {
-    r.method = Platform::HttpMethod::Get;
-    r.url = apiRoot + "/" + api + "?" + GenGetParams(appSecret);
+    r.url += "?" + GenGetParams(appSecret);
   } else if (useRawData) {
-    r.method = Platform::HttpMethod::Post;
-    r.url = apiRoot + "/" + api;
     r.hasRawBody = true;
     r.rawBody = GenPostJsonData(appSecret);
     r.headers.emplace_back("Content-Type", "application/json");
   } else {
-    r.method = Platform::HttpMethod::Post;
-    r.url = apiRoot + "/" + api;
     r.form = SetFormFields(appSecret);
   }
   return r;
-}
-
-std::string PayCenterRequest::WaitingName() const {
-  if (auto* t = waitParentEx.get()) return t->gameObject().name;
-  return waitName_;
 }
 
 }  // namespace NetWorkPayC

@@ -9,14 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Object.h"
-#include "engine/Transform.h"
-#include "net/RequestParam.h"
-#include "platform/http/HttpClient.h"
+#include "net/RequestBase.h"
 
 namespace NetWorkPayC {
 
-class PayCenterRequest : public std::enable_shared_from_this<PayCenterRequest> {
+class PayCenterRequest : public NetWork::RequestBase, public std::enable_shared_from_this<PayCenterRequest> {
  public:
   // Receives the raw answer text.
   using Callback = std::function<void(const std::string&)>;
@@ -28,33 +25,19 @@ class PayCenterRequest : public std::enable_shared_from_this<PayCenterRequest> {
   // Reads the app key and user id from FunctionDefine.
   explicit PayCenterRequest(Callback onResult = nullptr);
   PayCenterRequest(const std::string& appKey, int userId, Callback onResult);
-  virtual ~PayCenterRequest() = default;
 
   Callback OnResult;
-  std::string api;
-  bool isGet = false;
-  bool useRawData = false;
   float delayRe = 0;
-  int repeat = 1;
-  float repeatSpace = 0;
-  std::vector<NetWork::RequestParam> Params;
   std::string signature;
-  int timeout = defTimeOut;
-  Engine::Ref<Engine::Transform> waitParent;
-  Engine::Ref<Engine::Transform> waitParentEx;
-  std::string waitDesc;
 
   // Stores "PayC_" + name, so these indicators never share a cell with the backend's.
   void SetWaitName(const std::string& name) { waitName_ = "PayC_" + name; }
   const std::string& waitName() const { return waitName_; }
 
-  void AddParam(std::string key, NetWork::ParamValue value);
-  void AddParam(std::string key, const char* value) {
-    AddParam(std::move(key), NetWork::ParamValue(std::string(value)));
-  }
   void Post();
   void Get();
 
+  // 16 characters of nonceChars from the system's secure source.
   static std::string CreateNoncestr();
   // Sets "timestamp" to the server clock now, appending it when absent.
   void AutoTimestampParam();
@@ -64,7 +47,8 @@ class PayCenterRequest : public std::enable_shared_from_this<PayCenterRequest> {
   std::string GenPostJsonData(const std::string& appSecret);
   Platform::HttpRequestData BuildHttpRequest(const std::string& apiRoot, const std::string& appSecret);
 
-  std::string WaitingName() const;
+  std::string IndicatorName() const override { return waitName_; }
+  float SendDelay() const override { return delayRe; }
 
  private:
   // Signs `sorted` (already in key order) into `signature`.

@@ -47,7 +47,8 @@ json ToJson(const PurchaseEntry& e) {
               {"end_url", e.endUrl},
               {"confirmation_sent", e.confirmationSent},
               {"checks", e.checks},
-              {"next_check", e.nextCheck}};
+              {"next_check", e.nextCheck},
+              {"unconfirmed_since", e.unconfirmedSince}};
 }
 
 // Reading one member: absent keeps the default; present, it must be of its type and range, or
@@ -154,6 +155,7 @@ std::optional<PurchaseEntry> FromJson(const json& j, std::string& why) {
   r.Flag("confirmation_sent", e.confirmationSent);
   r.Whole("checks", 0, e.checks);
   r.Whole("next_check", 0, kTimeMax, e.nextCheck);
+  r.Whole("unconfirmed_since", 0, kTimeMax, e.unconfirmedSince);
   if (!r.ok()) {
     why = r.why();
   } else if (e.Key().empty()) {
@@ -641,6 +643,7 @@ void PurchaseJournal::NoteUnsettled(const std::string& key) {
   auto it = FindIn(all, key);
   if (it == all.end() || it->state != PurchaseState::Pending) return;
   ++it->checks;
+  if (it->unconfirmedSince == 0) it->unconfirmedSince = Now();
   int64_t wait = kFirstRetrySeconds;
   for (int i = 1; i < it->checks && wait < kLongestRetrySeconds; ++i) wait *= 2;
   it->nextCheck = Now() + std::min(wait, kLongestRetrySeconds);
@@ -683,6 +686,11 @@ std::vector<PurchaseEntry> PurchaseJournal::Due(int64_t now) {
     if (e.state == PurchaseState::Pending && e.nextCheck <= now && now - e.created < kStaleAfterSeconds)
       out.push_back(e);
   return out;
+}
+
+bool PurchaseJournal::NotConfirmed(const PurchaseEntry& e, int64_t now) {
+  return e.state == PurchaseState::Pending && e.unconfirmedSince > 0 &&
+         now - e.unconfirmedSince >= kNotConfirmedAfterSeconds;
 }
 
 std::vector<std::string> PurchaseJournal::PendingNames() {

@@ -42,6 +42,7 @@ struct PurchaseEntry {
   bool confirmationSent = false;  // its checkout ended and the flow asked the server how it went
   int checks = 0;                 // confirmations asked for without an answer that settled it
   int64_t nextCheck = 0;          // Unix seconds; 0: at once
+  int64_t unconfirmedSince = 0;   // Unix seconds of the first check that did not settle it; 0: none yet
 
   // The name the entry goes by: the server's order number once there is one.
   const std::string& Key() const { return order_no.empty() ? app_order_id : order_no; }
@@ -71,6 +72,9 @@ class PurchaseJournal {
   static constexpr const char* AsideFileName = "purchase-journal-aside.jsonl";
   // Pending orders named in the support mail from that file, the newest; the rest are counted.
   static constexpr size_t kAsideNamesInMail = 50;
+  // A pending order that checks have left unsettled this long is listed to the player as not
+  // confirmed, with its number for support.
+  static constexpr int64_t kNotConfirmedAfterSeconds = 24 * 3600;
 
   // The saved entries, oldest first. Entries that cannot be read, or hold a value that cannot be
   // right, are reported and moved to the file kept aside; the rest are read.
@@ -111,6 +115,8 @@ class PurchaseJournal {
   // The order numbers (or application ids) of every pending order, for the support mail: the
   // journal's, then the newest kept aside (with a count of the others).
   static std::vector<std::string> PendingNames();
+  // Pending, and unsettled by every check for kNotConfirmedAfterSeconds at `now`.
+  static bool NotConfirmed(const PurchaseEntry& e, int64_t now);
 
   static int64_t Now();
   // Tests move the clock.

@@ -1,10 +1,7 @@
 #include "pay/PurchaseReconciler.h"
 
-#include <fmt/format.h>
-
 #include "engine/Debug.h"
 #include "engine/Time.h"
-#include "game/managers/GameManager.h"
 #include "net/ChargeWebviewCommitRequest.h"
 #include "net/ChargeWebviewCommitResponse.h"
 #include "net/ChargeMallResponse.h"
@@ -12,20 +9,12 @@
 #include "pay/PayCenterResponse.h"
 #include "pay/QueryOrderRequest.h"
 #include "pay/QueryOrderResponse.h"
+#include "pay/OrderAnswer.h"
 #include "pay/QueryOrderState.h"
 
 namespace NetWorkPayC {
 
 namespace {
-
-class QueryOrderByAppIdRequest : public PayCenterRequest {
- public:
-  QueryOrderByAppIdRequest(const std::string& app_order_id, Callback onResult) : PayCenterRequest(std::move(onResult)) {
-    api = QueryOrderRequest::Path;
-    AddParam("app_order_id", app_order_id);
-    timeout = 60;
-  }
-};
 
 // The pack a journal entry pays for, as the success handler expects it.
 NetWork::ChargeMallResponse::Commodity PackOf(const PurchaseEntry& e) {
@@ -99,15 +88,11 @@ void PurchaseReconciler::Check(const PurchaseEntry& e, bool atStart) {
   inFlight_[key] = PurchaseJournal::Now();
   Engine::Ref<PurchaseReconciler> self(this);
   if (e.payCenter) {
-    auto onAnswer = [self, key, appId = e.app_order_id](const std::string& text) {
-      auto r = PayCenterResponse::ToObject<QueryOrderResponse>(text);
-      std::optional<int> status;
-      if (!r->IsFailed()) {
-        status = r->data.status;
-        // The number a lost launch answer never brought, now known.
-        if (!r->data.order_no.empty()) PurchaseJournal::NoteOrderNo(appId, r->data.order_no);
-      }
-      if (auto* me = self.get()) me->Settle(key, status);
+    auto onAnswer = [self, key, orderNo = e.order_no, appId = e.app_order_id](const std::string& text) {
+      OrderAnswer answer = OrderAnswer::OfQuery(text, orderNo, appId);
+      // The number a lost launch answer never brought, now known.
+      if (orderNo.empty() && !answer.order_no.empty()) PurchaseJournal::NoteOrderNo(appId, answer.order_no);
+      if (auto* me = self.get()) me->Settle(key, answer);
     };
     std::shared_ptr<PayCenterRequest> request;
     if (!e.order_no.empty()) {
@@ -120,39 +105,40 @@ void PurchaseReconciler::Check(const PurchaseEntry& e, bool atStart) {
     }
     // One try here: the next comes from the journal's own, growing waits.
     request->repeat = 1;
+    request->OnNoAnswer = [self, key] {
+      if (auto* me = self.get()) me->Settle(key, OrderAnswer{});
+    };
     request->Get();
   } else {
     auto request = std::make_shared<NetWork::ChargeWebviewCommitRequest>(
-        e.order_no, e.endUrl, "", [self, key](std::shared_ptr<NetWork::Response> resp) {
-          std::optional<int> status;
-          if (resp && resp->code == 0)
-            if (auto commit = std::dynamic_pointer_cast<NetWork::ChargeWebviewCommitResponse>(resp))
-              status = commit->data.status;
-          if (auto* me = self.get()) me->Settle(key, status);
+        e.order_no, e.endUrl, "", [self, key, orderId = e.order_no](std::shared_ptr<NetWork::Response> resp) {
+          if (auto* me = self.get()) me->Settle(key, OrderAnswer::OfCommit(resp, orderId));
         });
     request->repeat = 1;
     request->Post();
   }
 }
 
-void PurchaseReconciler::Settle(const std::string& key, std::optional<int> status) {
+void PurchaseReconciler::Settle(const std::string& key, const OrderAnswer& answer) {
   inFlight_.erase(key);
   auto entry = PurchaseJournal::Find(key);
   if (!entry || entry->state != PurchaseState::Pending) return;  // settled meanwhile by its own flow
-  if (status && *status == static_cast<int>(QueryOrderState::PaySuccess)) {
-    auto fd = FunctionDefine::Instance;
-    if (!fd) return;
-    Engine::Debug::Log("PurchaseReconciler: order {0} was paid; crediting {1} coins", key, entry->coins);
-    fd->OnChargeSucc(PackOf(*entry), key);
-    auto after = PurchaseJournal::Find(key);
-    if (after && after->state == PurchaseState::Credited) {
-      auto* gm = Korvane::Managers::GameManager::InstanceIfAny();
-      if (auto* ui = gm ? gm->GetUIManager() : nullptr)
-        ui->ShowToast(fmt::format(fmt::runtime(CreditedToast), entry->coins), 3.0f);
-    }
-    return;
+  switch (answer.verdict) {
+    case OrderVerdict::Paid:
+      if (auto fd = FunctionDefine::Instance) {
+        Engine::Debug::Log("PurchaseReconciler: order {0} was paid; crediting {1} coins", key, entry->coins);
+        fd->OnChargeSucc(PackOf(*entry), key);
+      }
+      break;
+    case OrderVerdict::Ended:
+      PurchaseJournal::MarkFailed(key);
+      break;
+    case OrderVerdict::Open:
+    case OrderVerdict::Unknown:
+      if (!answer.why.empty()) Engine::Debug::Log("PurchaseReconciler: order {0} is still pending: {1}", key, answer.why);
+      PurchaseJournal::NoteUnsettled(key);
+      break;
   }
-  PurchaseJournal::NoteServerStatus(key, status);
 }
 
 }  // namespace NetWorkPayC

@@ -3,13 +3,14 @@
 // to the foreground, and whenever an order's next check comes due (a confirmation that had no
 // answer, a server that did not reply). A payment-centre order is asked after with the order
 // query; a backend order with the web checkout commit again, which the backend answers with the
-// order's state however often it is sent. Paid: credited once (the game manager's success
-// handler), with a toast naming the coins. Failed or cancelled: marked so. Anything else, or no
-// answer: asked again later, each wait longer than the last.
+// order's state however often it is sent. Only an answer that names the order counts. Paid:
+// credited once (the game manager's success handler, which tells the player). Failed or
+// cancelled: marked so. Anything else, or no answer: asked again later, each wait longer.
 
 #include <map>
 #include <string>
 
+#include "pay/OrderAnswer.h"
 #include "pay/PurchaseJournal.h"
 #include "ui/InstanceMonoBase.h"
 
@@ -23,7 +24,6 @@ class PurchaseReconciler : public Korvane::Utils::InstanceMonoBase<PurchaseRecon
   // own inside it; some drop a failure silently).
   int64_t answerWithinSeconds = 30;
 
-  static constexpr const char* CreditedToast = "Your purchase went through: +{0} coins";
   // Logged once the orders asked after at start have all had their answer (or none was due).
   static constexpr const char* StartSettled = "PurchaseReconciler: the pending orders have been asked after";
 
@@ -41,7 +41,7 @@ class PurchaseReconciler : public Korvane::Utils::InstanceMonoBase<PurchaseRecon
 
  private:
   void Check(const PurchaseEntry& e, bool atStart);
-  void Settle(const std::string& key, std::optional<int> status);
+  void Settle(const std::string& key, const OrderAnswer& answer);
   float sinceLook_ = 0;
   bool announceWhenSettled_ = false;
   int64_t lastSweep_ = -1000;

@@ -13,6 +13,8 @@
 #include "net/ChargeWebviewCommitResponse.h"
 #include "net/HelperFuncs.h"
 #include "pay/FunctionDefine.h"
+#include "pay/OrderAnswer.h"
+#include "pay/PayNotice.h"
 #include "pay/PurchaseJournal.h"
 #include "pay/QueryOrderRequest.h"
 #include "pay/QueryOrderResponse.h"
@@ -51,10 +53,6 @@ std::string TextOf(const Engine::Ref<Engine::InputField>& field) {
 
 void OnClick(const Engine::Ref<Engine::Button>& button, std::function<void()> fn) {
   if (auto* b = button.get()) b->onClick.AddListener(std::move(fn));
-}
-
-void ChargeFailed(const WebViewCanvas::Commodity& commodity, std::optional<int> code, const std::string& message) {
-  if (auto fd = FunctionDefine::Instance) fd->OnChargeFailed(commodity, code, message);
 }
 
 void ChargeSucceeded(const WebViewCanvas::Commodity& commodity, const std::string& order) {
@@ -191,6 +189,7 @@ void WebViewCanvas::Show(const Commodity& c, const WebViewParams& params) {
   pageTimings.clear();
   isBrowserMode = false;
   leftForBrowser_ = false;
+  starterShow_ = starterShows[params.deposite_type];
 
   // The server sends the scripts in Base64; one that does not decode could only fail in the page.
   std::vector<NetWork::JavaScript> decoded;
@@ -234,13 +233,15 @@ void WebViewCanvas::OpenInBrowser() {
   isBrowserMode = true;
   leftForBrowser_ = false;
   Describe("Opened in the browser", webViewParams.url);
-  ShowPageAreaState("Finish the payment in your browser, then come back to the game.", false);
   if (!Engine::Application::OpenURL(webViewParams.url)) {
     // Nowhere to pay: the player can only close, which asks the server about the order.
     Debug::LogError("WebViewCanvas: the browser could not be opened for the checkout page");
-    HelperFuncs::ShowNotification(FailedNotice);
+    ShowPageAreaState(NoPageNotice, false);
+    PayNotice::ShowFailed(PayNotice::NoPageToast);
     isBrowserMode = false;
+    return;
   }
+  ShowPageAreaState(InBrowserNotice, false);
 }
 
 // The player is back from the browser: ask the server how the order stands.
@@ -445,37 +446,27 @@ void WebViewCanvas::ConfirmPayCenter(const std::string& order_no, int pay_status
   Engine::Ref<WebViewCanvas> self(this);
   int checkout = checkout_;
   Commodity paying = commodity;
-  std::string depositeType = webViewParams.deposite_type;
+  const std::string depositeType = webViewParams.deposite_type, appOrderId = webViewParams.order_id;
+  const int starterShow = starterShow_;
   auto request = std::make_shared<QueryOrderRequest>(
-      order_no, [self, checkout, paying, depositeType, order_no](const std::string& text) {
+      order_no, [self, checkout, paying, depositeType, order_no, appOrderId, starterShow](const std::string& text) {
         // A late answer for an earlier checkout still settles its own order, never the current one.
         bool current = self && self->Current(checkout);
-        if (current) self->buyStatus = 2;
-        auto resp = PayCenterResponse::ToObject<QueryOrderResponse>(text);
-        if (resp->IsFailed()) {
-          PurchaseJournal::NoteServerStatus(order_no, std::nullopt);
-          HelperFuncs::ShowNotification(FailedNotice);
-          if (current) self->OnClose(true);
-          ChargeFailed(paying, resp->error ? resp->error->error_code : -1, resp->error ? resp->error->error_msg : "");
-          return;
-        }
         if (current) {
+          self->buyStatus = 2;
           self->webViewParams.channel.clear();
           self->buyStatus = 3;
         }
-        if (resp->data.status == static_cast<int>(QueryOrderState::PaySuccess)) {
+        if (PayNotice::Settle(OrderAnswer::OfQuery(text, order_no, appOrderId), paying, order_no)) {
           ChargeSucceeded(paying, order_no);
-          if (self) self->CloseStarter(depositeType);
-        } else {
-          PurchaseJournal::NoteServerStatus(order_no, resp->data.status);
-          HelperFuncs::ShowNotification(FailedNotice);
-          ChargeFailed(paying, resp->error ? std::optional<int>(resp->error->error_code) : std::nullopt,
-                       resp->error ? resp->error->error_msg : "");
+          if (current) CloseStarter(depositeType, starterShow);
         }
         if (current) self->OnClose(true);
       });
+  request->OnNoAnswer = [paying, order_no] { PayNotice::NoAnswer(paying, order_no); };
   request->AddParam("pay_status", pay_status);
   request->SetWaitName("WebViewCanvas");
+  request->waitDesc = ConfirmingDesc;
   // Asked after by the reconciler if this never gets an answer.
   PurchaseJournal::NoteConfirmationSent(order_no);
   request->Get();
@@ -492,32 +483,12 @@ void WebViewCanvas::ConfirmBackend(const std::string& end_url, const std::string
   auto request = std::make_shared<NetWork::ChargeWebviewCommitRequest>(
       order, end_url, url_params, [self, checkout, paying, order](std::shared_ptr<NetWork::Response> resp) {
         bool current = self && self->Current(checkout);
-        if (current) self->buyStatus = 2;
-        if (!resp || resp->code != 0) {
-          PurchaseJournal::NoteServerStatus(order, std::nullopt);
-          HelperFuncs::ShowNotification(FailedNotice);
-          if (current) self->OnClose(true);
-          ChargeFailed(paying, resp ? std::optional<int>(resp->code) : std::nullopt, resp ? resp->error : "");
-          return;
-        }
-        auto commit = std::dynamic_pointer_cast<NetWork::ChargeWebviewCommitResponse>(resp);
-        if (!commit) {
-          PurchaseJournal::NoteServerStatus(order, std::nullopt);
-          Debug::LogError("WebViewCanvas: the commit answer is not a web checkout commit record");
-          if (current) self->OnClose(true);
-          return;
-        }
         if (current) self->buyStatus = 3;
-        if (commit->data.status == static_cast<int>(QueryOrderState::PaySuccess)) {
-          ChargeSucceeded(paying, order);
-        } else {
-          PurchaseJournal::NoteServerStatus(order, commit->data.status);
-          HelperFuncs::ShowNotification(FailedNotice);
-          ChargeFailed(paying, commit->code, commit->error);
-        }
+        if (PayNotice::Settle(OrderAnswer::OfCommit(resp, order), paying, order)) ChargeSucceeded(paying, order);
         if (current) self->OnClose(true);
       });
   request->waitName = "WebViewCanvas";
+  request->waitDesc = ConfirmingDesc;
   // The end address is kept with the order, so a commit sent again says the same.
   PurchaseJournal::NoteEndUrl(order, end_url);
   PurchaseJournal::NoteConfirmationSent(order);
@@ -526,7 +497,9 @@ void WebViewCanvas::ConfirmBackend(const std::string& end_url, const std::string
   HidePanel();
 }
 
-void WebViewCanvas::CloseStarter(const std::string& depositeType) {
+void WebViewCanvas::CloseStarter(const std::string& depositeType, int starterShow) {
+  // Only while the panel still shows the purchase this checkout started from.
+  if (starterShows[depositeType] != starterShow) return;
   auto it = starterClosers.find(depositeType);
   if (it != starterClosers.end() && it->second) it->second();
 }

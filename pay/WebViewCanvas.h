@@ -38,6 +38,10 @@ class WebViewCanvas : public Korvane::Utils::InstanceMonoBase<WebViewCanvas> {
   static constexpr const char* FailedNotice = "<color=#00FFDFFF>Failed</color>";
   static constexpr const char* DelayedEntry = "setTimeout(all,1000);";
   static constexpr const char* DirectEntry = "all();";
+  static constexpr const char* ConfirmingDesc = "Checking your payment...";
+  // What the page area says when the checkout went to the browser, or could go nowhere.
+  static constexpr const char* InBrowserNotice = "Finish the payment in your browser, then come back to the game.";
+  static constexpr const char* NoPageNotice = "The payment page could not be opened. Close this and try again.";
   // Kinds of checkout page, for the timing report; the first that an address holds names it.
   static inline const std::vector<std::string> urlKeywords{"paypal", "3ds", "arcot", "reddot", "glocash"};
 
@@ -47,6 +51,9 @@ class WebViewCanvas : public Korvane::Utils::InstanceMonoBase<WebViewCanvas> {
   // ("paypal", "cash_app": the deposit panel; "credit_card": the card form). Those panels put
   // themselves here.
   static inline std::map<std::string, std::function<void()>> starterClosers;
+  // How often each kind of starting panel has been shown; a checkout closes its starter only
+  // while it still shows the purchase the checkout started from.
+  static inline std::map<std::string, int> starterShows;
 
   Commodity commodity;
   WebViewParams webViewParams;
@@ -128,7 +135,7 @@ class WebViewCanvas : public Korvane::Utils::InstanceMonoBase<WebViewCanvas> {
   void ConfirmBackend(const std::string& end_url, const std::string& url_params);
   // Whether an answer belongs to the checkout on show (a late one may come after a new Show).
   bool Current(int checkout) const { return checkout == checkout_; }
-  void CloseStarter(const std::string& depositeType);
+  static void CloseStarter(const std::string& depositeType, int starterShow);
   Platform::WebViewRect WebViewFrame() const;
   Engine::Routine KeepListening();
 
@@ -136,6 +143,7 @@ class WebViewCanvas : public Korvane::Utils::InstanceMonoBase<WebViewCanvas> {
   Korvane::Utils::IntervalTime timer_{1.0f};
   std::vector<Engine::Subscription> viewEvents_;
   int checkout_ = 0;
+  int starterShow_ = 0;
   bool leftForBrowser_ = false;
   bool listening_ = false;
   bool pagePainted_ = false;

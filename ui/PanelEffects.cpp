@@ -4,10 +4,12 @@
 #include "engine/tween/Tween.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/UiTweens.h"
+#include "ui/PanelStack.h"
 
 namespace Korvane::Managers::PanelEffects {
 
 void Open(Engine::CanvasGroup* backdrop, UIDialog* card) {
+  PanelStack::Opened(backdrop, card);
   if (backdrop) {
     Engine::Tweens::Kill(backdrop);
     backdrop->alpha = 1;
@@ -18,6 +20,7 @@ void Open(Engine::CanvasGroup* backdrop, UIDialog* card) {
 }
 
 void Close(Engine::CanvasGroup* backdrop, UIDialog* card, std::function<void()> done) {
+  PanelStack::Closing(card);
   if (card && card->gameObject().activeSelf()) card->HideWithEffect();
   if (!backdrop) {
     if (done) done();

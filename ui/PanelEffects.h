@@ -1,7 +1,8 @@
 #pragma once
 // The one way the game's pop-up panels (shop, settings, the payment panels) come and go: the
 // dimmed backdrop takes taps at once and the card pops in; on closing the backdrop lets taps
-// through at once and fades while the card shrinks away.
+// through at once and fades while the card shrinks away. One panel shows at a time
+// (PanelStack).
 
 #include <functional>
 

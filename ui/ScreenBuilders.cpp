@@ -80,10 +80,17 @@ Engine::Button& MakeButton(Transform& parent, const std::string& name, Vector2 a
 
 }  // namespace
 
+void FitPortrait(Engine::Canvas& canvas) {
+  canvas.scaleMode = Engine::Canvas::ScaleMode::Expand;
+  canvas.maxAspect = kWidestAspect;
+}
+
 GameObject& BuildCanvas(Engine::World& world, const std::string& name, int sortingOrder) {
   auto& g = world.CreateGameObject(name);
   g.AddComponent<Engine::RectTransform>();
-  g.AddComponent<Engine::Canvas>().sortingOrder = sortingOrder;
+  auto& canvas = g.AddComponent<Engine::Canvas>();
+  canvas.sortingOrder = sortingOrder;
+  FitPortrait(canvas);
   return g;
 }
 
@@ -112,6 +119,7 @@ CoinView& BuildCoinView(Transform& canvas, int coinSlots) {
   view.coinObjects.assign(static_cast<size_t>(std::max(0, coinSlots)), {});
   for (int i = 0; i < coinSlots; ++i) {
     auto& coin = MakeImage(g.transform(), "coin" + std::to_string(i), {0, 0.5f}, {4, 0}, {36, 36}, kGold);
+    coin.raycastTarget = false;  // a flight passes over the screens under it and takes no tap from them
     view.coinObjects[static_cast<size_t>(i)] = &coin.gameObject();
   }
   // The anchored target: the icon's place in the counter.
@@ -176,6 +184,8 @@ GameView& BuildGameView(Transform& canvas) {
 WinView& BuildWinView(Transform& canvas) {
   Engine::World::BuildScope scope(WorldOf(canvas));
   auto& g = MakePanel(canvas, "WinView");
+  // The dim covers the whole window, beside the screens' column too.
+  if (auto* rt = dynamic_cast<Engine::RectTransform*>(&g.transform())) rt->fillScreen = true;
   g.AddComponent<Engine::Image>().color = kPanelDim;
   auto& view = g.AddComponent<WinView>();
   // Slips of every cube colour, falling over the screen as it opens, behind its title, texts and

@@ -10,6 +10,10 @@
 #include "engine/Math.h"
 #include "engine/Transform.h"
 
+namespace Engine {
+class Canvas;
+}
+
 namespace Korvane::Managers {
 
 class CoinView;
@@ -31,7 +35,13 @@ struct Screens {
   ToastView* toastView = nullptr;
 };
 
-// A screen-space canvas (540 x 960 reference) at the given drawing order.
+// Every screen is laid out for a portrait phone: its canvas always holds the whole 540 x 960
+// reference (wider or taller, never cut), and a window wider than this, width over height,
+// shows it in a centred column with the world's backdrop around it.
+inline constexpr float kWidestAspect = 0.75f;
+void FitPortrait(Engine::Canvas& canvas);
+
+// A screen-space canvas (540 x 960 reference) at the given drawing order, fitted as above.
 Engine::GameObject& BuildCanvas(Engine::World& world, const std::string& name, int sortingOrder);
 // The toast strip ("ToastView" with "messageText" and "backgroundImage").
 ToastView& BuildToastView(Engine::Transform& canvas);

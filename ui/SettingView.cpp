@@ -40,7 +40,7 @@ void SettingView::OnDestroy() {
 
 void SettingView::Show() {
   UIPanel::Show();
-  PanelEffects::Open(nullptr, card.get());
+  PanelEffects::Open(canvasGroup.get(), card.get());
   LoadSettings();
 }
 
@@ -82,8 +82,9 @@ std::string SettingView::PurchaseLines() {
     const auto& e = *entry;
     const char* state = e.state == PurchaseState::Credited ? "Credited"
                         : e.state == PurchaseState::Failed ? "Not paid"
-                        : keptAside || now - e.created >= PurchaseJournal::kStaleAfterSeconds
-                            ? "Pending, please contact us"
+                        : keptAside ? "Pending, please contact us"
+                        : PurchaseJournal::NotConfirmed(e, now) || now - e.created >= PurchaseJournal::kStaleAfterSeconds
+                            ? kNotConfirmed
                             : "Pending";
     if (!out.empty()) out += '\n';
     out += fmt::format("{0} coins - {1}\n#{2}", NetWorkPayC::DepositInfoUI::Grouped(e.coins), state, e.Key());

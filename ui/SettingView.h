@@ -27,6 +27,8 @@ class SettingView : public Utils::UIPanel {
   // The newest purchases, one a line: coins, state and the order's number.
   Engine::Ref<Engine::Text> purchasesList;
   static constexpr size_t kPurchasesShown = 3;
+  // A pending order no answer could settle for a day; its number follows on the next line.
+  static constexpr const char* kNotConfirmed = "Not confirmed: if you were charged, contact us with number";
   bool isSoundOn = true;
   bool isVibrationOn = true;
   // The card that pops in over the dimmed backdrop (the look; absent in a bare layout).

@@ -33,7 +33,7 @@ void ShopView::OnDestroy() {
 
 void ShopView::Show() {
   UIPanel::Show();
-  PanelEffects::Open(nullptr, card.get());
+  PanelEffects::Open(canvasGroup.get(), card.get());
 }
 
 void ShopView::Hide() {

@@ -41,6 +41,11 @@ void ToastView::StopCurrentAnimation() {
   currentAnimation.reset();
 }
 
+void ToastView::ApplyStyle(const ToastStyle& style) {
+  if (auto* bg = backgroundImage.get()) bg->color = style.strip;
+  if (auto* t = messageText.get()) t->color = style.text;
+}
+
 void ToastView::ShowToast(const std::string& message, float duration, Engine::Color backgroundColor) {
   ActivateIfInactive();
   const ToastStyle* style = nullptr;
@@ -50,22 +55,84 @@ void ToastView::ShowToast(const std::string& message, float duration, Engine::Co
     float dist = d.r * d.r + d.g * d.g + d.b * d.b;
     if (!style || dist < nearest) style = &s, nearest = dist;
   }
-  if (auto* bg = backgroundImage.get()) bg->color = style ? style->strip : backgroundColor;
-  if (auto* t = messageText.get(); t && style) t->color = style->text;
-  ShowToast(message, duration);
+  if (style) ApplyStyle(*style);
+  else if (auto* bg = backgroundImage.get()) bg->color = backgroundColor;
+  Present(message, duration);
 }
 
 void ToastView::ShowToast(const std::string& message, float duration) {
   ActivateIfInactive();
+  // A hint never wears the colour of the warning or error before it.
+  if (plainStyle) ApplyStyle(*plainStyle);
+  Present(message, duration);
+}
+
+void ToastView::Present(const std::string& message, float duration) {
   if (auto* t = messageText.get()) t->text = message;
   FitMessage();
+  PickPlace();
   if (duration <= 0) duration = showDuration;
   // Each toast keeps its own timer: a newer toast does not cancel the older one's slide-out.
   StartCoroutine(ShowRoutine(duration));
 }
 
+bool ToastView::Blocked(Engine::Vector2 at, const std::vector<Engine::Rect>& blocked) {
+  Engine::RectTransform* rt = rectTransform.get();
+  if (!rt) return false;
+  Engine::Vector2 keep = rt->anchoredPosition;
+  rt->anchoredPosition = at;
+  Engine::Rect r = rt->ScreenRect();
+  rt->anchoredPosition = keep;
+  return std::any_of(blocked.begin(), blocked.end(), [&](const Engine::Rect& b) {
+    return r.x < b.x + b.width && b.x < r.x + r.width && r.y < b.y + b.height && b.y < r.y + r.height;
+  });
+}
+
+void ToastView::PickPlace() {
+  Engine::RectTransform* rt = rectTransform.get();
+  if (!rt || !places) return;
+  std::vector<Engine::Vector2> candidates = places();
+  if (candidates.empty()) return;
+  std::vector<Engine::Rect> blocked = keepClearOf ? keepClearOf() : std::vector<Engine::Rect>{};
+  Engine::Vector2 chosen = candidates.front();
+  for (Engine::Vector2 c : candidates)
+    if (!Blocked(c, blocked)) {
+      chosen = c;
+      break;
+    }
+  // The slide keeps its length and direction wherever the toast shows.
+  Engine::Vector2 slide = hidePosition - showPosition;
+  showPosition = chosen;
+  hidePosition = chosen + slide;
+  // An unseen toast starts its slide at its new place; a shown one glides over to it.
+  auto* g = toastCanvasGroup.get();
+  if (g && g->alpha <= 0.001f) rt->anchoredPosition = hidePosition;
+}
+
+void ToastView::Update() {
+  auto* g = toastCanvasGroup.get();
+  Engine::RectTransform* rt = rectTransform.get();
+  if (leaving_ || !places || !keepClearOf || !g || !rt || g->alpha <= 0.001f) return;
+  if (!Blocked(showPosition, keepClearOf())) return;
+  Engine::Vector2 was = showPosition;
+  PickPlace();
+  if (showPosition.x == was.x && showPosition.y == was.y) return;  // nowhere better
+  StopCurrentAnimation();
+  auto seq = Engine::Tweens::Sequence();
+  seq->Join(Engine::DOFade(*g, 1, fadeInTime));
+  seq->Join(Engine::DOAnchorPos(*rt, showPosition, 0.2f)->SetEase(Engine::Ease::OutQuad));
+  currentAnimation = seq;
+}
+
+void ToastView::HideToastIf(const std::string& message) {
+  auto* t = messageText.get();
+  auto* g = toastCanvasGroup.get();
+  if (t && t->text == message && g && g->alpha > 0) HideToast();
+}
+
 Engine::Routine ToastView::ShowRoutine(float duration) {
   StopCurrentAnimation();
+  leaving_ = false;
   Show();
   auto seq = Engine::Tweens::Sequence();
   if (auto* g = toastCanvasGroup.get()) seq->Join(Engine::DOFade(*g, 1, fadeInTime));
@@ -78,6 +145,7 @@ Engine::Routine ToastView::ShowRoutine(float duration) {
 
 void ToastView::HideToast() {
   StopCurrentAnimation();
+  leaving_ = true;
   auto seq = Engine::Tweens::Sequence();
   if (auto* g = toastCanvasGroup.get()) seq->Join(Engine::DOFade(*g, 0, fadeOutTime));
   if (auto* rt = rectTransform.get())

@@ -3,6 +3,7 @@
 // for a while and slides away again. Reached through the UI manager's toastView field.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,14 @@ class ToastView : public Utils::UIPanel {
   Engine::SequencePtr currentAnimation;
   // Look, set by the scene. No styles: the strip takes the asked colour as it is.
   std::vector<ToastStyle> styles;
+  // The look of a toast shown without a colour (hints, the tutorial), every time; unset, the
+  // strip keeps the colour it has.
+  std::optional<ToastStyle> plainStyle;
+  // Where a toast may show (anchored positions, the preferred first) and the screen rectangles
+  // it must not cover (the buttons and fields of what is open): it takes the first place clear
+  // of them all, else the first. Unset: always showPosition.
+  std::function<std::vector<Engine::Vector2>()> places;
+  std::function<std::vector<Engine::Rect>()> keepClearOf;
   // Above 0: the strip fits its message, which wraps into lines of about equal length no wider
   // than this (canvas units); `messagePadding` is the room around the text on each side.
   float maxMessageWidth = 0;
@@ -47,6 +56,8 @@ class ToastView : public Utils::UIPanel {
 
   void Awake() override;
   void OnDestroy() override;
+  // A shown toast that something opened under (a panel) moves to a place clear of it.
+  void Update() override;
   void Show() override;
   void Hide() override;
 
@@ -54,6 +65,8 @@ class ToastView : public Utils::UIPanel {
   void ShowToast(const std::string& message, float duration);
   void ShowToast(const std::string& message, float duration, Engine::Color backgroundColor);
   void HideToast();
+  // Slides the toast out if it is showing `message` (an instruction the player has followed).
+  void HideToastIf(const std::string& message);
   void ForceHide();
 
   // The narrowest width at which `words`, wrapped greedily, still take no more lines than at
@@ -65,9 +78,14 @@ class ToastView : public Utils::UIPanel {
 
  private:
   void FitMessage();
+  void PickPlace();
+  bool Blocked(Engine::Vector2 at, const std::vector<Engine::Rect>& blocked);
+  void Present(const std::string& message, float duration);
+  void ApplyStyle(const ToastStyle& style);
   void ActivateIfInactive();
   void StopCurrentAnimation();
   Engine::Routine ShowRoutine(float duration);
+  bool leaving_ = false;  // sliding out
 };
 
 }  // namespace Korvane::Managers

@@ -36,8 +36,9 @@ void UIBoosterButton::Awake() {
 }
 
 void UIBoosterButton::Update() {
-  // Every frame: the board changes under it, and the scene may dress it after it woke.
-  ShowAvailability(IsAvailableNow());
+  // Every frame: the board and the coins change under it, and the scene may dress it after it
+  // woke. Out of uses and short of coins it cannot act either.
+  ShowAvailability(IsAvailableNow() && (currentCount > 0 || CoinsCoverThePrice()));
 }
 
 bool UIBoosterButton::IsAvailableNow() const {
@@ -116,11 +117,17 @@ void UIBoosterButton::UpdateUI() {
   if (auto* i = coinImage.get()) i->gameObject().SetActive(currentCount <= 0);
   if (auto* i = adImage.get()) i->gameObject().SetActive(false);
   if (auto* t = coinText.get()) t->text = std::to_string(coinCost);
-  bool usable = currentCount > 0 || CanPurchase();
+  // Always pressable, so a press always answers; what it cannot do now shows in its face
+  // (ShowAvailability), the same grey for every reason.
   if (auto* b = boosterButton.get()) {
-    b->interactable = usable;
-    if (auto* img = b->GetComponent<Engine::Image>()) img->color = usable ? kUsable : kGrey;
+    b->interactable = true;
+    if (auto* img = b->GetComponent<Engine::Image>()) img->color = kUsable;
   }
+}
+
+bool UIBoosterButton::CoinsCoverThePrice() const {
+  GameManager* gm = gameOf(*this);
+  return !gm || gm->GetCurrentCoins() >= coinCost;
 }
 
 bool UIBoosterButton::CanPurchase() const {
@@ -134,6 +141,10 @@ void UIBoosterButton::OnButtonClick() {
     UseBooster();
   } else if (CanPurchase()) {
     PurchaseWithCoins();
+  } else {
+    // Out of uses and short of coins: say so rather than stay silent.
+    Debug::LogWarning("Failed to purchase booster {0} with coins", BoosterTypeName(boosterType));
+    Toast("Not enough coins to purchase booster!", kRed);
   }
 }
 

@@ -25,7 +25,6 @@ class UIBoosterButton : public Engine::Component {
   static constexpr Engine::Color kBlue{0, 0, 1, 1};
   static constexpr Engine::Color kRed{1, 0, 0, 1};
   static constexpr Engine::Color kUsable{1, 1, 1, 1};
-  static constexpr Engine::Color kGrey{0.5f, 0.5f, 0.5f, 1};
 
   Engine::Ref<Engine::Button> boosterButton;
   Engine::Ref<Engine::Image> countImage;
@@ -40,9 +39,9 @@ class UIBoosterButton : public Engine::Component {
   float pulseScale = 1.1f;
   float pulseDuration = 0.3f;
   bool isAnimating = false;
-  // Look, set by the scene: while the board could not carry the booster out now (nothing to
-  // undo, no tube left to add) the button wears these instead and its icon fades; it stays
-  // pressable, so a press still says why. Without them only the icon fades.
+  // Look, set by the scene: while the booster cannot act now (nothing to undo, no tube left to
+  // add, or no uses left and too few coins to buy more) the button wears these instead and its
+  // icon fades; it stays pressable, so a press still says why. Without them only the icon fades.
   Engine::Ref<Engine::Graphic> icon;
   Engine::SpritePtr readyFace, unavailableFace;
   Engine::SpritePtr readyBadge, unavailableBadge;
@@ -78,6 +77,8 @@ class UIBoosterButton : public Engine::Component {
   // What a press does.
   void OnButtonClick();
   void UpdateUI();
+  // Whether the coins pay for more uses (true without a game manager to ask).
+  bool CoinsCoverThePrice() const;
   bool CanPurchase() const;
 
  private:

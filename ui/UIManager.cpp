@@ -11,6 +11,7 @@
 #include "engine/Camera.h"
 #include "engine/World.h"
 #include "game/managers/GameManager.h"
+#include "engine/ui/RectTransform.h"
 #include "ui/CoinView.h"
 #include "ui/GameLink.h"
 #include "ui/GameView.h"
@@ -150,6 +151,44 @@ bool UIManager::ShowToast(const std::string& message, float duration, Engine::Co
   if (!t) return false;
   t->ShowToast(message, duration, background);
   return true;
+}
+
+void UIManager::HideToast(const std::string& message) {
+  if (ToastView* t = toastView.get()) t->HideToastIf(message);
+}
+
+void UIManager::ShowPurchaseCredited(int coins, int total) {
+  // A calm green strip: a purchase that went through is good news.
+  ShowToast(CreditedText(coins), 3.0f, Engine::Color(0.06f, 0.40f, 0.20f, 1));
+  currentCoins = std::max(0, total);
+  auto* c = coinView.get();
+  if (!c) return;
+  // In view over the shop and the payment panels, just under the toast.
+  auto* toast = toastView.get();
+  if (toast && toast->transform().parent() == c->transform().parent()) {
+    int at = toast->transform().GetSiblingIndex();
+    c->transform().SetSiblingIndex(c->transform().GetSiblingIndex() < at ? at - 1 : at);
+  } else {
+    c->transform().SetAsLastSibling();
+  }
+  // The coins fly in from the middle of the screen, where the purchase was, and the count climbs
+  // to the saved balance; when a flight runs already, the count is set at once.
+  const bool countUp = !c->IsPlayingCoinEffect() && coins > 0 && c->GetCoins() + coins == currentCoins;
+  // Shown where a screen had it hidden (showing it anew reads the balance afresh).
+  if (!c->canvasGroup || c->canvasGroup->alpha < 1) c->Show();
+  if (countUp) {
+    c->SetCoins(currentCoins - coins);
+    Engine::Vector3 from{0, 0, 0};
+    if (auto* rt = dynamic_cast<Engine::RectTransform*>(&c->transform())) {
+      Engine::Rect r = rt->ScreenRect();
+      float perUnit = rt->size().x > 0 ? r.width / rt->size().x : 1;
+      Engine::Vector2 centre{static_cast<float>(world().screenWidth) / 2, static_cast<float>(world().screenHeight) / 2};
+      if (perUnit > 0) from = {(centre.x - r.center().x) / perUnit, (centre.y - r.center().y) / perUnit, 0};
+    }
+    c->PlayCoinEffect(coins, from);
+  } else {
+    c->SetCoins(currentCoins);
+  }
 }
 
 void UIManager::SetCurrentGameLevel(int level) {

@@ -48,6 +48,8 @@ class UIManager : public UIManagerBase {
   void ShowWinView(int coinReward) override;
   bool ShowToast(const std::string& message, float duration) override;
   bool ShowToast(const std::string& message, float duration, Engine::Color background) override;
+  void HideToast(const std::string& message) override;
+  void ShowPurchaseCredited(int coins, int total) override;
 
   void ShowHomeView();
   void ShowGameView() { ShowGameView(currentGameLevel); }

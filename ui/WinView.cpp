@@ -297,15 +297,23 @@ void WinView::OnX2CoinButtonClicked() {
   SetButtonsInteractable(false);
   int old = currentCoinReward;
   int doubled = x2Multiplier * currentCoinReward;
-  PlaySound(&SoundManager::getCoinClip);
-  if (GameManager* gm = FindGameManager(*this)) gm->AddCoins(doubled);
   SetCoinReward(doubled);
+  // The doubled coins burst out of the reward and fly to the counter, which counts up to the
+  // saved balance. The buttons come back once they have landed (a second or more): a press of
+  // next during the flight would have the flight's end write the total without it.
+  Engine::Ref<WinView> self(this);
   StartCoroutine(ReenableButtons());
+  GiveRewardWithCoinEffect(doubled, [self] {
+    if (auto* v = self.get()) v->flightLanded_ = true;
+  });
   Debug::Log("WinView: Doubled coin reward from {0} to {1}", old, doubled);
 }
 
 Engine::Routine WinView::ReenableButtons() {
+  flightLanded_ = false;
   co_await Engine::WaitForSeconds(1);
+  Engine::WaitUntil landed([self = Engine::Ref<WinView>(this)] { return !self || self->flightLanded_; });
+  co_await landed;
   SetButtonsInteractable(true);
 }
 

@@ -75,6 +75,7 @@ class WinView : public Utils::UIPanel {
   Engine::Routine WaitForFlight(std::function<void()> then);
   Engine::Routine WaitThen(float seconds, std::function<void()> then);
   Engine::Routine ReenableButtons();
+  bool flightLanded_ = true;
   void ShowResult();
   void PlayConfetti();
 

@@ -424,6 +424,7 @@ int Run(const Args& args, const std::string& exeDir) {
     int reported = 0;
     std::vector<long> rss;
     std::vector<double> loads, loadsCpu;  // the whole frame that loaded the next level
+    std::vector<double> whole;            // wall time of each frame: input, logic and drawing
     int over = 0;                         // frames over 16.7 ms of wall time
     auto* board = world.FindObjectOfType<Korvane::Managers::BoardManager>();
     Pass p;
@@ -432,6 +433,7 @@ int Run(const Args& args, const std::string& exeDir) {
       tapper.BeforeFrame();
       auto levelBefore = board ? board->LevelData() : nullptr;
       if (!watch.Fixed(1.0f / 60, p)) break;
+      if (frame > 120) whole.push_back(p.wallMs);
       ++frame;
       if (!board) board = world.FindObjectOfType<Korvane::Managers::BoardManager>();
       bool loaded = board && levelBefore && board->LevelData() != levelBefore;
@@ -461,6 +463,13 @@ int Run(const Args& args, const std::string& exeDir) {
     std::printf("load_frame_ms %.3f\n", Median(loads));
     std::printf("load_frame_cpu_ms %.3f\n", Median(loadsCpu));
     std::printf("load_frame_max_ms %.3f\n", loads.empty() ? 0.0 : *std::max_element(loads.begin(), loads.end()));
+    // The web build's page reports the same figures of its frames (bench/web/compare.mjs).
+    std::sort(whole.begin(), whole.end());
+    double sum = 0;
+    for (double v : whole) sum += v;
+    std::printf("frame_ms_mean %.3f\n", whole.empty() ? 0.0 : sum / static_cast<double>(whole.size()));
+    std::printf("frame_ms_p95 %.3f\n", whole.empty() ? 0.0 : whole[whole.size() * 95 / 100]);
+    std::printf("frame_ms_max %.3f\n", whole.empty() ? 0.0 : whole.back());
     std::printf("rss_after_levels_kb");
     for (long r : rss) std::printf(" %ld", r);
     std::printf("\n");

@@ -8,6 +8,7 @@
 #include "engine/World.h"
 #include "engine/render/Light.h"
 #include "engine/render/PixelCanvas.h"
+#include "engine/render/SortingOffset.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -34,9 +35,12 @@ std::shared_ptr<const Texture> GlowTexture() {
 
 void FrameRenderer::CollectSprites(World& world, std::vector<DrawCommand>& out) {
   float w = static_cast<float>(world.screenWidth), h = static_cast<float>(world.screenHeight);
-  float ppu = h / (2.0f * std::max(0.01f, view_.orthographicSize));
+  Rect vp = view_.viewport.width > 0 && view_.viewport.height > 0 ? view_.viewport : Rect{0, 0, w, h};
+  float ppu = vp.height / (2.0f * std::max(0.01f, view_.orthographicSize));
+  // Device pixels have their origin at the top left.
+  Vector2 centre{vp.x + vp.width / 2, h - (vp.y + vp.height / 2)};
   auto toDevice = [&](Vector3 p) {
-    return Vector2{(p.x - view_.position.x) * ppu + w / 2, h / 2 - (p.y - view_.position.y) * ppu};
+    return Vector2{(p.x - view_.position.x) * ppu + centre.x, centre.y - (p.y - view_.position.y) * ppu};
   };
   size_t first = out.size();
   world.ForEachObjectOfType<SpriteRenderer>([&](SpriteRenderer& renderer) {
@@ -55,7 +59,7 @@ void FrameRenderer::CollectSprites(World& world, std::vector<DrawCommand>& out) 
     Transform& t = sr->transform();
     DrawCommand cmd;
     cmd.layer = 0;
-    cmd.sortingOrder = sr->sortingOrder;
+    cmd.sortingOrder = sr->sortingOrder + SortingOffset::Of(sr->transform());
     cmd.additive = additive;
     cmd.source = sr;
     Rect uv{0, 0, 1, 1};
@@ -87,7 +91,7 @@ void FrameRenderer::CollectSprites(World& world, std::vector<DrawCommand>& out) 
     Color c = light->color.WithAlpha(light->color.a * strength);
     DrawCommand cmd;
     cmd.layer = 0;
-    cmd.sortingOrder = light->sortingOrder;
+    cmd.sortingOrder = light->sortingOrder + SortingOffset::Of(light->transform());
     cmd.additive = true;
     cmd.source = light;
     cmd.texture = GlowTexture();
@@ -138,6 +142,7 @@ void FrameRenderer::Collect(World& world, std::vector<DrawCommand>& out, TextRas
     view_.position = {p.x, p.y};
     view_.orthographicSize = cam->orthographicSize;
     view_.background = cam->backgroundColor;
+    view_.viewport = cam->pixelRect();
   }
   CollectSprites(world, out);
   std::vector<UiGraphicItem> items;
@@ -146,7 +151,8 @@ void FrameRenderer::Collect(World& world, std::vector<DrawCommand>& out, TextRas
   for (auto& item : items) {
     UiDrawContext ctx;
     ctx.scaleFactor = item.canvas->scaleFactor();
-    ctx.canvasToDevice = Affine2{ctx.scaleFactor, 0, 0, -ctx.scaleFactor, 0, h};
+    Rect column = item.canvas->screenRect();
+    ctx.canvasToDevice = Affine2{ctx.scaleFactor, 0, 0, -ctx.scaleFactor, column.x, h - column.y};
     ctx.alpha = item.alpha;
     ctx.sortingOrder = item.canvas->sortingOrder;
     ctx.clip = item.clip;

@@ -19,6 +19,9 @@ class TextRasterizer;
 struct WorldView {
   Vector2 position;
   float orthographicSize = 5;
+  // Where the view maps to on the screen (pixels, bottom-left origin); empty: the whole screen.
+  // The world still draws over the whole screen around it.
+  Rect viewport;
   Color background{0.1f, 0.1f, 0.15f, 1};
 };
 

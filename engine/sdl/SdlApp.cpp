@@ -95,8 +95,9 @@ bool SdlApp::Init(const SdlAppConfig& config, std::string& error) {
   }
   device_ = std::make_unique<SdlRenderDevice>(renderer_);
   text_ = std::make_unique<SdlTextRasterizer>(SdlTextRasterizer::FindFont(config.resourcesDir, false),
-                                              SdlTextRasterizer::FindFont(config.resourcesDir, true));
-  if (!text_->ok()) Debug::LogWarning("Text: no font found; text will not show");
+                                              SdlTextRasterizer::FindFont(config.resourcesDir, true),
+                                              SdlTextRasterizer::FallbackFont());
+  if (!text_->ok()) Debug::LogError("{0}", SdlTextRasterizer::MissingFontMessage(config.resourcesDir));
   if (config.audio) {
     audio_ = std::make_unique<SdlAudioDevice>();
     if (!audio_->Open()) audio_.reset();
@@ -397,6 +398,15 @@ void SdlApp::PushKey(Key key, bool down) {
   e.key.keysym.sym = code;
   e.key.keysym.scancode = SDL_GetScancodeFromKey(code);
   SDL_PushEvent(&e);
+}
+
+void SdlApp::ResizeWindow(int width, int height) { SDL_SetWindowSize(window_, width, height); }
+
+bool SdlApp::WindowSizeSettled(int width, int height) const {
+  int ww = 0, wh = 0, rw = 0, rh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetRendererOutputSize(renderer_, &rw, &rh);
+  return ww == width && wh == height && world_ && world_->screenWidth == rw && world_->screenHeight == rh;
 }
 
 void SdlApp::PushWheel(Vector2 screen, float notches) {

@@ -58,6 +58,10 @@ class SdlApp {
   void PushPointerButton(Vector2 screen, bool down);
   void PushKey(Key key, bool down);
   void PushText(const std::string& utf8);
+  // Asks the window system for a new window size (window units); the resize arrives as events.
+  void ResizeWindow(int width, int height);
+  // Whether the window has that size and the world's screen has caught up with it.
+  bool WindowSizeSettled(int width, int height) const;
   // Mouse-wheel notches (positive: away from the player, scrolling up) with the pointer there.
   void PushWheel(Vector2 screen, float notches);
   // A game controller that exists only in SDL (a virtual joystick with SDL's controller mapping),

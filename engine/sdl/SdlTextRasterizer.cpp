@@ -9,8 +9,33 @@
 
 namespace Engine::Sdl {
 
-SdlTextRasterizer::SdlTextRasterizer(std::string regularFont, std::string boldFont)
-    : regular_(std::move(regularFont)), bold_(std::move(boldFont)) {
+namespace {
+constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+bool Exists(const std::string& p) {
+  std::error_code ec;
+  return !p.empty() && std::filesystem::is_regular_file(p, ec);
+}
+
+// The code points of a UTF-8 string (a malformed byte counts as itself).
+std::vector<Uint32> CodePoints(const std::string& s) {
+  std::vector<Uint32> out;
+  for (size_t i = 0; i < s.size();) {
+    auto c = static_cast<unsigned char>(s[i]);
+    int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    Uint32 cp = n == 1 ? c : c & (0x7F >> n);
+    for (int k = 1; k < n && i + static_cast<size_t>(k) < s.size(); ++k)
+      cp = cp << 6 | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3F);
+    out.push_back(cp);
+    i += static_cast<size_t>(n);
+  }
+  return out;
+}
+}  // namespace
+
+SdlTextRasterizer::SdlTextRasterizer(std::string regularFont, std::string boldFont, std::string fallbackFont)
+    : regular_(std::move(regularFont)), bold_(std::move(boldFont)), fallback_(std::move(fallbackFont)) {
   if (!TTF_WasInit()) TTF_Init();
 }
 
@@ -20,25 +45,36 @@ SdlTextRasterizer::~SdlTextRasterizer() {
     if (f) TTF_CloseFont(f);
 }
 
-bool SdlTextRasterizer::ok() { return Font(24, false) != nullptr || Font(24, true) != nullptr; }
+bool SdlTextRasterizer::ok() { return Font(24, Face::Regular) != nullptr || Font(24, Face::Bold) != nullptr; }
+
+std::string SdlTextRasterizer::ShippedFont(const std::string& resourcesDir) {
+  if (resourcesDir.empty()) return {};
+  return (std::filesystem::path(resourcesDir) / "fonts" / "Comfortaa-Bold.ttf").string();
+}
 
 std::string SdlTextRasterizer::FindFont(const std::string& resourcesDir, bool bold) {
-  namespace fs = std::filesystem;
-  std::vector<fs::path> candidates;
-  if (!resourcesDir.empty())
-    candidates.push_back(fs::path(resourcesDir) / "fonts" / (bold ? "GameFont-Bold.ttf" : "GameFont.ttf"));
-  candidates.push_back(bold ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
-                            : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-  std::error_code ec;
-  for (auto& p : candidates)
-    if (fs::exists(p, ec)) return p.string();
+  std::string shipped = ShippedFont(resourcesDir);
+  for (const std::string& p : bold ? std::vector<std::string>{shipped, kDejaVuBold}
+                                   : std::vector<std::string>{kDejaVu, shipped, kDejaVuBold})
+    if (Exists(p)) return p;
   return {};
 }
 
-TTF_Font* SdlTextRasterizer::Font(int px, bool bold) {
-  auto key = std::make_pair(px, bold);
+std::string SdlTextRasterizer::FallbackFont() { return Exists(kDejaVuBold) ? kDejaVuBold : ""; }
+
+std::string SdlTextRasterizer::MissingFontMessage(const std::string& resourcesDir) {
+  std::string shipped = ShippedFont(resourcesDir);
+  return "Text: no font to draw with, so no text will show: the game's own font " +
+         (shipped.empty() ? std::string("(no resource folder given)") : shipped) + " and DejaVu Sans (" + kDejaVu +
+         ") are both missing; reinstall the game or install the fonts-dejavu-core package";
+}
+
+TTF_Font* SdlTextRasterizer::Font(int px, Face face) {
+  auto key = std::make_pair(px, face);
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-  const std::string& file = bold && !bold_.empty() ? bold_ : regular_;
+  const std::string& file = face == Face::Fallback           ? fallback_
+                            : face == Face::Bold && !bold_.empty() ? bold_
+                                                                   : regular_;
   TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), px);
   if (!f)
     Debug::LogError("Text: cannot open font {0}: {1}", file, TTF_GetError());
@@ -48,8 +84,19 @@ TTF_Font* SdlTextRasterizer::Font(int px, bool bold) {
   return f;
 }
 
+TTF_Font* SdlTextRasterizer::FontFor(const std::string& utf8, int px, bool bold) {
+  TTF_Font* f = Font(px, bold ? Face::Bold : Face::Regular);
+  if (!f || fallback_.empty()) return f;
+  for (Uint32 cp : CodePoints(utf8))
+    if (cp >= 0x20 && !TTF_GlyphIsProvided32(f, cp)) {
+      TTF_Font* other = Font(px, Face::Fallback);
+      return other ? other : f;
+    }
+  return f;
+}
+
 Vector2 SdlTextRasterizer::Measure(const std::string& utf8, int pixelSize, bool bold) {
-  TTF_Font* f = Font(pixelSize, bold);
+  TTF_Font* f = FontFor(utf8, pixelSize, bold);
   if (!f) return {0, 0};
   int w = 0, h = 0;
   if (utf8.empty()) return {0, static_cast<float>(TTF_FontHeight(f))};
@@ -65,7 +112,7 @@ std::shared_ptr<const Texture> SdlTextRasterizer::Render(const std::string& utf8
     it->second.lastUse = uses_;
     return it->second.tex;
   }
-  TTF_Font* f = Font(style.pixelSize, style.bold);
+  TTF_Font* f = FontFor(utf8, style.pixelSize, style.bold);
   if (!f) return nullptr;
   SDL_Color white{255, 255, 255, 255};
   SDL_Surface* s = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // Text through SDL2_ttf: one font file for regular and one for bold weights, opened per pixel size
-// on demand; rendered strings are cached (most UI text repeats frame after frame).
+// on demand; rendered strings are cached (most UI text repeats frame after frame). A string with
+// a character its font lacks is drawn whole in the fallback font, so no character shows as a box.
 
 #include <SDL_ttf.h>
 
@@ -14,7 +15,7 @@ namespace Engine::Sdl {
 
 class SdlTextRasterizer : public TextRasterizer {
  public:
-  SdlTextRasterizer(std::string regularFont, std::string boldFont);
+  SdlTextRasterizer(std::string regularFont, std::string boldFont, std::string fallbackFont = {});
   ~SdlTextRasterizer() override;
   SdlTextRasterizer(const SdlTextRasterizer&) = delete;
   SdlTextRasterizer& operator=(const SdlTextRasterizer&) = delete;
@@ -25,13 +26,24 @@ class SdlTextRasterizer : public TextRasterizer {
   std::shared_ptr<const Texture> Render(const std::string& utf8, const TextStyle& style) override;
   Vector2 Measure(const std::string& utf8, int pixelSize, bool bold) override;
 
-  // Fonts found on this machine: the shipped one first, then the DejaVu fonts.
+  // The game's fonts on this machine: for bold texts (titles, buttons, numbers) the rounded
+  // display font shipped under resources/fonts/, else DejaVu Sans Bold; for regular texts
+  // DejaVu Sans, else the shipped font. Empty when there is neither.
   static std::string FindFont(const std::string& resourcesDir, bool bold);
+  // DejaVu Sans Bold, for characters the shipped font has no glyph for; empty without it.
+  static std::string FallbackFont();
+  // What to tell the player's console when no font could be opened: where the game looked.
+  static std::string MissingFontMessage(const std::string& resourcesDir);
+  // The shipped display font's file under a resource folder.
+  static std::string ShippedFont(const std::string& resourcesDir);
 
  private:
-  TTF_Font* Font(int px, bool bold);
-  std::string regular_, bold_;
-  std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  enum class Face { Regular, Bold, Fallback };
+  TTF_Font* Font(int px, Face face);
+  // The font that draws every character of `utf8`: the text's own, else the fallback.
+  TTF_Font* FontFor(const std::string& utf8, int px, bool bold);
+  std::string regular_, bold_, fallback_;
+  std::map<std::pair<int, Face>, TTF_Font*> fonts_;
   struct Cached {
     std::shared_ptr<const Texture> tex;
     uint64_t lastUse;

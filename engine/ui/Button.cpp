@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Engine {
@@ -25,7 +26,22 @@ void Button::Awake() {
 void Button::Update() {
   Graphic* g = targetGraphic.get();
   if (!g) return;
-  Color want = targetTint();
+  auto* image = dynamic_cast<Image*>(g);
+  bool swap = disabledSprite && image && !interactable;
+  if (swap != swapped_ && image) {
+    if (swap) {
+      savedSprite_ = image->sprite;
+      savedColor_ = image->color;
+      image->sprite = disabledSprite;
+      image->color = Color::white();
+      g->tint = colors.normalColor;
+    } else {
+      image->sprite = savedSprite_;
+      image->color = savedColor_;
+    }
+    swapped_ = swap;
+  }
+  Color want = swapped_ ? colors.normalColor : targetTint();
   // Each channel moves at a steady pace, so a state change is fully shown after fadeDuration.
   float step = colors.fadeDuration > 0 ? Time::unscaledDeltaTime() / colors.fadeDuration : 1.0f;
   auto toward = [step](float from, float to) { return from < to ? std::min(to, from + step) : std::max(to, from - step); };

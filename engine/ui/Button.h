@@ -7,6 +7,7 @@
 
 #include "engine/Event.h"
 #include "engine/Object.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerHandler.h"
 #include "engine/ui/Selectable.h"
@@ -28,6 +29,10 @@ class Button : public Component, public PointerHandler, public Selectable {
   bool answersBack = false;
   Ref<Graphic> targetGraphic;  // taken from the button's own object when not set
   ColorBlock colors;
+  // Shown by the target image, untinted, while the button's own interactable flag is off, in
+  // place of its picture and colour: one look for every control that cannot act now. None
+  // keeps the picture, tinted disabledColor.
+  SpritePtr disabledSprite;
   Event<> onClick;
 
   bool IsInteractable() const;
@@ -52,6 +57,9 @@ class Button : public Component, public PointerHandler, public Selectable {
  private:
   bool pressed_ = false;
   bool hovered_ = false;
+  bool swapped_ = false;
+  SpritePtr savedSprite_;
+  Color savedColor_;
 };
 
 }  // namespace Engine

@@ -33,8 +33,31 @@ float RectTransform::ScaleFactor() const {
   return c ? c->scaleFactor() : 1.0f;
 }
 
+Vector2 RectTransform::ScreenOrigin() const {
+  Canvas* c = rootCanvas();
+  if (!c) return {};
+  Rect r = c->screenRect();
+  return {r.x, r.y};
+}
+
+Rect RectTransform::ParentRect(const RectTransform& p) const {
+  Rect pr = p.rect();
+  if (!fillScreen || dynamic_cast<const RectTransform*>(p.parent())) return pr;
+  const Canvas* c = p.gameObject().GetComponent<Canvas>();
+  if (!c) return pr;
+  // The screen in the root's space: the canvas's column widened to the window's edges.
+  const World& w = gameObject().world();
+  Rect column = c->screenRect();
+  float s = c->scaleFactor();
+  return {pr.x - column.x / s, pr.y - column.y / s, static_cast<float>(w.screenWidth) / s,
+          static_cast<float>(w.screenHeight) / s};
+}
+
 Vector2 RectTransform::ParentSize() const {
-  if (auto* p = dynamic_cast<const RectTransform*>(parent())) return p->size();
+  if (auto* p = dynamic_cast<const RectTransform*>(parent())) {
+    Rect pr = ParentRect(*p);
+    return {pr.width, pr.height};
+  }
   World& w = gameObject().world();
   if (auto* c = gameObject().GetComponent<Canvas>()) return c->canvasSize();
   return {static_cast<float>(w.screenWidth), static_cast<float>(w.screenHeight)};
@@ -63,7 +86,7 @@ Affine2 RectTransform::LocalToCanvas() const {
     if (!gameObject().GetComponent<Canvas>()) at = at + anchoredPosition;
     return Affine2::Translate(at) * spin;
   }
-  Rect pr = p->rect();
+  Rect pr = ParentRect(*p);
   Vector2 ps{pr.width, pr.height};
   // Where the pivot sits in the parent's space: between the anchors, by the pivot, plus the offset.
   Vector2 amin{pr.x + anchorMin.x * ps.x, pr.y + anchorMin.y * ps.y};
@@ -91,14 +114,15 @@ Rect RectTransform::ScreenRect() const {
     y0 = std::min(y0, p.y);
     y1 = std::max(y1, p.y);
   }
-  return {x0 * s, y0 * s, (x1 - x0) * s, (y1 - y0) * s};
+  Vector2 o = ScreenOrigin();
+  return {o.x + x0 * s, o.y + y0 * s, (x1 - x0) * s, (y1 - y0) * s};
 }
 
 bool RectTransform::ContainsScreenPoint(Vector2 screen) const {
   float s = ScaleFactor();
   Affine2 inv;
   if (!LocalToCanvas().Invert(inv)) return false;
-  Vector2 local = inv.Apply(screen / s);
+  Vector2 local = inv.Apply((screen - ScreenOrigin()) / s);
   Rect r = rect();
   return r.Contains(local);
 }

@@ -20,6 +20,9 @@ class RectTransform : public Transform {
   Vector2 pivot{0.5f, 0.5f};
   Vector2 anchoredPosition;
   Vector2 sizeDelta{100, 100};
+  // On a child of a root canvas: its anchors span the whole screen rather than the canvas's
+  // column (the dim behind a pop-up covers the window).
+  bool fillScreen = false;
 
   // Fills the parent (anchors at the corners, no offsets).
   void Stretch();
@@ -40,6 +43,8 @@ class RectTransform : public Transform {
   bool ContainsScreenPoint(Vector2 screen) const;
   // Canvas-unit to screen-pixel factor of the canvas this rectangle is on (1 without one).
   float ScaleFactor() const;
+  // Where canvas space's origin lies on the screen, in pixels (the root canvas's corner).
+  Vector2 ScreenOrigin() const;
   // The root canvas above (or on) this object; none when it is not under a canvas.
   Canvas* rootCanvas() const;
 
@@ -47,6 +52,8 @@ class RectTransform : public Transform {
 
  private:
   Vector2 ParentSize() const;
+  // The parent's rectangle in its own space, as this rectangle's anchors see it.
+  Rect ParentRect(const RectTransform& parent) const;
 };
 
 }  // namespace Engine

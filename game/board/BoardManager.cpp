@@ -226,6 +226,8 @@ bool BoardManager::ResetLevel() {
 void BoardManager::Update() {
   HandleTap();
   CheckPendingTimeout();
+  // The tutorial hand stays on its tube while tubes slide to new places.
+  if (Tube* t = handTube_.get(); t && pointHandAt && handObject && handObject->activeSelf()) pointHandAt(*t);
 }
 
 void BoardManager::HandleTap() {
@@ -364,6 +366,7 @@ void BoardManager::TransferCubes(Tube* source, Tube* target) {
     Engine::Tweens::Kill(&c->transform());
     c->SetHighlighted(false);
     c->SetElevated(false);
+    c->SetRaised(true);  // over every tube it passes
     if (TrailDuringTransfer()) c->ShowTrail(true);
     Vector3 start = c->transform().position();
     Vector3 out1 = source->GetOutTubePosition();
@@ -451,6 +454,7 @@ Engine::Routine BoardManager::FlyCube(Ref<Cube> cube, Ref<Tube> source, Ref<Tube
     if (TrailDuringTransfer()) c->ShowTrail(false);
     if (source) source->RemoveCube(c);
     if (target) target->AddCube(c);
+    c->SetRaised(false);
     c->transform().SetPosition(end);
     transferPath.clear();
     Block::GameLinks::PlayMoveBallSound();
@@ -691,6 +695,7 @@ Engine::Routine BoardManager::UndoRoutine(std::optional<UndoMove> move) {
     Vector3 out1 = target->GetOutTubePosition();
     Vector3 out2 = source->GetOutTubePosition();
     if (trail) cube->ShowTrail(true);
+    cube->SetRaised(true);
     Engine::Routine flight = FollowPath(cube, start, out1, out2, destination);
     co_await flight;
     if (!cube || !source || !target) continue;
@@ -698,6 +703,7 @@ Engine::Routine BoardManager::UndoRoutine(std::optional<UndoMove> move) {
     if (trail) cube->ShowTrail(false);
     target->RemoveCube(cube.get());
     source->AddCube(cube.get());
+    cube->SetRaised(false);
   }
   isUndoing = false;
   Block::GameLinks::PlayMoveBallSound();
@@ -721,13 +727,27 @@ bool BoardManager::AddNewTube() {
   if (!row) return false;
   if (!SpawnSingleTube(CreateEmptyTubeData(), row)) return false;
   ++addTubeUsageCount;
+  // The view may have grown for the fuller row: every row is spaced across it again.
+  LayOutAgain();
+  if (respaceSeconds > 0)
+    if (Tube* added = spawnedTubes.empty() ? nullptr : spawnedTubes.back().get()) {
+      // It pops in where it is to stand while the others make room.
+      Engine::Transform& t = added->transform();
+      Engine::Tweens::Kill(&added->gameObject());
+      const int k = row->childCount();
+      t.localPosition = {SlotX(k - 1, k, VisibleWidth()), 0, 0};
+      t.localScale = Vector3::zero();
+      Engine::DOScale(t, 1.0f, respaceSeconds * 1.2f)->SetEase(Engine::Ease::OutBack);
+    }
+  return true;
+}
+
+void BoardManager::LayOutAgain() {
   if (frameRows) {
     int up = ObjectCount(rowUp.get()), down = ObjectCount(rowDown.get());
     frameRows(std::max({up, ObjectCount(rowCenter.get()), down}), up + down > 0);
   }
-  // The view may have grown for the fuller row: every row is spaced across it again.
   for (Engine::Transform* r : {rowUp.get(), rowCenter.get(), rowDown.get()}) RepositionTubesInRow(r);
-  return true;
 }
 
 Engine::Transform* BoardManager::DetermineTargetRow() const {
@@ -768,7 +788,17 @@ void BoardManager::RepositionTubesInRow(Engine::Transform* rowParent) {
   if (!rowParent || rowParent->childCount() < 2) return;
   float w = VisibleWidth();
   const int k = rowParent->childCount();
-  for (int j = 0; j < k; ++j) rowParent->GetChild(j)->localPosition = {SlotX(j, k, w), 0, 0};
+  for (int j = 0; j < k; ++j) {
+    Engine::Transform& t = *rowParent->GetChild(j);
+    Vector3 to{SlotX(j, k, w), 0, 0};
+    if (respaceSeconds <= 0) {
+      t.localPosition = to;
+      continue;
+    }
+    // Tagged by the object, not the transform, so a slide never stops a tube's pop-in.
+    Engine::Tweens::Kill(&t.gameObject());
+    Engine::DOLocalMove(t, to, respaceSeconds)->SetEase(Engine::Ease::OutQuad)->SetTarget(&t.gameObject());
+  }
 }
 
 // --- tutorial --------------------------------------------------------------------------------
@@ -811,7 +841,13 @@ Tube* BoardManager::FindTubeWithBalls() const {
 void BoardManager::ShowTutorialHand() {
   if (!handObject || !tutorialTargetTube) return;
   handObject->SetActive(true);
+  PointHandAt(tutorialTargetTube.get());
   AnimateHandTapping();
+}
+
+void BoardManager::PointHandAt(Tube* tube) {
+  handTube_ = Ref<Tube>(tube);
+  if (tube && pointHandAt) pointHandAt(*tube);
 }
 
 void BoardManager::AnimateHandTapping() {
@@ -826,22 +862,35 @@ void BoardManager::AnimateHandTapping() {
 }
 
 void BoardManager::HideTutorialHand() {
+  handTube_.reset();
   if (!handObject) return;
   Engine::Tweens::Kill(&handObject->transform());
   handObject->SetActive(false);
 }
 
 void BoardManager::OnTutorialTubeSelected(Tube* selectedTube) {
-  (void)selectedTube;  // any tube counts
+  // Any tube counts.
   if (!isTutorialActive || hasSelectedFirstTube) return;
   hasSelectedFirstTube = true;
-  HideTutorialHand();
+  // The second step points too: at the first tube the lifted cubes may drop on.
+  Tube* drop = nullptr;
+  for (auto& t : spawnedTubes)
+    if (t && t.get() != selectedTube && CanTransferCubes(selectedTube, t.get())) {
+      drop = t.get();
+      break;
+    }
+  if (drop && handObject && handObject->activeSelf()) PointHandAt(drop);
+  else HideTutorialHand();
   ShowTutorialToast(TutorialWords("Click To Drop The Block"), 3);
   Debug::Log("Tutorial: First tube selected, showing 'Click To Drop The Block' message");
 }
 
 void BoardManager::OnTutorialTransferCompleted() {
   if (!isTutorialActive) return;
+  // The drop instruction goes with the drop (or with the selection given up).
+  if (hasSelectedFirstTube)
+    if (GameManager* gm = GameManager::Instance())
+      if (UIManagerBase* ui = gm->GetUIManager()) ui->HideToast("Click To Drop The Block");
   isTutorialActive = false;
   hasSelectedFirstTube = false;
   tutorialTargetTube.reset();

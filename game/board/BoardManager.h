@@ -53,10 +53,16 @@ class BoardManager : public Engine::Component {
   bool enableHiddenMode = false;
   Engine::Ref<Engine::GameObject> handObject;
   float handAnimationDuration = 1;
+  // Set by the scene, which places the hand: puts it on a tube, the one to tap next. The board
+  // says which tube (the first step's, then the one to drop on) and when the tubes moved.
+  std::function<void(Block::Tube& tube)> pointHandAt;
   // Called before tubes are laid out across the visible width (a level's start, an added tube)
   // with the most tubes a row will hold and whether the board has two rows, so the scene can
   // frame its camera for them first. Without it the view stays as it is.
   std::function<void(int widestRow, bool twoRows)> frameRows;
+  // Above 0: tubes slide to new places in a row over this many seconds (an added tube, a
+  // resized window) and an added tube pops in; 0 moves them at once.
+  float respaceSeconds = 0;
 
   // --- level hook-up and building ---------------------------------------------------------
   void InitBoard();
@@ -120,6 +126,9 @@ class BoardManager : public Engine::Component {
   static std::shared_ptr<Data::TubeData> CreateEmptyTubeData();
   bool SpawnSingleTube(std::shared_ptr<Data::TubeData> tubeData, Engine::Transform* rowParent);
   void RepositionTubesInRow(Engine::Transform* rowParent);
+  // Frames the view for the rows as they stand and spaces every row across it again: after an
+  // added tube, and whenever the visible width changes (a resized window).
+  void LayOutAgain();
   Engine::Vector3 CalculateNewTubePosition(Engine::Transform* rowParent, int tubeIndex) const;
   void DebugTubePositions() {}
   void TestRowSelectionLogic() {}
@@ -137,6 +146,8 @@ class BoardManager : public Engine::Component {
   bool IsTutorialActive() const { return isTutorialActive; }
   bool HasSelectedFirstTube() const { return hasSelectedFirstTube; }
   Block::Tube* TutorialTargetTube() const { return tutorialTargetTube.get(); }
+  // The tube the tutorial hand points at now; none while it is hidden.
+  Block::Tube* HandTube() const { return handTube_.get(); }
 
   // --- easing and path helpers --------------------------------------------------------------
   static float EaseInQuad(float t) { return t * t; }
@@ -197,6 +208,7 @@ class BoardManager : public Engine::Component {
   Engine::Routine WinRoutine();
   Engine::Routine UndoRoutine(std::optional<UndoMove> move);
   Engine::Routine TutorialRoutine();
+  void PointHandAt(Block::Tube* tube);
   Engine::Routine Level2Routine();
   int IndexOf(const Block::Tube* tube) const;
   float FlightDuration() const;
@@ -217,6 +229,7 @@ class BoardManager : public Engine::Component {
   std::vector<Engine::Vector3> transferPath;
   float transferPathTime = 0;
   int addTubeUsageCount = 0;
+  Engine::Ref<Block::Tube> handTube_;
   int moveCount_ = 0;
   std::vector<UndoMove> undoHistory;
   bool isUndoing = false;

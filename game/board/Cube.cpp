@@ -130,7 +130,15 @@ void Cube::SetGlowAndOutlineActive(bool active) {
   SetActive(outline, active);
 }
 
+void Cube::SetRaised(bool raised) {
+  if (raised == raised_) return;
+  raised_ = raised;
+  UpdateAllLayerOrders();
+}
+
 void Cube::SetHighlighted(bool highlighted) {
+  // Lifted with the highlight, it rises clear of its tube's rim; one in flight stays risen.
+  SetRaised(highlighted || inFlight);
   switch (outlineMode) {
     case OutlineMode::None:
       return;
@@ -355,9 +363,13 @@ int Cube::GetOrder() const {
 }
 
 void Cube::UpdateAllLayerOrders() {
-  if (shadowRenderer) shadowRenderer->sortingOrder = baseLayerIndex;
-  if (SpriteRenderer* body = BodyRenderer()) body->sortingOrder = baseLayerIndex + 1;
-  if (questionRenderer) questionRenderer->sortingOrder = baseLayerIndex + 2;
+  const int base = baseLayerIndex + (raised_ ? kRaisedLayers : 0);
+  if (shadowRenderer) shadowRenderer->sortingOrder = base;
+  // The glow under the body and the selection ring over it, in the cube's own layers.
+  if (bgLightRenderer) bgLightRenderer->sortingOrder = base;
+  if (SpriteRenderer* body = BodyRenderer()) body->sortingOrder = base + 1;
+  if (outlineRenderer) outlineRenderer->sortingOrder = base + 2;
+  if (questionRenderer) questionRenderer->sortingOrder = base + 2;
 }
 
 }  // namespace Korvane::Block

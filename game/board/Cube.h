@@ -73,6 +73,11 @@ class Cube : public Engine::Component {
 
   // --- highlight and selection --------------------------------------------------------------
   void SetHighlighted(bool highlighted);
+  // A raised cube draws over every part of every tube (its own glass and rim too): while it is
+  // lifted out of its tube and while it flies. Its layer indexes keep their order.
+  static constexpr int kRaisedLayers = 100;
+  void SetRaised(bool raised);
+  bool IsRaised() const { return raised_; }
   void Select();
   void Deselect();
 
@@ -121,6 +126,8 @@ class Cube : public Engine::Component {
   Engine::Routine ScaleRoutine(Engine::Vector3 target, std::function<void()> onComplete);
   Engine::Routine TrailPieceRoutine(Engine::Ref<Engine::Transform> piece, float delay);
   void SetGlowAndOutlineActive(bool active);
+ private:
+  bool raised_ = false;
 };
 
 }  // namespace Korvane::Block

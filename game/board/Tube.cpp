@@ -211,6 +211,8 @@ void Tube::FindChildren() {
     if (Transform* t = self.Find("CompleteIcon")) completeIcon = &t->gameObject();
   if (!cap)
     if (Transform* t = self.Find("Cap")) cap = &t->gameObject();
+  if (!selectionGlow)
+    if (Transform* t = self.Find("SelectionGlow")) selectionGlow = &t->gameObject();
 }
 
 void Tube::Initialize() {
@@ -383,6 +385,7 @@ void Tube::ToggleVisibilityMode() {
 
 void Tube::SetBodyAlphaFromSelection() {
   if (tubeRenderer) tubeRenderer->color = isSelected ? kSelectedTint : Color::white();
+  if (auto* glow = selectionGlow.get()) glow->SetActive(isSelected);
 }
 
 void Tube::RefreshRestPositions() {
@@ -694,7 +697,12 @@ Engine::Routine Tube::PreparationRoutine() {
   std::vector<Ref<Cube>> cubes = spawnedCubes;
   for (size_t i = 0; i < cubes.size(); ++i) {
     if (!cubes[i]) continue;
-    Engine::DOMove(cubes[i]->transform(), GetCubePlacementPointWorld(static_cast<int>(i)), kFallDuration)
+    // In the tube's own space: a tube that moves meanwhile (the board laid out again for a
+    // resized window) takes its falling cubes with it.
+    Engine::Transform& t = cubes[i]->transform();
+    Vector3 cell = GetCubePlacementPointWorld(static_cast<int>(i));
+    if (Transform* parent = t.parent()) cell = parent->InverseTransformPoint(cell);
+    Engine::DOLocalMove(t, cell, kFallDuration)
         ->SetEase(Ease::OutBounce)
         ->SetUpdate(true);
     co_await Engine::WaitForSeconds(kFallDelay);

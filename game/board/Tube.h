@@ -43,6 +43,9 @@ class Tube : public Engine::Component {
   Engine::Ref<Engine::BoxCollider2D> hitBox;         // the tube's own; added when missing
   Engine::Ref<Engine::GameObject> completeIcon;      // "CompleteIcon"
   Engine::Ref<Engine::GameObject> cap;               // "Cap"
+  // Shown while the tube is the player's source tube, so the choice reads at a glance; the
+  // template may leave it out.
+  Engine::Ref<Engine::GameObject> selectionGlow;     // "SelectionGlow"
   Engine::Prefab cubeTemplate;
   Engine::Prefab lineTemplate;
   bool showDebugInfo = true;

@@ -464,7 +464,7 @@ void GameManager::OnChargeSuceess(const Commodity& commodity) {
     }
   }
   AddCoins(commodity.posision);
-  if (uiManager) uiManager->SetCoins(currentCoins);
+  if (uiManager) uiManager->ShowPurchaseCredited(commodity.posision, currentCoins);
 }
 
 void GameManager::OnChargeFailed(const Commodity& commodity) {

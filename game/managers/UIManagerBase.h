@@ -21,6 +21,27 @@ class UIManagerBase : public Engine::Component {
   // A toast through the toast view; false when there is no toast view.
   virtual bool ShowToast(const std::string& message, float duration) = 0;
   virtual bool ShowToast(const std::string& message, float duration, Engine::Color background) = 0;
+  // Takes the toast away if it still shows `message` (an instruction the player has followed).
+  virtual void HideToast(const std::string& message) { (void)message; }
+
+  // Every purchase that is credited says so this one way; "{0}" is the coins.
+  static constexpr const char* PurchaseCreditedToast = "Payment received: +{0} coins";
+  // A purchase's `coins` were credited and saved; the balance is now `total`. Tells the player,
+  // with the counter in view counting up to the new balance where the screens have one.
+  virtual void ShowPurchaseCredited(int coins, int total) {
+    ShowToast(CreditedText(coins), 3.0f);
+    SetCoins(total);
+  }
+  // "Payment received: +5,000 coins".
+  static std::string CreditedText(int coins) {
+    std::string digits = std::to_string(coins), grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && digits[i - 1] != '-' && (digits.size() - i) % 3 == 0) grouped += ',';
+      grouped += digits[i];
+    }
+    std::string text = PurchaseCreditedToast;
+    return text.replace(text.find("{0}"), 3, grouped);
+  }
 };
 
 }  // namespace Korvane::Managers

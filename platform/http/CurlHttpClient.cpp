@@ -83,7 +83,9 @@ bool Setup(CurlHttpClient::Transfer& t, const HttpRequestData& r) {
   set(curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L));
   set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L));
   set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L));
-  long timeoutMs = r.timeoutSeconds > 0 ? static_cast<long>(r.timeoutSeconds) * 1000L : 0L;
+  long timeoutMs = r.timeoutMilliseconds > 0 ? static_cast<long>(r.timeoutMilliseconds)
+                   : r.timeoutSeconds > 0    ? static_cast<long>(r.timeoutSeconds) * 1000L
+                                             : 0L;
   set(curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs));
   if (timeoutMs > 0) set(curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs));
   set(curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(HttpClient::kMaxBodyBytes)));
@@ -91,6 +93,10 @@ bool Setup(CurlHttpClient::Transfer& t, const HttpRequestData& r) {
   set(curl_easy_setopt(e, CURLOPT_WRITEDATA, &t));
   set(curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader));
   set(curl_easy_setopt(e, CURLOPT_HEADERDATA, &t));
+  if (!r.reuseConnection) {
+    set(curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L));
+    set(curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L));
+  }
 
   for (const auto& [name, value] : r.headers) {
     std::string line = name + ": " + value;
@@ -144,6 +150,10 @@ void Complete(CurlHttpClient::Transfer& t, CURLcode code) {
   long status = 0;
   curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
   t.response.statusCode = static_cast<int>(status);
+  // The bytes of request header curl wrote; none when no connection ever took the request.
+  long sentBytes = 0;
+  curl_easy_getinfo(t.easy, CURLINFO_REQUEST_SIZE, &sentBytes);
+  t.response.requestSent = sentBytes > 0 || status > 0;
   if (code == CURLE_OK) {
     t.response.state = HttpRequestState::Finished;
     return;
@@ -157,8 +167,6 @@ void Complete(CurlHttpClient::Transfer& t, CURLcode code) {
   if (code == CURLE_OPERATION_TIMEDOUT) {
     // Whether the request went out tells the two apart; the connect time cannot, as it is 0
     // on a reused connection too.
-    long sentBytes = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_REQUEST_SIZE, &sentBytes);
     t.response.state = sentBytes > 0 ? HttpRequestState::TimedOut : HttpRequestState::ConnectionTimedOut;
     t.response.error = detail;
     return;

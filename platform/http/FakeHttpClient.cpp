@@ -39,13 +39,15 @@ bool FakeHttpClient::RespondStatus(uint64_t id, int status, std::string body, st
   r.statusCode = status;
   r.statusMessage = std::move(message);
   r.body = std::move(body);
+  r.requestSent = true;
   return Respond(id, std::move(r));
 }
 
-bool FakeHttpClient::Fail(uint64_t id, HttpRequestState state, std::string error) {
+bool FakeHttpClient::Fail(uint64_t id, HttpRequestState state, std::string error, std::optional<bool> sent) {
   HttpResponseData r;
   r.state = state;
   r.error = std::move(error);
+  r.requestSent = sent.value_or(state != HttpRequestState::ConnectionTimedOut && state != HttpRequestState::Initial);
   return Respond(id, std::move(r));
 }
 

@@ -29,7 +29,8 @@ class FakeHttpClient : public HttpClient {
   // Answers a request (by id); false when it is unknown or already answered.
   bool Respond(uint64_t id, HttpResponseData response);
   bool RespondStatus(uint64_t id, int status, std::string body, std::string message = "OK");
-  bool Fail(uint64_t id, HttpRequestState state, std::string error);
+  // `sent`: whether the request reached the wire (by default: unless it timed out connecting).
+  bool Fail(uint64_t id, HttpRequestState state, std::string error, std::optional<bool> sent = std::nullopt);
 
  private:
   std::vector<Sent> sent_;

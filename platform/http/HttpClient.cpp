@@ -1,5 +1,9 @@
 #include "platform/http/HttpClient.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/http/FetchHttpClient.h"
+#endif
+
 namespace Platform {
 
 const char* HttpRequestStateName(HttpRequestState s) {
@@ -32,7 +36,11 @@ std::shared_ptr<HttpClient>& Slot() {
 }  // namespace
 
 std::shared_ptr<HttpClient> HttpService::Shared() {
+#ifdef __EMSCRIPTEN__
+  if (!Slot()) Slot() = CreateFetchHttpClient();  // the browser fetches; there is no libcurl
+#else
   if (!Slot()) Slot() = CreateCurlHttpClient();
+#endif
   return Slot();
 }
 HttpClient& HttpService::Get() { return *Shared(); }

@@ -51,6 +51,11 @@ struct HttpRequestData {
   bool hasRawBody = false;
   std::string rawBody;
   int timeoutSeconds = 15;
+  // Above 0: the time-out in milliseconds instead (tests that cannot wait whole seconds).
+  int timeoutMilliseconds = 0;
+  // False: a connection of its own, closed after it, so no late or extra bytes another answer
+  // left on a kept-alive connection are ever read as this one's answer.
+  bool reuseConnection = true;
 };
 
 struct HttpResponseData {
@@ -59,6 +64,10 @@ struct HttpResponseData {
   std::string statusMessage;
   std::string body;
   std::string error;  // why the transfer did not finish; empty when it did
+  // Some of the request reached the wire. False only when it provably never left (no
+  // connection, refused, timed out connecting): only such a request is safe to send again
+  // when it changes something at the server.
+  bool requestSent = false;
   bool Finished() const { return state == HttpRequestState::Finished; }
   bool IsSuccessStatus() const { return statusCode >= 200 && statusCode < 300; }
 };

@@ -2,7 +2,11 @@
 
 #include <utility>
 
+#ifdef __EMSCRIPTEN__
+#include "platform/webview/FrameWebView.h"
+#else
 #include "platform/webview/HelperWebView.h"
+#endif
 
 namespace Platform {
 
@@ -22,8 +26,12 @@ WebViewService::Placement& CurrentPlacement() {
 
 std::shared_ptr<WebView> WebViewService::Create(const WebViewOptions& options, std::string& whyNot) {
   if (const Factory& f = CurrentFactory()) return f(options, whyNot);
+#ifdef __EMSCRIPTEN__
+  return std::make_shared<FrameWebView>(options);  // a frame in the page; no helper process
+#else
   // The game does not wait for the helper: its page area shows that the checkout is opening.
   return HelperWebView::Begin(HelperWebView::DefaultHelperPath(), options, whyNot);
+#endif
 }
 
 WebViewService::Factory WebViewService::SetFactory(Factory factory) {

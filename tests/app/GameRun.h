@@ -50,7 +50,8 @@ class XServer {
   XServer& operator=(const XServer&) = delete;
   ~XServer() { Stop(); }
 
-  bool Start(std::string& error) {
+  // `screen` is Xvfb's screen: width x height x depth.
+  bool Start(std::string& error, const std::string& screen = "720x1280x24") {
     int fds[2];
     if (pipe(fds) != 0) {
       error = "pipe failed";
@@ -61,7 +62,7 @@ class XServer {
       close(fds[0]);
       std::string fd = std::to_string(fds[1]);
       // The window is 540 x 960; leave room around it as a desktop would.
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "720x1280x24", "-nolisten", "tcp",
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
              "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -92,6 +93,28 @@ class XServer {
   std::string display_;
 };
 
+// A fresh folder for the running test's game, with its "data" folder made; the process id keeps
+// runs from two build folders at once out of each other's way.
+inline fs::path MakeRunFolder(const std::string& prefix) {
+  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  for (char& ch : name)
+    if (ch == '/') ch = '_';
+  fs::path dir = fs::temp_directory_path() / (prefix + std::to_string(getpid()) + "_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir / "data");
+  return dir;
+}
+
+// Copies the PNGs of `from` into `to`, each named with `prefix` first.
+inline void CopyPictures(const fs::path& from, const fs::path& to, const std::string& prefix) {
+  std::error_code ec;
+  fs::create_directories(to, ec);
+  for (const auto& e : fs::directory_iterator(from, ec))
+    if (e.path().extension() == ".png")
+      fs::copy_file(e.path(), to / (prefix + "_" + e.path().filename().string()), fs::copy_options::overwrite_existing,
+                    ec);
+}
+
 // One game run's folder: data, screenshots, the script and the console output.
 class GameRunTest : public ::testing::TestWithParam<RunMode> {
  protected:
@@ -99,13 +122,7 @@ class GameRunTest : public ::testing::TestWithParam<RunMode> {
   XServer x;
 
   void SetUp() override {
-    // The process id keeps runs from two build folders at once out of each other's way.
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& ch : name)
-      if (ch == '/') ch = '_';
-    dir = fs::temp_directory_path() / ("korvane_e2e_" + std::to_string(getpid()) + "_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir / "data");
+    dir = MakeRunFolder("korvane_e2e_");
     if (GetParam() == RunMode::Window) {
       std::string error;
       ASSERT_TRUE(x.Start(error)) << error;
@@ -147,13 +164,7 @@ class GameRunTest : public ::testing::TestWithParam<RunMode> {
   void KeepShots() const {
     fs::path to = fs::path(KORVANE_BINARY_DIR) / "e2e-shots" / (windowed() ? "window" : "headless");
     std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
-    test = test.substr(test.find('/') + 1);
-    std::error_code ec;
-    fs::create_directories(to, ec);
-    for (const auto& e : fs::directory_iterator(dir / "shots", ec))
-      if (e.path().extension() == ".png")
-        fs::copy_file(e.path(), to / (test + "_" + e.path().filename().string()), fs::copy_options::overwrite_existing,
-                      ec);
+    CopyPictures(dir / "shots", to, test.substr(test.find('/') + 1));
   }
 };
 

@@ -174,7 +174,7 @@ TEST_F(PaymentSceneTest, TheWaitingIndicatorIsDrawnOverTheScreen) {
   // The backdrop dims the screen around the panel.
   EXPECT_LT(c.Brightness(10, 10, wdt / 4, hgt / 6), a.Brightness(10, 10, wdt / 4, hgt / 6) - 10);
   // The line of text below the spinner is drawn: white glyphs that the empty indicator lacks.
-  const int tx = wdt / 2 - wdt / 4, ty = hgt / 2 + hgt / 40, tw = wdt / 2, th = hgt / 20;
+  const int tx = wdt / 2 - wdt / 4, ty = hgt / 2 - hgt / 40, tw = wdt / 2, th = hgt / 20;
   EXPECT_GT(c.White(tx, ty, tw, th), b.White(tx, ty, tw, th) + 40);
   ui->Hide("PayC_DepositInfoUI");
   Picture d(shot("after.png"));

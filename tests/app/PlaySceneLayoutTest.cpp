@@ -22,6 +22,8 @@
 #include "engine/FixedStep.h"
 #include "engine/Prefs.h"
 #include "engine/Resources.h"
+#include "engine/render/SortingOffset.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/sdl/SdlApp.h"
 #include "engine/ui/RectTransform.h"
 #include "game/board/BoardManager.h"
@@ -125,6 +127,7 @@ class LayoutFixture : public ::testing::Test {
   float ScreenX(Vector3 world) { return Engine::Camera::main()->WorldToScreenPoint(world).x; }
   void AddThreeTubes() {
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(board->AddNewTube()) << i;
+    w.Step(0.4f);  // the rows have slid into place
   }
   // The lowest edge of anything in the top bar.
   float TopBarBottom() {
@@ -280,6 +283,28 @@ TEST_F(PlaySceneLookTest, ToastsAndPriceTagsReadAtFourAndAHalfToOne) {
   }
 }
 
+// A restart on the two-row board: the lower row's cubes fall from above their tubes, through
+// the upper row's place; they pass behind the upper row's tubes and cubes, not over them.
+TEST_F(PlaySceneLookTest, ARestartsFallingCubesPassBehindTheUpperRow) {
+  ASSERT_TRUE(board->ResetLevel());
+  w.Frames(6);
+  auto drawn = [](const Engine::SpriteRenderer& sr) { return sr.sortingOrder + Engine::SortingOffset::Of(sr.transform()); };
+  int upperLowest = 1 << 30, lowerCubeHighest = -(1 << 30);
+  for (auto* sr : board->rowUp->gameObject().GetComponentsInChildren<Engine::SpriteRenderer>())
+    upperLowest = std::min(upperLowest, drawn(*sr));
+  int falling = 0;
+  for (const auto& t : board->SpawnedTubes()) {
+    if (t->transform().parent() != board->rowDown.get()) continue;
+    for (const auto& c : t->SpawnedCubes()) {
+      falling += c->transform().position().y > t->GetCubePlacementPointWorld(t->Volume() - 1).y;
+      for (auto* sr : c->gameObject().GetComponentsInChildren<Engine::SpriteRenderer>())
+        lowerCubeHighest = std::max(lowerCubeHighest, drawn(*sr));
+    }
+  }
+  EXPECT_GT(falling, 0) << "caught while they fall";
+  EXPECT_LT(lowerCubeHighest, upperLowest);
+}
+
 }  // namespace
 
 namespace {
@@ -328,4 +353,27 @@ TEST_F(PlaySceneFramingTest, ABoardIsFramedForItsOwnRows) {
   // And back to a small board: it is shown large again.
   Play(1);
   EXPECT_NEAR(TubeHeightOnScreen(0), small, 0.5f);
+}
+
+// An added tube pops in where it is to stand while its row slides over to make room, instead of
+// appearing at once with the row snapping.
+TEST_F(PlaySceneFramingTest, AnAddedTubePopsInAndItsRowSlides) {
+  ASSERT_EQ(board->GetTubeCount(), 3);
+  std::vector<float> before;
+  for (int i = 0; i < 3; ++i) before.push_back(board->GetTube(i)->transform().localPosition.x);
+  ASSERT_TRUE(board->AddNewTube());
+  Tube& added = *board->GetTube(3);
+  w.Frames(2);
+  EXPECT_LT(added.transform().localScale.x, 0.6f) << "popping in";
+  const float first = board->GetTube(0)->transform().localPosition.x;
+  w.Step(0.5f);
+  EXPECT_NEAR(added.transform().localScale.x, 1, 1e-3);
+  const float w4 = Korvane::Managers::BoardManager::VisibleWidth();
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NEAR(board->GetTube(i)->transform().localPosition.x, Korvane::Managers::BoardManager::SlotX(i, 4, w4), 1e-3)
+        << "tube " << i << " in its place";
+  const float final0 = board->GetTube(0)->transform().localPosition.x;
+  EXPECT_NE(before[0], final0) << "the row made room";
+  EXPECT_GT(std::fabs(first - before[0]), 1e-4) << "under way two frames in";
+  EXPECT_GT(std::fabs(final0 - first), 1e-4) << "and not there yet";
 }

@@ -93,7 +93,7 @@ TEST_P(PlayerPathTest, NothingOfAScreenIsLeftOnTheNext) {
   ASSERT_EQ(RunScript("wait 3.8\ntap normalModeButton\nwait 2.5\n"
                       // The shop over the board: a tap on it does not reach the tube behind (a point
                       // over tube 0 between two of the shop's pack rows, which are buttons).
-                      "tap GameCanvas/GameView/shopButton\nwait 0.3\ntap-at 135 494\nwait 0.3\n"
+                      "tap GameCanvas/GameView/shopButton\nwait 0.3\ntap-at 135 438\nwait 0.3\n"
                       "expect-no-log First tube selected\n"
                       "tap GameCanvas/ShopView/card/closeButton\nwait 0.3\n"
                       // Back during the tutorial: neither the hand nor its message follow home.

@@ -104,8 +104,10 @@ TEST_P(PurchaseEndToEndTest, PackFourByCardCreditsFiveThousandCoinsOnce) {
                          "screenshot card_right.png\ndump card_right.txt\n"
                          "tap GameCanvas/CreditCardUI/No_Main/OnConfirm\n"
                          "wait-log GameManager OnChargeSuceess index = 4\n"
-                         "wait 1\n"
+                         "wait 0.2\n"
                          "expect-pref CurrentCoins 6000\n"
+                         "expect-text GameCanvas/ToastView/messageText Payment received: +5,000 coins\n"
+                         "wait 2.5\n"  // the coins fly to the counter, which counts up over the shop
                          "expect-text GameCanvas/CoinView/coinText 6000\n"
                          "expect-hidden GameCanvas/CreditCardUI\n"
                          "expect-hidden GameCanvas/DepositInfoUI\n"

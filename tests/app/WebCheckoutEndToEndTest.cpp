@@ -89,8 +89,10 @@ std::string PurchaseScript(const PurchaseCase& c) {
          "\n"
          "webview document.getElementById('pay').click()\n"
          "wait-log GameManager OnChargeSuceess index = 1\n"
-         "wait 1\n"
+         "wait 0.2\n"
          "expect-pref CurrentCoins 1500\n"
+         "expect-text GameCanvas/ToastView/messageText Payment received: +500 coins\n"
+         "wait 2.5\n"  // the coins fly to the counter, which counts up
          "expect-text GameCanvas/CoinView/coinText 1500\n"
          "expect-hidden WebViewCanvasRoot/WebViewCanvas\n"
          "quit\n";

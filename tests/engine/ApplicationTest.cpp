@@ -273,6 +273,9 @@ TEST(ApplicationTest, WithoutAUsableHomeVariableSavesGoToTheAccountsHomeNotTheCu
 }
 
 TEST(ApplicationTest, FrameRateFocusAndQuitRequest) {
+  // An earlier test in this process (a game manager) may have set a rate: restored at the end.
+  const int before = Application::targetFrameRate();
+  Application::SetTargetFrameRate(-1);
   EXPECT_EQ(Application::targetFrameRate(), -1);
   Application::SetTargetFrameRate(60);
   EXPECT_EQ(Application::targetFrameRate(), 60);
@@ -289,6 +292,7 @@ TEST(ApplicationTest, FrameRateFocusAndQuitRequest) {
   EXPECT_TRUE(Application::quitRequested());
   Application::ClearQuitRequest();
   EXPECT_FALSE(Application::quitRequested());
+  Application::SetTargetFrameRate(before);
 }
 
 class SystemInfoTest : public ::testing::Test {

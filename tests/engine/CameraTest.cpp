@@ -91,6 +91,29 @@ TEST_F(CameraTest, OrthographicCornersUseAnExplicitAspect) {
   EXPECT_NEAR(cam.orthographicWidth(), 16, kTol);
 }
 
+// A portrait view in a landscape window: a centred viewport of 540 x 720 in 1280 x 720. Its
+// corners are the view's corners, its aspect the viewport's, and points beside it lie beyond
+// the view's edges (the world still draws there).
+TEST_F(CameraTest, AViewportMapsTheViewIntoPartOfTheScreen) {
+  w.screenWidth = 1280;
+  w.screenHeight = 720;
+  Camera& cam = MakeCamera("camera", {0, 0, -10});
+  cam.rect = {370.0f / 1280, 0, 540.0f / 1280, 1};
+  EXPECT_EQ(cam.pixelWidth(), 540);
+  EXPECT_EQ(cam.pixelHeight(), 720);
+  EXPECT_FLOAT_EQ(cam.aspect(), 0.75f);
+  const ScreenCase cases[] = {
+      {"centre", {640, 360, 10}, {0, 0, 0}},
+      {"viewport's bottom left", {370, 0, 10}, {-3.75f, -5, 0}},
+      {"viewport's top right", {910, 720, 10}, {3.75f, 5, 0}},
+      {"the window's left edge", {0, 360, 10}, {-3.75f - 370.0f / 72, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    ExpectNear(cam.ScreenToWorldPoint(c.screen), c.world, c.what);
+    ExpectNear(cam.WorldToScreenPoint(c.world), c.screen, c.what);
+  }
+}
+
 TEST_F(CameraTest, OrthographicViewTurnsWithTheCamera) {
   // Turned half round about y, the camera looks back along -z: screen right is world -x.
   Camera& cam = MakeCamera("camera", {0, 0, 10}, {0, 180, 0});

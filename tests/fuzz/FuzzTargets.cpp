@@ -163,7 +163,9 @@ struct SettingsRig {
 
 void SettingsFile(const uint8_t* data, size_t size) {
   Quiet();
-  static SettingsRig rig;
+  // One scene per input: a scene kept for the process would keep its FunctionDefine the
+  // singleton of every later scene in the same process.
+  SettingsRig rig;
   { std::ofstream(rig.file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size)); }
   auto& f = *rig.fd;
   auto fields = [&f] {
@@ -176,7 +178,8 @@ void SettingsFile(const uint8_t* data, size_t size) {
 
 // --- the purchase journal, as a start reads it and the settings screen lists it --------------
 
-// Its own world (prefs in memory) and clock for the time of one input, then as before.
+// Its own world (prefs in memory) and clock for the time of one input, then as before. One world
+// per input: a world kept for the process would outlive every test that runs the target.
 struct JournalRig {
   Engine::TestWorld world;
   Engine::World* before = nullptr;
@@ -196,7 +199,7 @@ void Journal(const uint8_t* data, size_t size) {
   Quiet();
   using NetWorkPayC::PurchaseJournal;
   using NetWorkPayC::PurchaseState;
-  static JournalRig rig;
+  JournalRig rig;
   rig.Enter();
   Engine::Prefs::DeleteAll();
   const std::string text = Text(data, size);

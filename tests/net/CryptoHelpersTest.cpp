@@ -16,6 +16,8 @@
 #include "net/HashUtils.h"
 #include "net/HelperFuncs.h"
 #include "net/RandomCenter.h"
+#include "net/SecureRandom.h"
+#include "engine/Random.h"
 #include "net/ServerTimeTool.h"
 
 namespace {
@@ -222,6 +224,39 @@ TEST(HelperFuncs, RandomIdsComeFromTheTable) {
   EXPECT_EQ(ids.size(), 64u);
   for (char c : ids) EXPECT_NE(HelperFuncs::DistinctIdTable.find(c), std::string_view::npos) << c;
   EXPECT_NE(HelperFuncs::CreateRandomIds(32), HelperFuncs::CreateRandomIds(32));
+}
+
+// Two starts whose engine generators begin alike (every world starts from one seed) still get
+// different order ids and session ids: those come from the system's secure source.
+TEST(HelperFuncs, OrderIdsAndSessionIdsDoNotRepeatAcrossStarts) {
+  auto at = std::chrono::system_clock::from_time_t(1700000000);
+  std::string ids[2], sessions[2];
+  for (int start = 0; start < 2; ++start) {
+    Engine::TestWorld world;
+    Engine::Random::InitState(1234);
+    NetWork::RandomCenter::Instance().InitState(1234);
+    ids[start] = HelperFuncs::GenerateOrderIdAt(42, at);
+    sessions[start] = HelperFuncs::CreateRandomIds(32);
+  }
+  EXPECT_NE(ids[0], ids[1]);
+  EXPECT_NE(sessions[0], sessions[1]);
+}
+
+TEST(SecureRandom, StaysInItsRangeAndAlphabet) {
+  std::set<int> seen;
+  for (int i = 0; i < 2000; ++i) {
+    int v = NetWork::SecureRandom::Range(3, 7);
+    ASSERT_GE(v, 3);
+    ASSERT_LT(v, 7);
+    seen.insert(v);
+  }
+  EXPECT_EQ(seen.size(), 4u) << "every value is drawn";
+  EXPECT_EQ(NetWork::SecureRandom::Range(5, 5), 5);
+  std::string text = NetWork::SecureRandom::Text(200, "ab");
+  EXPECT_EQ(text.size(), 200u);
+  EXPECT_EQ(text.find_first_not_of("ab"), std::string::npos);
+  EXPECT_NE(text.find('a'), std::string::npos);
+  EXPECT_NE(text.find('b'), std::string::npos);
 }
 
 TEST(RandomCenter, RandomListsAreDistinctOrTheWholeRange) {

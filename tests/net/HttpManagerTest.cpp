@@ -733,12 +733,16 @@ TEST_F(HttpManagerTest, OversizedAnswerIsRefusedAsAClientError) {
 }
 
 TEST_F(HttpManagerTest, SecretsStayOutOfTheLog) {
-  backend.Json("test/plain", R"({"code":0})");
+  // A charge's answer names its checkout page with the page's token in the query.
+  backend.Json("test/plain", R"({"code":0,"data":{"order_id":"paypal_7","url":"https://pay.example/checkout/paypal/7?t=PageTokenSecret42"}})");
   Engine::LogCapture log;
   Send(Plain("test/plain"));
   ASSERT_EQ(results.size(), 1u);
   EXPECT_FALSE(log.Contains(kSecret));
   EXPECT_TRUE(log.Contains("json text start"));
+  EXPECT_TRUE(log.Contains("paypal_7"));
+  EXPECT_TRUE(log.Contains("https://pay.example/checkout/paypal/7?..."));
+  EXPECT_FALSE(log.Contains("PageTokenSecret42"));
 }
 
 }  // namespace

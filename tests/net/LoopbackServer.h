@@ -109,13 +109,15 @@ class ClosingServer {
 // Requests are read in full (headers and a Content-Length body) before they count as arrived.
 // The first `answered` arrivals get `answer` as a 200 with "Connection: keep-alive"; every later
 // one is then dropped (the connection closed without a byte of answer) or held (the connection
-// stays open and silent until the server stops).
+// stays open and silent until the server stops). With `twiceAfterMs`, every answer is written
+// again that long after the first copy, before anything else on its connection (as a server
+// with one worker per connection would), and an answer's "n" is its request's number.
 class ScriptedServer {
  public:
   enum class Then { Drop, Hold };
 
-  ScriptedServer(int answered, Then then, std::string answer = R"({"code":0})")
-      : answered_(answered), then_(then), answer_(std::move(answer)) {
+  ScriptedServer(int answered, Then then, std::string answer = R"({"code":0})", int twiceAfterMs = 0)
+      : answered_(answered), then_(then), answer_(std::move(answer)), twiceAfterMs_(twiceAfterMs) {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -141,8 +143,18 @@ class ScriptedServer {
   std::atomic<int> connections{0};
 
  private:
+  using Clock = std::chrono::steady_clock;
+  // Writes what is due on every connection, in order.
+  void Flush() {
+    for (auto& [c, conn] : conns_)
+      while (!conn.out.empty() && conn.out.front().first <= Clock::now()) {
+        (void)!write(c, conn.out.front().second.data(), conn.out.front().second.size());
+        conn.out.erase(conn.out.begin());
+      }
+  }
   void Serve() {
     while (!stop_) {
+      Flush();
       std::vector<pollfd> fds{{fd_, POLLIN, 0}};
       for (auto& [c, buf] : conns_) fds.push_back({c, POLLIN, 0});
       if (poll(fds.data(), fds.size(), 20) <= 0) continue;
@@ -169,10 +181,15 @@ class ScriptedServer {
         while (TakeRequest(conn.buf)) {
           int count = ++arrivals;
           if (count <= answered_) {
+            std::string body = answer_;
+            if (twiceAfterMs_ > 0) body = R"({"code":0,"n":)" + std::to_string(count) + "}";
             std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: keep-alive\r\n"
                                 "Content-Length: " +
-                                std::to_string(answer_.size()) + "\r\n\r\n" + answer_;
-            (void)!write(c, reply.data(), reply.size());
+                                std::to_string(body.size()) + "\r\n\r\n" + body;
+            Clock::time_point at = conn.out.empty() ? Clock::now() : conn.out.back().first;
+            conn.out.emplace_back(at, reply);
+            if (twiceAfterMs_ > 0) conn.out.emplace_back(at + std::chrono::milliseconds(twiceAfterMs_), reply);
+            Flush();
           } else if (then_ == Then::Drop) {
             close(c);
             conns_.erase(c);  // `conn` is gone: leave the loop at once
@@ -202,10 +219,12 @@ class ScriptedServer {
   struct Conn {
     std::string buf;
     bool silent = false;
+    std::vector<std::pair<Clock::time_point, std::string>> out;  // what to write, and when
   };
   int answered_;
   Then then_;
   std::string answer_;
+  int twiceAfterMs_ = 0;
   int fd_ = -1;
   int port_ = 0;
   std::map<int, Conn> conns_;

@@ -6,6 +6,7 @@
 #include "PayPanelsFixture.h"
 #include "net/AESTool.h"
 #include "net/Base64.h"
+#include "pay/PurchaseJournal.h"
 
 namespace {
 
@@ -129,15 +130,18 @@ struct StepCase {
   std::string query;   // the order query's answer ("" = no query expected)
   bool paid;
   bool failure;  // failure callbacks and notice
+  bool open;     // the form stays open for another try
 };
 
 TEST_F(CreditCardUITest, EveryStepOfTheAnswer) {
   const StepCase cases[] = {
-      {"refused", R"({"step":"wait_form","order_no":"CC-1"})", "", false, true},
-      {"complete_paid", R"({"step":"complete","order_no":"CC-2"})", R"({"status":1,"data":{"status":3}})", true, false},
+      {"refused", R"({"step":"wait_form","order_no":"CC-1","status":2})", "", false, true, true},
+      {"complete_paid", R"({"step":"complete","order_no":"CC-2"})", R"({"status":1,"data":{"status":3}})", true, false,
+       false},
       {"complete_unpaid", R"({"step":"complete","order_no":"CC-3"})", R"({"status":1,"data":{"status":2}})", false,
-       true},
-      {"complete_failed_query", R"({"step":"complete","order_no":"CC-4"})", R"({"status":0})", false, true},
+       true, true},
+      // Nothing known of a card that may be charged: no PAY offered again, the order stays pending.
+      {"complete_failed_query", R"({"step":"complete","order_no":"CC-4"})", R"({"status":0})", false, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,7 +159,7 @@ TEST_F(CreditCardUITest, EveryStepOfTheAnswer) {
     EXPECT_EQ(succeeded.size(), c.paid ? 1u : 0u);
     EXPECT_EQ(failed.size(), c.failure ? 1u : 0u);
     EXPECT_EQ(Notified(), c.failure);
-    EXPECT_EQ(form->IsShown(), !c.paid);
+    EXPECT_EQ(form->IsShown(), c.open);
     w->Step(0.4f);
     // A paid order closes the form for good: no way back to the deposit panel.
     EXPECT_FALSE(deposit->IsShown());
@@ -185,17 +189,42 @@ TEST_F(CreditCardUITest, AFailedLaunchStillQueriesItsOrder) {
   EXPECT_EQ(HitsTo("client/orders/query")[0].Param("order_no"), "CC-6");
   EXPECT_EQ(succeeded.size(), 1u);
 
-  // Without an order number nothing is queried and no failure is reported, only noticed.
-  Forget();
-  OpenForm();
-  Answer("payments/credit_card", R"({"status":0,"error":{"error_code":9,"error_msg":"busy"}})");
-  FillAll();
-  Confirm();
-  EXPECT_TRUE(HitsTo("client/orders/query").empty());
-  EXPECT_TRUE(Log().Contains("ConfirmCommit_PayC order_no = null"));
-  EXPECT_TRUE(Notified());
-  EXPECT_TRUE(failed.empty() && succeeded.empty());
-  EXPECT_TRUE(form->IsShown());
+  // Without an order number (a refusal that names none, or an HTTP error after the card was
+  // charged) the order is not written off but asked after by our own order id.
+  struct Case {
+    const char* name;
+    int http;
+    bool paid;
+  };
+  const Case cases[] = {{"refused, paid", 200, true}, {"refused, unknown", 200, false}, {"500, paid", 500, true},
+                        {"502, paid", 502, true},     {"503, paid", 503, true},       {"504, unknown", 504, false}};
+  int caseNumber = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Forget();
+    OpenForm();
+    // Each case's order has a number of its own, as a server's orders do.
+    const std::string number = "CC-6b" + std::to_string(++caseNumber);
+    Answer("payments/credit_card", R"({"status":0,"error":{"error_code":9,"error_msg":"busy"}})");
+    if (c.http != 200) Status("payments/credit_card", c.http);
+    if (c.paid)
+      Answer("client/orders/query", R"({"status":1,"data":{"order_no":")" + number + R"(","status":3}})");
+    FillAll();
+    Confirm();
+    auto queries = HitsTo("client/orders/query");
+    ASSERT_EQ(queries.size(), 1u);
+    const std::string appOrderId = HitsTo("payments/credit_card").at(0).Param("app_order_id");
+    EXPECT_EQ(queries[0].Param("app_order_id"), appOrderId);
+    EXPECT_EQ(queries[0].Param("order_no"), "<absent>");
+    EXPECT_EQ(succeeded.size(), c.paid ? 1u : 0u) << "a paid order is credited";
+    auto entry = NetWorkPayC::PurchaseJournal::Find(appOrderId);
+    ASSERT_TRUE(entry);
+    // Crediting is the game's (not in this scene); unknown stays pending, named for support.
+    EXPECT_EQ(entry->state, NetWorkPayC::PurchaseState::Pending);
+    EXPECT_EQ(entry->order_no, c.paid ? number : "") << "the number the lost answer never brought";
+    // Not known: the form goes, so PAY is not offered again for a card that may be charged.
+    EXPECT_FALSE(form->IsShown());
+  }
 }
 
 TEST_F(CreditCardUITest, AHostedPageGetsTheOrderAndItsScripts) {
@@ -245,6 +274,36 @@ TEST_F(CreditCardUITest, BackFromTheBrowserQueriesTheOrderOnce) {
   ASSERT_EQ(HitsTo("client/orders/query").size(), 1u);
   EXPECT_EQ(HitsTo("client/orders/query")[0].Param("order_no"), "CC-8");
   EXPECT_EQ(succeeded.size(), 1u);
+}
+
+// Focus gained without having been lost is no return from the browser: nothing is asked.
+TEST_F(CreditCardUITest, AFocusGainWithoutALossIsNoReturn) {
+  OpenForm();
+  AnswerLaunch(R"({"step":"browser","order_no":"CC-11","url":"https://127.0.0.1:1/bank/CC-11"})");
+  FillAll();
+  Confirm();
+  ASSERT_TRUE(CreditCardUI::IsBrowserMode);
+  w->SendApplicationFocus(true);
+  w->SendApplicationPause(false);
+  ASSERT_TRUE(Settle());
+  EXPECT_TRUE(HitsTo("client/orders/query").empty());
+  EXPECT_TRUE(CreditCardUI::IsBrowserMode) << "still waiting for the player to come back";
+}
+
+// No browser to open the bank's page in: the player is told, and the order asked after at once.
+TEST_F(CreditCardUITest, ABrowserThatCannotOpenIsToldAndTheOrderAskedAfter) {
+  OpenForm();
+  Engine::Application::SetUrlOpener([](const std::string&) { return false; });
+  AnswerLaunch(R"({"step":"browser","order_no":"CC-12","url":"https://127.0.0.1:1/bank/CC-12"})");
+  Answer("client/orders/query", R"({"status":1,"data":{"status":1}})");
+  FillAll();
+  Confirm();
+  EXPECT_FALSE(CreditCardUI::IsBrowserMode);
+  EXPECT_TRUE(Notified());
+  EXPECT_TRUE(Log().Contains("the browser could not be opened"));
+  ASSERT_EQ(HitsTo("client/orders/query").size(), 1u);
+  EXPECT_EQ(HitsTo("client/orders/query")[0].Param("order_no"), "CC-12");
+  EXPECT_TRUE(succeeded.empty());
 }
 
 TEST_F(CreditCardUITest, ClosingGoesBackToTheDepositPanelWithThePack) {

@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "PayPanelsFixture.h"
+#include "pay/PurchaseJournal.h"
 #include "net/HelperFuncs.h"
 
 namespace {
@@ -117,7 +118,7 @@ TEST_F(DepositInfoUITest, BackendRefusalsOnlyNotify) {
 TEST_F(DepositInfoUITest, PayCenterPaypalLaunchesAndOpensTheCheckout) {
   Open(true);
   Answer("payments/paypal", R"({"info":"ok","status":1,"data":{"step":"webview","order_no":"PO-1",
-      "app_order_id":"x","url":"http://127.0.0.1:1/checkout/PO-1","status":0,"monitor":{"sub_string":["/end"]}}})");
+      "url":"http://127.0.0.1:1/checkout/PO-1","status":0,"monitor":{"sub_string":["/end"]}}})");
   TapAt(kPaypal);
   ASSERT_TRUE(Settle());
   auto hits = HitsTo("payments/paypal");
@@ -157,6 +158,8 @@ TEST_F(DepositInfoUITest, ImmediateCompletionIsConfirmedByAnOrderQuery) {
       {"paid", R"({"status":1,"data":{"order_no":"PO-2","status":3}})", true},
       {"still_paying", R"({"status":1,"data":{"order_no":"PO-2","status":1}})", false},
       {"failed_envelope", R"({"status":0,"error":{"error_code":4,"error_msg":"unknown order"}})", false},
+      // Left over from another request on the connection: not this order's answer.
+      {"another_orders_answer", R"({"status":1,"data":{"order_no":"PO-7","status":2}})", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,6 +186,10 @@ TEST_F(DepositInfoUITest, ImmediateCompletionIsConfirmedByAnOrderQuery) {
       EXPECT_TRUE(succeeded.empty());
       EXPECT_TRUE(deposit->IsShown());
       EXPECT_TRUE(Notified());
+      // None of these says this order failed: it stays pending and is asked after.
+      auto entry = NetWorkPayC::PurchaseJournal::Find("PO-2");
+      ASSERT_TRUE(entry);
+      EXPECT_EQ(entry->state, NetWorkPayC::PurchaseState::Pending);
     }
   }
 }
@@ -228,7 +235,26 @@ TEST_F(DepositInfoUITest, RefusedLaunchesOnlyNotify) {
     EXPECT_TRUE(Log().Contains(c.line)) << Log().Joined();
     EXPECT_TRUE(succeeded.empty() && failed.empty() && !CheckoutShown());
     EXPECT_TRUE(deposit->IsShown());
+    // Whether the server made the order is not known: it stays pending, to be asked after.
+    auto entry = NetWorkPayC::PurchaseJournal::Find(HitsTo("payments/paypal").at(0).Param("app_order_id"));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->state, NetWorkPayC::PurchaseState::Pending);
   }
+}
+
+// An answer that names another order is not this order's answer: no checkout opens for it.
+TEST_F(DepositInfoUITest, ALaunchAnswerAboutAnotherOrderOpensNothing) {
+  Open(true);
+  Answer("payments/paypal", R"({"status":1,"data":{"step":"webview","order_no":"PO-9","app_order_id":"someone-else",
+      "url":"http://127.0.0.1:1/checkout/PO-9","monitor":{"sub_string":["/end"]}}})");
+  TapAt(kPaypal);
+  ASSERT_TRUE(Settle());
+  EXPECT_FALSE(CheckoutShown());
+  EXPECT_TRUE(Notified());
+  auto entry = NetWorkPayC::PurchaseJournal::Find(HitsTo("payments/paypal").at(0).Param("app_order_id"));
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->state, NetWorkPayC::PurchaseState::Pending);
+  EXPECT_EQ(entry->order_no, "") << "PO-9 is not this order's number";
 }
 
 TEST_F(DepositInfoUITest, AnUnknownStepOnlyLogs) {
@@ -251,6 +277,32 @@ TEST_F(DepositInfoUITest, ASecondPressWhileTheLaunchIsOutIsDropped) {
   ASSERT_TRUE(Settle());
   EXPECT_EQ(HitsTo("payments/paypal").size(), 1u);
   EXPECT_TRUE(CheckoutShown());
+}
+
+// A slow server: the waiting cell covers the panel (its close included), and after a while offers
+// a way out. Taking it closes the panel and keeps the order pending; the late answer opens no page.
+TEST_F(DepositInfoUITest, ASlowServerOffersAWayOutThatKeepsTheOrderPending) {
+  Open(true);
+  waitting->patienceSeconds = 0.3f;
+  delayMs = 1500;
+  Answer("payments/paypal", R"({"status":1,"data":{"step":"webview","order_no":"PO-5","url":"http://x/"}})");
+  TapAt(kPaypal);
+  const auto* cell = waitting->Find("PayC_DepositInfoUI");
+  ASSERT_TRUE(cell && cell->wayOut);
+  EXPECT_TRUE(cell->obj->activeSelf());
+  Tap(*deposit->closeBtn);
+  EXPECT_TRUE(deposit->IsShown()) << "the cell holds off the tap";
+  ASSERT_TRUE(KorvaneTest::Pump(*w, [&] { return cell->wayOut->activeInHierarchy(); }, 600));
+  EXPECT_EQ(cell->text->text, DepositInfoUI::StartingDesc);
+  Tap(cell->wayOut->transform());
+  EXPECT_FALSE(waitting->HasOpenedUI());
+  w->Step(0.4f);
+  EXPECT_FALSE(deposit->IsShown());
+  ASSERT_TRUE(Settle());
+  EXPECT_FALSE(CheckoutShown()) << "no page pops up after the player left";
+  auto entry = NetWorkPayC::PurchaseJournal::Find("PO-5");
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->state, NetWorkPayC::PurchaseState::Pending);
 }
 
 TEST_F(DepositInfoUITest, CreditCardOpensTheFormAndClosesThePanel) {

@@ -62,6 +62,8 @@ class PayCenterSandboxTest : public ::testing::Test {
   std::vector<std::string> Send(const std::shared_ptr<PayCenterRequest>& r, bool get = false) {
     std::vector<std::string> got;
     r->OnResult = [&got](const std::string& text) { got.push_back(text); };
+    lost = 0;
+    r->OnNoAnswer = [this] { ++lost; };
     if (get) {
       PayCenterManager::Get(r);
     } else {
@@ -123,6 +125,7 @@ class PayCenterSandboxTest : public ::testing::Test {
   std::unique_ptr<Engine::TestWorld> w;
   NetWorkPayC::FunctionDefine* fd = nullptr;
   PayCenterManager* manager = nullptr;
+  int lost = 0;  // the last Send ended with no answer
 };
 
 TEST_F(PayCenterSandboxTest, PaypalAndCashAppGoThroughTheirPageAndTheQuerySaysHowItEnded) {
@@ -226,7 +229,9 @@ TEST_F(PayCenterSandboxTest, JsonBodiesCarryTheNumbersTheyAreSignedWith) {
   }
 }
 
-TEST_F(PayCenterSandboxTest, BrokenTransfersAreRetriedSilentlyUpToTheLastAttempt) {
+TEST_F(PayCenterSandboxTest, BrokenQueriesAreRetriedSilentlyUpToTheLastAttempt) {
+  auto launched = Send(Launch<NetWorkPayC::LaunchPaypalRequest>(5.0));
+  const std::string orderNo = PayCenterResponse::ToObject<NetWorkPayC::LaunchPaypalResponse>(launched.at(0))->data.order_no;
   struct Case {
     FaultKind kind;
     int faults;
@@ -237,54 +242,50 @@ TEST_F(PayCenterSandboxTest, BrokenTransfersAreRetriedSilentlyUpToTheLastAttempt
                                 {FaultKind::Reset, 4, 5, true},
                                 {FaultKind::Reset, 5, 5, false},
                                 {FaultKind::Refuse, 7, 5, false}};
-  int n = 0;
   for (const auto& c : cases) {
     const std::string name = std::string(Korvane::Sandbox::FaultPlan::NameOf(c.kind)) + " x" + std::to_string(c.faults);
-    ASSERT_FALSE(Send(Launch<NetWorkPayC::LaunchPaypalRequest>(5.0)).empty()) << "a served launch first";
-    int before = sandbox.Count(kPaypalPath);
+    int before = sandbox.Count(kQueryPath);
     std::string error;
-    ASSERT_TRUE(sandbox.server->ArmFault(kPaypalPath, c.kind, c.faults, 0, error));
-    const std::string appOrderId = "retry-" + std::to_string(n++);
-    auto got = Send(Launch<NetWorkPayC::LaunchPaypalRequest>(5.0, appOrderId));
-    EXPECT_EQ(sandbox.Count(kPaypalPath) - before, c.sent) << name << ": every attempt reaches the server once";
-    ASSERT_EQ(got.size(), c.answered ? 1u : 0u) << name << ": no callback for a transfer that failed";
+    ASSERT_TRUE(sandbox.server->ArmFault(kQueryPath, c.kind, c.faults, 0, error));
+    auto got = Send(std::make_shared<NetWorkPayC::QueryOrderRequest>(orderNo), /*get=*/true);
+    EXPECT_EQ(sandbox.Count(kQueryPath) - before, c.sent) << name << ": every attempt reaches the server once";
+    ASSERT_EQ(got.size(), c.answered ? 1u : 0u) << name << ": no answer for a transfer that failed";
+    EXPECT_EQ(lost, c.answered ? 0 : 1) << name << ": the caller hears that no answer came";
     if (c.answered) {
-      auto launch = PayCenterResponse::ToObject<NetWorkPayC::LaunchPaypalResponse>(got[0]);
-      EXPECT_FALSE(launch->IsFailed()) << name;
-      EXPECT_EQ(launch->data.app_order_id, appOrderId);
+      EXPECT_EQ(PayCenterResponse::ToObject<NetWorkPayC::QueryOrderResponse>(got[0])->data.order_no, orderNo);
     }
-    // However many copies arrived, one order per application order id.
-    int orders = 0;
-    for (const auto& o : sandbox.server->store().All()) orders += o.app_order_id == appOrderId;
-    EXPECT_LE(orders, 1) << name;
     sandbox.server->faults().Clear();
   }
 }
 
-TEST_F(PayCenterSandboxTest, AnHttpErrorIsAnAnswerAndABrokenAnswerIsTriedAgain) {
-  // HTTP 500 is the server's word: the caller hears it once, as a failure, and it is not retried.
-  int before = sandbox.Count(kPaypalPath);
-  std::string error;
-  ASSERT_TRUE(sandbox.server->ArmFault(kPaypalPath, FaultKind::Http500, 1, 0, error));
-  auto got = Send(Launch<NetWorkPayC::LaunchPaypalRequest>(10.0));
-  ASSERT_EQ(got.size(), 1u);
-  auto launch = PayCenterResponse::ToObject<NetWorkPayC::LaunchPaypalResponse>(got[0]);
-  EXPECT_TRUE(launch->IsFailed()) << got[0];
-  EXPECT_EQ(launch->Status(), 0);
-  ASSERT_TRUE(launch->error);
-  EXPECT_NE(launch->error->error_msg.find("500"), std::string::npos) << launch->error->error_msg;
-  EXPECT_EQ(sandbox.Count(kPaypalPath) - before, 1) << "an answer is not retried";
-
-  // An answer cut short or garbled says nothing (the order may have been made): it is tried
-  // again, and the caller hears the whole answer of the next attempt, once.
-  for (FaultKind kind : {FaultKind::Malformed, FaultKind::Truncated}) {
-    const char* name = Korvane::Sandbox::FaultPlan::NameOf(kind);
-    before = sandbox.Count(kPaypalPath);
-    ASSERT_TRUE(sandbox.server->ArmFault(kPaypalPath, kind, 1, 0, error));
-    got = Send(Launch<NetWorkPayC::LaunchPaypalRequest>(10.0));
-    ASSERT_EQ(got.size(), 1u) << name;
-    EXPECT_FALSE(PayCenterResponse::ToObject<NetWorkPayC::LaunchPaypalResponse>(got[0])->IsFailed()) << name;
-    EXPECT_EQ(sandbox.Count(kPaypalPath) - before, 2) << name << ": the broken answer and one more try";
+// A launch makes an order (a card is charged at once): once it went out it is never sent again,
+// whatever became of its answer, and the caller hears that none came (it asks after the order).
+TEST_F(PayCenterSandboxTest, ALaunchThatWentOutIsNeverSentAgain) {
+  struct Case {
+    FaultKind kind;
+    bool after;  // the server made the order before the answer broke
+  };
+  const Case cases[] = {{FaultKind::Refuse, false}, {FaultKind::Reset, true},     {FaultKind::Malformed, true},
+                        {FaultKind::Truncated, true}, {FaultKind::Refuse, true}, {FaultKind::Delay, true}};
+  int n = 0;
+  for (const auto& c : cases) {
+    std::string name = std::string(Korvane::Sandbox::FaultPlan::NameOf(c.kind)) + (c.after ? " after" : "");
+    const std::string appOrderId = "once-" + std::to_string(n++);
+    std::string error;
+    ASSERT_TRUE(sandbox.server->ArmFault(kCardPath, c.kind, 3, c.kind == FaultKind::Delay ? 1500 : 0, error, c.after))
+        << error;
+    int before = sandbox.Count(kCardPath);
+    auto card = Card("4242424242424242");
+    card->Params[3].value = appOrderId;  // after the three common ones
+    card->timeout = 1;
+    auto got = Send(card);
+    EXPECT_EQ(sandbox.Count(kCardPath) - before, 1) << name << ": sent once";
+    EXPECT_TRUE(got.empty()) << name;
+    EXPECT_EQ(lost, 1) << name;
+    int orders = 0;
+    for (const auto& o : sandbox.server->store().All()) orders += o.app_order_id == appOrderId;
+    EXPECT_EQ(orders, c.after ? 1 : 0) << name;
+    sandbox.server->faults().Clear();
   }
 }
 

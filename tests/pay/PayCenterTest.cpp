@@ -17,11 +17,13 @@
 #include "pay/LaunchCreditCardResponse.h"
 #include "pay/LaunchPaypalRequest.h"
 #include "pay/LaunchPaypalResponse.h"
+#include "pay/LaunchCreditCardRequest.h"
 #include "pay/PayCenterManager.h"
 #include "pay/QueryOrderRequest.h"
 #include "pay/QueryOrderResponse.h"
 #include "pay/QueryOrderState.h"
 #include "platform/http/CurlHttpClient.h"
+#include "platform/http/FakeHttpClient.h"
 
 namespace {
 
@@ -93,6 +95,17 @@ TEST_F(PayCenterWire, NoncesAreSixteenFreshCharacters) {
   EXPECT_EQ(seen.size(), 50u);
   PayCenterRequest a("k", 1, nullptr), b("k", 1, nullptr);
   EXPECT_NE(a.Params[0].Text(), b.Params[0].Text());
+}
+
+// Every start's engine generator begins from the same seed; the first query of a start must
+// still carry a nonce no earlier start sent.
+TEST_F(PayCenterWire, TheFirstNonceOfEveryStartIsNew) {
+  std::set<std::string> firsts;
+  for (int start = 0; start < 5; ++start) {
+    Engine::TestWorld world;
+    firsts.insert(NetWorkPayC::QueryOrderRequest("sbx1").Params[0].Text());
+  }
+  EXPECT_EQ(firsts.size(), 5u);
 }
 
 TEST_F(PayCenterWire, FormSendsDefaultTextsAndJsonSendsTypedValues) {
@@ -352,6 +365,21 @@ TEST_F(PayCenterManagerTest, SignedQueryGetsTheRawAnswer) {
   EXPECT_EQ(PayCenterManager::APIURL, server.root() + "/api/v1");
 }
 
+// A launch answer holds the checkout address with its page token: the log gets the path, the
+// status and the order number, nothing more.
+TEST_F(PayCenterManagerTest, TheLogNamesTheAnswerButNeverItsPageToken) {
+  body = R"({"info":"Request Successfully","status":1,"data":{"step":"webview","order_no":"sbx77",)"
+         R"("url":"http://pay.example/checkout/paypal/sbx77?t=PageTokenSecret42","monitor":{"sub_string":[]}}})";
+  Build(server.root());
+  Engine::LogCapture log;
+  Run(std::make_shared<NetWorkPayC::LaunchPaypalRequest>());
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_NE(answers[0].find("PageTokenSecret42"), std::string::npos) << "the caller gets the whole answer";
+  EXPECT_TRUE(log.Contains("[payments/paypal] status=1 order_no=sbx77"));
+  EXPECT_FALSE(log.Contains("PageTokenSecret42"));
+  EXPECT_FALSE(log.Contains("checkout/paypal"));
+}
+
 TEST_F(PayCenterManagerTest, HttpErrorBecomesAFailedEnvelopeWithoutRetry) {
   status = 500;
   Build(server.root());
@@ -371,14 +399,17 @@ TEST_F(PayCenterManagerTest, HttpErrorBecomesAFailedEnvelopeWithoutRetry) {
 TEST_F(PayCenterManagerTest, NetworkFailuresAreRetriedSilently) {
   KorvaneTest::ClosingServer closing;
   Build(closing.root());
-  auto launch = std::make_shared<NetWorkPayC::LaunchPaypalRequest>();
-  launch->repeatSpace = 0.1f;
-  Run(launch);
+  auto query = std::make_shared<NetWorkPayC::QueryOrderRequest>("N7");
+  query->repeatSpace = 0.1f;
+  int lost = 0;
+  query->OnNoAnswer = [&] { ++lost; };
+  Run(query);
   EXPECT_EQ(closing.accepted.load(), 5);
   EXPECT_TRUE(answers.empty());
+  EXPECT_EQ(lost, 1) << "after the last attempt the caller hears that no answer came";
 }
 
-TEST_F(PayCenterManagerTest, LaunchReachesTheServerOncePerAttempt) {
+TEST_F(PayCenterManagerTest, ALaunchTheServerDroppedIsNotSentAgain) {
   // An answered query leaves a kept-alive connection; the server then drops every launch.
   KorvaneTest::ScriptedServer dropping(1, KorvaneTest::ScriptedServer::Then::Drop,
                                        R"({"info":"","status":1,"data":{"status":3}})");
@@ -388,9 +419,53 @@ TEST_F(PayCenterManagerTest, LaunchReachesTheServerOncePerAttempt) {
   ASSERT_EQ(answers.size(), 1u);
   auto launch = std::make_shared<NetWorkPayC::LaunchPaypalRequest>();
   launch->repeatSpace = 0.1f;
+  int lost = 0;
+  launch->OnNoAnswer = [&] { ++lost; };
+  Engine::LogCapture log;
   Run(launch);
-  EXPECT_EQ(dropping.arrivals.load(), 1 + 5) << "five attempts, each on the wire once";
+  EXPECT_EQ(dropping.arrivals.load(), 1 + 1) << "the launch reached the server once";
   EXPECT_EQ(answers.size(), 1u);
+  EXPECT_EQ(lost, 1);
+  EXPECT_TRUE(log.Contains("[payments/paypal] went out and its answer was lost; it is not sent again"));
+}
+
+// A launch is sent again only while it provably never left; a query whatever became of it.
+TEST_F(PayCenterManagerTest, OnlyALaunchThatNeverLeftIsSentAgain) {
+  struct Case {
+    const char* what;
+    Platform::HttpRequestState state;
+    bool sent;
+    int launchAttempts, queryAttempts;
+  };
+  const Case cases[] = {
+      {"timed out connecting", Platform::HttpRequestState::ConnectionTimedOut, false, 5, 5},
+      {"connection refused", Platform::HttpRequestState::Error, false, 5, 5},
+      {"timed out after sending", Platform::HttpRequestState::TimedOut, true, 1, 5},
+      {"reset after sending", Platform::HttpRequestState::Error, true, 1, 5},
+  };
+  for (const auto& c : cases)
+    for (bool isLaunch : {true, false}) {
+      auto fake = std::make_shared<Platform::FakeHttpClient>();
+      w = std::make_unique<Engine::TestWorld>();
+      Build("http://127.0.0.1:1");
+      manager->client = fake;
+      w->Frames(1);
+      std::shared_ptr<PayCenterRequest> r;
+      if (isLaunch)
+        r = std::make_shared<NetWorkPayC::LaunchCreditCardRequest>();
+      else
+        r = std::make_shared<NetWorkPayC::QueryOrderRequest>("N7");
+      int lost = 0;
+      r->OnNoAnswer = [&] { ++lost; };
+      r->Post();
+      for (int i = 0; i < 2000 && lost == 0; ++i) {
+        if (auto p = fake->Pending()) fake->Fail(p->id, c.state, "broken", c.sent);
+        w->Step(1.0f / 30);
+      }
+      EXPECT_EQ(static_cast<int>(fake->sent().size()), isLaunch ? c.launchAttempts : c.queryAttempts)
+          << c.what << (isLaunch ? " (launch)" : " (query)");
+      EXPECT_EQ(lost, 1) << c.what;
+    }
 }
 
 // A JSON body carries numbers by the same text the signature was made over, and one member per
@@ -515,6 +590,52 @@ TEST_F(PayCenterManagerTest, OnePathInFlightAtATimeAndEndpointDefaults) {
   NetWorkPayC::PayCenterRequest named("k", 1, nullptr);
   named.SetWaitName("Deposit");
   EXPECT_EQ(named.waitName(), "PayC_Deposit");
+}
+
+// Order queries are in flight per order: queries for three orders all go out at once, and a
+// query for an order already being asked after goes nowhere but gets that query's answer.
+TEST_F(PayCenterManagerTest, QueriesAreInFlightPerOrder) {
+  auto fake = std::make_shared<Platform::FakeHttpClient>();
+  Build(server.root());
+  manager->client = fake;
+  w->Frames(1);
+  std::map<std::string, std::vector<std::string>> heard;
+  auto ask = [&](const std::string& order, const std::string& who) {
+    auto q = std::make_shared<NetWorkPayC::QueryOrderRequest>(order);
+    q->OnResult = [&heard, who](const std::string& text) { heard[who].push_back(text); };
+    q->Get();
+  };
+  Engine::LogCapture log;
+  ask("N1", "reconciler N1");
+  ask("N2", "reconciler N2");
+  ask("N3", "reconciler N3");
+  ask("N1", "checkout N1");
+  w->Frames(1);
+  ASSERT_EQ(fake->sent().size(), 3u) << "one query per order";
+  EXPECT_TRUE(log.Contains("[client/orders/query order_no=N1] is being asked already; this one gets that answer"));
+  for (const auto& s : fake->sent()) {
+    std::string order = s.request.url.substr(s.request.url.find("order_no=") + 9, 2);
+    fake->RespondStatus(s.id, 200, R"({"info":"","status":1,"data":{"order_no":")" + order + R"(","status":3}})");
+  }
+  w->Frames(2);
+  for (const char* who : {"reconciler N1", "reconciler N2", "reconciler N3", "checkout N1"})
+    EXPECT_EQ(heard[who].size(), 1u) << who;
+  EXPECT_NE(heard["checkout N1"].at(0).find("\"N1\""), std::string::npos);
+  EXPECT_TRUE(PayCenterManager::uniqueAPIs.empty());
+
+  // A joined query whose leader gets no answer hears that too.
+  int lost = 0;
+  auto leader = std::make_shared<NetWorkPayC::QueryOrderRequest>("N4");
+  leader->repeat = 1;
+  auto joiner = std::make_shared<NetWorkPayC::QueryOrderRequest>("N4");
+  joiner->OnNoAnswer = [&] { ++lost; };
+  leader->Get();
+  joiner->Get();
+  w->Frames(1);
+  ASSERT_TRUE(fake->Pending());
+  fake->Fail(fake->Pending()->id, Platform::HttpRequestState::TimedOut, "silence");
+  w->Frames(2);
+  EXPECT_EQ(lost, 1);
 }
 
 }  // namespace

@@ -11,10 +11,12 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "app/PayScreens.h"
+#include "app/PaymentObjects.h"
 #include "app/WebCheckout.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -32,6 +34,7 @@
 #include "pay/DepositInfoUI.h"
 #include "pay/FunctionDefine.h"
 #include "pay/PayCenterManager.h"
+#include "pay/WaittingUI.h"
 #include "pay/WebViewCanvas.h"
 #include "platform/http/CurlHttpClient.h"
 
@@ -150,6 +153,14 @@ class PayPanelsFixture : public ::testing::Test {
     deposit = Korvane::App::BuildDepositPanel(canvas.transform());
     form = Korvane::App::BuildCardForm(canvas.transform());
     checkout = withCheckout ? &Korvane::App::BuildWebViewCanvas(*w) : nullptr;
+    // The waiting indicator as the scene has it, on its canvas above the panels.
+    auto& waitCanvas = w->CreateGameObject("WaittingCanvas");
+    waitCanvas.AddComponent<Engine::RectTransform>();
+    waitCanvas.AddComponent<Engine::Canvas>().sortingOrder = 100;
+    auto& holder = w->CreateGameObject("waittingUI", &waitCanvas.transform());
+    holder.AddComponent<Engine::RectTransform>().Stretch();
+    waitting = &holder.AddComponent<NetWorkPayC::WaittingUI>();
+    waitting->cellPrefab = Korvane::App::MakeWaittingCellPrefab();
     subs_.push_back(fd->chargeSuccessCallBackParams1.Subscribe([this](const Commodity& c) { succeeded.push_back(c); }));
     subs_.push_back(fd->chargeFailCallBackParams1.Subscribe([this](const Commodity& c) { failed.push_back(c); }));
   }
@@ -208,7 +219,22 @@ class PayPanelsFixture : public ::testing::Test {
       if (h.path == path) out.push_back(h);
     return out;
   }
+  // As a server that keeps to the protocol answers: its data names the order asked about (our
+  // order id, the order number), unless the test's answer names one itself.
   void Answer(const std::string& path, std::string json) {
+    std::lock_guard<std::mutex> lock(mu_);
+    answers[path] = [json](const Hit& hit) {
+      auto j = nlohmann::json::parse(json, nullptr, false);
+      if (!j.is_object() || !j.contains("data") || !j["data"].is_object()) return json;
+      for (const char* key : {"app_order_id", "order_no", "order_id"}) {
+        std::string asked = hit.Param(key);
+        if (asked != "<absent>" && !j["data"].contains(key)) j["data"][key] = asked;
+      }
+      return j.dump();
+    };
+  }
+  // The answer exactly as given.
+  void AnswerVerbatim(const std::string& path, std::string json) {
     std::lock_guard<std::mutex> lock(mu_);
     answers[path] = [json](const Hit&) { return json; };
   }
@@ -228,6 +254,7 @@ class PayPanelsFixture : public ::testing::Test {
   NetWork::HttpManager* backend = nullptr;
   NetWorkPayC::DepositInfoUI* deposit = nullptr;
   NetWorkPayC::CreditCardUI* form = nullptr;
+  NetWorkPayC::WaittingUI* waitting = nullptr;
   std::vector<Commodity> succeeded, failed;
   NetWorkPayC::WebViewCanvas* checkout = nullptr;
   bool CheckoutShown() const { return checkout && checkout->IsShown(); }

@@ -108,6 +108,26 @@ TEST_F(PurchaseJournalTest, ChecksWaitLongerEachTimeUpToTenMinutes) {
   EXPECT_EQ(PurchaseJournal::Find("PC1")->state, PurchaseState::Pending);
 }
 
+// An order no check could settle reads as not confirmed a day after the first such check, and
+// keeps that time through saves; an order still waiting for its first check does not.
+TEST_F(PurchaseJournalTest, AnOrderLeftUnsettledForADayIsNotConfirmed) {
+  PurchaseJournal::Begin(Order("app-nc"));
+  Advance(3600);
+  EXPECT_FALSE(PurchaseJournal::NotConfirmed(*PurchaseJournal::Find("app-nc"), now + 2 * 24 * 3600))
+      << "never asked after yet";
+  PurchaseJournal::NoteUnsettled("app-nc");
+  const int64_t first = now;
+  Advance(600);
+  PurchaseJournal::NoteUnsettled("app-nc");
+  auto e = PurchaseJournal::Find("app-nc");
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->unconfirmedSince, first) << "the first unsettled check counts";
+  EXPECT_FALSE(PurchaseJournal::NotConfirmed(*e, first + PurchaseJournal::kNotConfirmedAfterSeconds - 1));
+  EXPECT_TRUE(PurchaseJournal::NotConfirmed(*e, first + PurchaseJournal::kNotConfirmedAfterSeconds));
+  PurchaseJournal::MarkFailed("app-nc");
+  EXPECT_FALSE(PurchaseJournal::NotConfirmed(*PurchaseJournal::Find("app-nc"), first + 3 * 24 * 3600));
+}
+
 // One bad character costs its own entry only: every entry around it is read and asked after, the
 // damaged text is kept in the file beside the prefs, and the journal is saved clean again.
 TEST_F(PurchaseJournalTest, ADamagedJournalKeepsEveryEntryThatReads) {

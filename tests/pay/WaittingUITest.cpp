@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/FixedStep.h"
+#include "engine/Input.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "pay/WaittingUI.h"
@@ -93,6 +96,57 @@ TEST(WaittingUIPlainCell, WithoutATemplateTheCellStillShowsAndHoldsOffTaps) {
   auto* rect = dynamic_cast<Engine::RectTransform*>(&cell->obj->transform());
   ASSERT_NE(rect, nullptr) << "a UI object, laid out by its canvas";
   EXPECT_EQ(rect->anchorMin, (Engine::Vector2{0, 0}));
+}
+
+// The cell holds off every tap, so a long wait offers the player a way out: it says what it
+// waits for, shows "Don't wait", and a tap on it hides the cell (a retry of the same request
+// does not bring it back), runs what the waiting panel asked for, and the request goes on.
+TEST(WaittingUIWayOut, ALongWaitOffersAWayOutThatLeavesTheRequestGoing) {
+  Engine::TestWorld world;
+  world.screenWidth = 600;
+  world.screenHeight = 1000;
+  WaittingUI* ui = nullptr;
+  {
+    Engine::World::BuildScope scope(world);
+    world.CreateGameObject("EventSystem").AddComponent<Engine::EventSystem>();
+    auto& canvas = world.CreateGameObject("Canvas");
+    canvas.AddComponent<Engine::RectTransform>();
+    canvas.AddComponent<Engine::Canvas>();
+    auto& holder = world.CreateGameObject("WaittingUI", &canvas.transform());
+    holder.AddComponent<Engine::RectTransform>().Stretch();
+    ui = &holder.AddComponent<WaittingUI>();
+    ui->patienceSeconds = 2.0f;
+  }
+  int left = 0;
+  WaittingUI::wayOuts["PayC_Test"] = [&] { ++left; };
+  world.Frames(1);
+  ui->Show("PayC_Test", nullptr, "");
+  const auto* cell = ui->Find("PayC_Test");
+  ASSERT_TRUE(cell && cell->wayOut && cell->text);
+  world.Step(1.5f);
+  EXPECT_FALSE(cell->wayOut->activeSelf()) << "a short wait offers nothing";
+  EXPECT_FALSE(cell->text->gameObject().activeSelf());
+  world.Step(1.0f);
+  ASSERT_TRUE(cell->wayOut->activeInHierarchy());
+  EXPECT_EQ(cell->text->text, WaittingUI::LongWaitText);
+  EXPECT_TRUE(cell->text->gameObject().activeSelf());
+
+  auto* rect = dynamic_cast<Engine::RectTransform*>(&cell->wayOut->transform());
+  ASSERT_NE(rect, nullptr);
+  world.input().FeedMousePosition(rect->ScreenRect().center());
+  world.input().FeedMouseButton(0, true);
+  world.Frames(1);
+  world.input().FeedMouseButton(0, false);
+  world.Frames(1);
+  EXPECT_EQ(left, 1);
+  EXPECT_FALSE(ui->HasOpenedUI());
+  ui->Show("PayC_Test", nullptr, "");  // the request tries again
+  EXPECT_FALSE(ui->HasOpenedUI()) << "the player chose not to wait";
+  ui->Hide("PayC_Test");  // the request ended
+  ui->Show("PayC_Test", nullptr, "Checking your payment...");
+  EXPECT_TRUE(ui->HasOpenedUI());
+  EXPECT_FALSE(cell->wayOut->activeSelf()) << "a new wait starts patient again";
+  WaittingUI::wayOuts.erase("PayC_Test");
 }
 
 }  // namespace

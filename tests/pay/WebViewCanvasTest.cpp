@@ -262,14 +262,23 @@ TEST_P(WebViewCanvasAnswers, TheAnswerDecidesBetweenTheTwoCallbackLists) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WebViewCanvasAnswers,
-    ::testing::Values(AnswerCase{"PaidOrder", kPayCenter, 200, R"({"status":1,"data":{"status":3}})", true},
-                      AnswerCase{"StillPaying", kPayCenter, 200, R"({"status":1,"data":{"status":1}})", false},
-                      AnswerCase{"Cancelled", kPayCenter, 200, R"({"status":1,"data":{"status":9}})", false},
+    ::testing::Values(AnswerCase{"PaidOrder", kPayCenter, 200, R"({"status":1,"data":{"order_no":"N1","status":3}})", true},
+                      AnswerCase{"StillPaying", kPayCenter, 200, R"({"status":1,"data":{"order_no":"N1","status":1}})",
+                                 false},
+                      AnswerCase{"Cancelled", kPayCenter, 200, R"({"status":1,"data":{"order_no":"N1","status":9}})",
+                                 false},
                       AnswerCase{"FailedEnvelope", kPayCenter, 200,
                                  R"({"status":0,"error":{"error_code":7,"error_msg":"no"}})", false},
                       AnswerCase{"ServerError", kPayCenter, 500, "oops", false},
-                      AnswerCase{"CommittedPaid", kBackend, 200, R"({"code":0,"data":{"status":3}})", true},
-                      AnswerCase{"CommittedUnpaid", kBackend, 200, R"({"code":0,"data":{"status":2}})", false},
+                      // Another order's answer (left over on a connection) pays nothing here.
+                      AnswerCase{"AnotherOrdersAnswer", kPayCenter, 200,
+                                 R"({"status":1,"data":{"order_no":"N9","status":3}})", false},
+                      AnswerCase{"CommittedPaid", kBackend, 200, R"({"code":0,"data":{"order_id":"paypal_77","status":3}})",
+                                 true},
+                      AnswerCase{"CommittedUnpaid", kBackend, 200,
+                                 R"({"code":0,"data":{"order_id":"paypal_77","status":2}})", false},
+                      AnswerCase{"AnotherOrdersCommit", kBackend, 200,
+                                 R"({"code":0,"data":{"order_id":"paypal_78","status":3}})", false},
                       AnswerCase{"CommitRefused", kBackend, 200, R"({"code":1003,"error":"order unknown"})", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -406,6 +415,23 @@ TEST_F(WebViewCanvasTest, WithoutAWebViewThePageOpensInTheBrowserAndTheOrderIsQu
   EXPECT_EQ(paid, std::vector<int>{3});
 }
 
+// No web view and no browser: the panel says the page could not open, not to pay in a browser
+// that never opened; closing it asks after the order as ever.
+TEST_F(WebViewCanvasTest, WithNeitherAWebViewNorABrowserThePanelSaysSo) {
+  factory.refusal = "no display to show a web view on";
+  Engine::Application::SetUrlOpener([](const std::string&) { return false; });
+  Build(kPayCenter);
+  Engine::LogCapture log;
+  panel->Show(Pack(), Params());
+  EXPECT_FALSE(panel->isBrowserMode);
+  EXPECT_EQ(panel->noticeText->text, WebViewCanvas::NoPageNotice);
+  EXPECT_EQ(panel->noticeText->text.find("in your browser"), std::string::npos);
+  EXPECT_TRUE(log.Contains("ShowNotification = <color=#00FFDFFF>Failed</color>"));
+  panel->OnClose(true);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(server.seen().size(), 1u);
+}
+
 TEST_F(WebViewCanvasTest, DeveloperModeShowsTheEditorAndCommitsByHand) {
   WebViewCanvas::developerMode = true;
   Build(kBackend);
@@ -511,6 +537,7 @@ TEST_F(WebViewCanvasTest, ALateAnswerSettlesItsOwnOrderAndLeavesTheNextCheckoutA
   server.Release();
   ASSERT_TRUE(Settle());
   EXPECT_EQ(paid, std::vector<int>{3}) << "the first order's pack";
+  EXPECT_EQ(depositClosed, 0) << "the panel now shows another purchase";
   EXPECT_EQ(panel->buyStatus, 0);
   EXPECT_TRUE(panel->IsShown());
   ASSERT_EQ(factory.created.size(), 2u);
@@ -609,6 +636,22 @@ TEST_F(WebViewCanvasTest, TheViewFollowsThePageAreaWhenTheWindowChangesShape) {
                                    std::to_string(first.width) + " " + std::to_string(first.height));
   panel->OnClose(true);
   ASSERT_TRUE(Settle());
+}
+
+// The player closed the checkout and the deposit panel went on to show another pack: a late
+// "paid" for the first order credits it and leaves the panel alone.
+TEST_F(WebViewCanvasTest, ALatePaidAnswerLeavesAPanelShowingAnotherPurchaseOpen) {
+  Build(kPayCenter);
+  server.Hold();
+  FakeWebView& view = Open();
+  view.url = kCheckout;
+  panel->OnClose(true);
+  ASSERT_TRUE(Pump(world, [&] { return server.seen().size() == 1; }));
+  ++WebViewCanvas::starterShows["paypal"];  // the deposit panel shown again, for another pack
+  server.Release();
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(paid, std::vector<int>{3});
+  EXPECT_EQ(depositClosed, 0);
 }
 
 TEST(WebViewParams, ChannelNameCurrencyAndEndAddresses) {

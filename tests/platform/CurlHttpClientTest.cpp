@@ -138,6 +138,14 @@ TEST_F(CurlHttpClientTest, SlowAnswerTimesOut) {
   ASSERT_TRUE(got);
   EXPECT_EQ(got->state, HttpRequestState::TimedOut);
   EXPECT_FALSE(got->error.empty());
+  // A time-out in milliseconds wins over the seconds.
+  r.timeoutSeconds = 30;
+  r.timeoutMilliseconds = 200;
+  auto start = std::chrono::steady_clock::now();
+  got = RunRequest(client, r);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->state, HttpRequestState::TimedOut);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
 }
 
 TEST(CurlHttpClientFailures, ClosedConnectionAndAbortAreErrors) {
@@ -249,6 +257,65 @@ TEST(CurlHttpClientFailures, TimeOutsTellASentRequestFromAConnectThatNeverComple
     ASSERT_TRUE(got);
     EXPECT_STREQ(Platform::HttpRequestStateName(got->state), "ConnectionTimedOut")
         << (post ? "POST" : "GET") << ": " << got->error;
+  }
+}
+
+// Whether a failed request reached the wire: only one that provably never left may be sent
+// again when it changes something at the server (a charge).
+TEST(CurlHttpClientFailures, AFailureSaysWhetherTheRequestWentOut) {
+  using Then = KorvaneTest::ScriptedServer::Then;
+  int closedPort = 0;
+  {
+    KorvaneTest::ScriptedServer gone(0, Then::Drop);
+    closedPort = gone.port();
+  }
+  KorvaneTest::SilentListener silent;
+  KorvaneTest::ScriptedServer drops(0, Then::Drop), holds(0, Then::Hold), answers(1, Then::Drop);
+  struct Case {
+    const char* what;
+    std::string url;
+    bool sent;
+  };
+  const Case cases[] = {
+      {"connection refused", "http://127.0.0.1:" + std::to_string(closedPort) + "/charge", false},
+      {"connect never completes", silent.root() + "/charge", false},
+      {"dropped after the server read it", drops.root() + "/charge", true},
+      {"no answer in time", holds.root() + "/charge", true},
+      {"answered", answers.root() + "/charge", true},
+  };
+  for (const auto& c : cases) {
+    Platform::CurlHttpClient client;
+    Platform::HttpRequestData r = PostTo(c.url, 1);  // a charge is a POST
+    r.timeoutSeconds = 1;
+    auto got = RunRequest(client, r);
+    ASSERT_TRUE(got) << c.what;
+    EXPECT_EQ(got->requestSent, c.sent) << c.what << ": " << got->error;
+  }
+}
+
+// A server that writes an answer twice leaves the copy on a kept-alive connection, where the
+// next request reads it as its own answer. A request that shares no connection never does.
+TEST(CurlHttpClientFailures, ARequestOnAConnectionOfItsOwnNeverReadsAnotherAnswer) {
+  for (bool reuse : {true, false}) {
+    KorvaneTest::ScriptedServer server(10, KorvaneTest::ScriptedServer::Then::Drop, "", 150);
+    ASSERT_GT(server.port(), 0);
+    Platform::CurlHttpClient client;
+    Platform::HttpRequestData r;
+    r.url = server.root() + "/query";
+    r.reuseConnection = reuse;
+    auto first = RunRequest(client, r);
+    ASSERT_TRUE(first && first->Finished());
+    EXPECT_EQ(first->body, R"({"code":0,"n":1})");
+    auto second = RunRequest(client, r);
+    ASSERT_TRUE(second);
+    if (reuse) {
+      // What an outside check found: the first request's copy taken for the second's answer.
+      EXPECT_EQ(second->body, R"({"code":0,"n":1})");
+      EXPECT_EQ(server.connections.load(), 1);
+    } else {
+      EXPECT_EQ(second->body, R"({"code":0,"n":2})");
+      EXPECT_EQ(server.connections.load(), 2);
+    }
   }
 }
 

@@ -60,6 +60,8 @@ class RunningSandbox {
     bool testControl = true;
     bool seed = true;
     size_t maxBodyBytes = 64 * 1024;
+    Korvane::Sandbox::SandboxProfile profile = Korvane::Sandbox::SandboxProfile::Full;
+    int64_t orderTtlSeconds = 30 * 60;
   };
 
   RunningSandbox() : RunningSandbox(Config{}) {}
@@ -70,6 +72,8 @@ class RunningSandbox {
     o.dbPath = db.string();
     o.testControl = config.testControl;
     o.maxBodyBytes = config.maxBodyBytes;
+    o.profile = config.profile;
+    o.orderTtlSeconds = config.orderTtlSeconds;
     o.log = [this](const std::string& line) {
       std::lock_guard<std::mutex> l(mu);
       logLines.push_back(line);

@@ -1,7 +1,10 @@
 // The sandbox over real HTTP, talked to with a plain client (none of the game's code): what it
 // answers, what it stores, its checkout pages, its faults and its stand-alone program.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -620,6 +623,137 @@ TEST(SandboxServer, FaultsHitTheNextRequestsOfTheirPathOnly) {
                                         WireCodec::Base64Decode(content.substr(17)).value_or("")));
 }
 
+// Faults armed "after" let the server do the request's work (the order is made, a card paid)
+// and only then lose, delay, fail or double the answer; the same faults armed plainly strike
+// before the work.
+TEST(SandboxServer, FaultsAfterTheWorkLeaveTheWorkDone) {
+  RunningSandbox s;
+  ASSERT_TRUE(s.started) << s.error;
+  const std::string path = "/api/v1/payments/credit_card";
+  struct Case {
+    FaultKind kind;
+    bool after;
+    bool answered;  // a 200 with the order
+    int status;     // HTTP status when answered otherwise (0: no answer)
+  };
+  const Case cases[] = {
+      {FaultKind::Refuse, false, false, 0}, {FaultKind::Refuse, true, false, 0},
+      {FaultKind::Http500, false, false, 500}, {FaultKind::Http500, true, false, 500},
+      {FaultKind::Delay, true, true, 200},  {FaultKind::Twice, false, true, 200},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string name = std::string(Korvane::Sandbox::FaultPlan::NameOf(c.kind)) + (c.after ? " after" : "");
+    const std::string appOrderId = "after-" + std::to_string(n++);
+    std::string error;
+    ASSERT_TRUE(s.server->ArmFault(path, c.kind, 1, c.kind == FaultKind::Delay ? 300 : 0, error, c.after)) << error;
+    auto start = std::chrono::steady_clock::now();
+    auto r = s.Client()->Post(path.c_str(), KorvaneTest::SignedPayCenterForm(CardParams(appOrderId, "4242424242424242")));
+    if (c.kind == FaultKind::Delay) {
+      EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    }
+    if (c.status == 0) {
+      EXPECT_FALSE(r) << name;
+    } else {
+      ASSERT_TRUE(r) << name;
+      EXPECT_EQ(r->status, c.status) << name;
+      if (c.answered) {
+        json body = json::parse(r->body, nullptr, false);
+        ASSERT_TRUE(body.is_object()) << name << ": " << r->body;
+        EXPECT_EQ(body["data"]["app_order_id"], appOrderId) << name;
+      }
+    }
+    int orders = 0, paid = 0;
+    for (const auto& o : s.server->store().All())
+      if (o.launched_for == appOrderId) {
+        ++orders;
+        paid += o.status == Korvane::Sandbox::kPaySuccess;
+      }
+    const bool worked = c.after || Korvane::Sandbox::FaultPlan::AlwaysAfter(c.kind);
+    EXPECT_EQ(orders, worked ? 1 : 0) << name;
+    EXPECT_EQ(paid, worked ? 1 : 0) << name << ": the card was charged";
+  }
+}
+
+// "twice" writes the whole answer a second time on the same connection, a little later.
+TEST(SandboxServer, AnAnswerGivenTwiceArrivesTwiceOnItsConnection) {
+  RunningSandbox s;
+  ASSERT_TRUE(s.started) << s.error;
+  std::string error;
+  ASSERT_TRUE(s.server->ArmFault("/", FaultKind::Twice, 1, 50, error)) << error;
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(s.server->port()));
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const std::string request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+  std::string got;
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+  while (std::chrono::steady_clock::now() < until) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 50) <= 0) continue;
+    char buf[8192];
+    ssize_t k = read(fd, buf, sizeof buf);
+    if (k <= 0) break;
+    got.append(buf, static_cast<size_t>(k));
+  }
+  close(fd);
+  size_t answers = 0;
+  for (size_t at = got.find("HTTP/1.1 200"); at != std::string::npos; at = got.find("HTTP/1.1 200", at + 1)) ++answers;
+  EXPECT_EQ(answers, 2u) << got.substr(0, 300);
+}
+
+// The parts profile does only what the protocol promises: no launches merged by app_order_id,
+// no query by that id, no expiry. What a client relies on beyond it shows up against it.
+TEST(SandboxServer, ThePartsProfileDoesOnlyWhatTheProtocolPromises) {
+  RunningSandbox s({.profile = Korvane::Sandbox::SandboxProfile::Parts});
+  ASSERT_TRUE(s.started) << s.error;
+  json first = PostPayC(s, "payments/credit_card", CardParams("twice-sent", "4242424242424242"));
+  json second = PostPayC(s, "payments/credit_card", CardParams("twice-sent", "4242424242424242"));
+  ASSERT_EQ(first.value("status", -1), 1) << first.dump();
+  ASSERT_EQ(second.value("status", -1), 1) << second.dump();
+  EXPECT_NE(first["data"]["order_no"], second["data"]["order_no"]) << "a second launch is a second order";
+  EXPECT_EQ(second["data"]["app_order_id"], "twice-sent");
+  int paid = 0;
+  for (const auto& o : s.server->store().All()) paid += o.launched_for == "twice-sent" && o.status == 3;
+  EXPECT_EQ(paid, 2) << "and a second charge";
+
+  Params byId = KorvaneTest::PayCenterCommon();
+  byId.emplace_back("app_order_id", "twice-sent");
+  json asked = Parse(s.Client()->Get("/api/v1/client/orders/query", KorvaneTest::SignedPayCenterForm(byId),
+                                     httplib::Headers{}));
+  EXPECT_EQ(asked["status"], 0);
+  EXPECT_EQ(asked["error"]["error_code"], 400) << asked.dump();
+
+  json open = PostPayC(s, "payments/paypal", LaunchParams("never-paid"));
+  s.server->AdvanceClock(48LL * 3600 * 1000);
+  EXPECT_EQ(Query(s, open["data"]["order_no"])["data"]["status"], Korvane::Sandbox::kCreat) << "nothing expires";
+}
+
+// An unpaid order ends as a real provider's checkout does: after its time it is failed, asked
+// after as failed, and its page can no longer pay it. A paid order stays paid.
+TEST(SandboxServer, UnpaidOrdersExpireAfterTheirTime) {
+  RunningSandbox s({.orderTtlSeconds = 600});
+  ASSERT_TRUE(s.started) << s.error;
+  json unpaid = PostPayC(s, "payments/paypal", LaunchParams("left-open"));
+  json paid = PostPayC(s, "payments/credit_card", CardParams("paid-at-once", "4242424242424242"));
+  const std::string unpaidNo = unpaid["data"]["order_no"], paidNo = paid["data"]["order_no"];
+  EXPECT_EQ(Query(s, unpaidNo)["data"]["status"], Korvane::Sandbox::kCreat);
+  auto control = s.Client()->Post("/sandbox/clock", R"({"advance_ms": 599000})", "application/json");
+  ASSERT_TRUE(control && control->status == 200);
+  EXPECT_EQ(Query(s, unpaidNo)["data"]["status"], Korvane::Sandbox::kCreat) << "not yet";
+  s.server->AdvanceClock(2000);
+  EXPECT_EQ(Query(s, unpaidNo)["data"]["status"], Korvane::Sandbox::kPayFailed);
+  EXPECT_EQ(Query(s, paidNo)["data"]["status"], Korvane::Sandbox::kPaySuccess);
+  const std::string url = unpaid["data"]["url"];
+  auto press = s.Client()->Post(("/checkout/" + unpaidNo + "/pay").c_str(), httplib::Params{{"t", TokenOf(url)}});
+  ASSERT_TRUE(press);
+  EXPECT_EQ(press->status, 409) << "an ended checkout cannot be paid";
+  EXPECT_EQ(s.server->store().Find(unpaidNo)->status, Korvane::Sandbox::kPayFailed);
+}
+
 TEST(SandboxServer, ControlEndpointsExistOnlyWithTheTestFlag) {
   for (bool flag : {true, false}) {
     RunningSandbox s({.testControl = flag});
@@ -704,7 +838,8 @@ TEST(SandboxServer, StandAloneProgramWritesSettingsAndServesUntilStopped) {
   const std::string db = (dir.path / "db.sqlite").string();
   const std::string settingsFile = (dir.path / "settings.json").string();
   const std::string exe = std::string(KORVANE_BINARY_DIR) + "/korvane-sandbox";
-  std::vector<std::string> args{exe, "--port", "0", "--db", db, "--settings-out", settingsFile, "--backend"};
+  std::vector<std::string> args{exe, "--port", "0", "--db", db, "--settings-out", settingsFile, "--backend",
+                                "--profile", "parts", "--order-ttl", "60"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -734,6 +869,15 @@ TEST(SandboxServer, StandAloneProgramWritesSettingsAndServesUntilStopped) {
   auto front = c.Get("/");
   ASSERT_TRUE(front);
   EXPECT_NE(front->body.find("4242 4242 4242 4242"), std::string::npos) << "the front page lists the test cards";
+  // --profile parts: a launch sent again is a second order.
+  for (int i = 0; i < 2; ++i) {
+    Params launch = LaunchParams("standalone-twice");
+    launch[1].second = settings["payCenterAppKey"];
+    auto sent = c.Post("/api/v1/payments/paypal",
+                       KorvaneTest::SignedPayCenterForm(launch, settings["payCenterAppSecret"].get<std::string>()));
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(json::parse(sent->body, nullptr, false).value("status", -1), 1) << sent->body;
+  }
 
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   int status = 0;
@@ -747,7 +891,15 @@ TEST(SandboxServer, StandAloneProgramWritesSettingsAndServesUntilStopped) {
   std::string error;
   ASSERT_TRUE(again.Start(error)) << error;
   EXPECT_EQ(again.secrets().authKey, settings["authKey"]);
-  EXPECT_EQ(again.store().All().size(), 1u);
+  EXPECT_EQ(again.store().All().size(), 3u);
+  again.Stop();
+
+  for (std::vector<std::string> bad : {std::vector<std::string>{"--profile", "merging"}, {"--order-ttl", "-1"}}) {
+    std::string cmd = exe + " --db " + db;
+    for (const auto& a : bad) cmd += " " + a;
+    int rc = std::system((cmd + " > /dev/null 2>&1").c_str());
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 2) << cmd;
+  }
 }
 
 }  // namespace

@@ -86,19 +86,39 @@ TEST_F(BoosterButtonTest, TheTwoDisplayStates) {
 struct PriceCase {
   const char* name;
   int coins;
-  bool usable;
+  bool affordable;
 };
 
 class UndoPriceTest : public BoosterButtonTest, public ::testing::WithParamInterface<PriceCase> {};
 
-TEST_P(UndoPriceTest, WithNoUsesLeftTheButtonIsUsableExactlyWhenTheCoinsCoverThePrice) {
+// With no uses left the undo button always answers a press: it buys uses when the coins cover
+// the price, else it says they do not; short of coins it looks unavailable, in the one grey
+// every booster wears when it cannot act.
+TEST_P(UndoPriceTest, WithNoUsesLeftAPressBuysOrSaysTheCoinsAreShort) {
   const PriceCase& c = GetParam();
   game->SetCoins(c.coins);
   Data(BoosterType::Undo).currentCount = 0;
   undo->RefreshFromBoosterManager();
-  EXPECT_EQ(undo->boosterButton->interactable, c.usable);
+  Move(0, 2);
+  world.Step(3);  // something to undo, so only the coins decide
+  auto ready = std::make_shared<Engine::Sprite>(), greyed = std::make_shared<Engine::Sprite>();
+  undo->readyFace = ready, undo->unavailableFace = greyed;
+  world.Frames(1);
+  EXPECT_TRUE(undo->boosterButton->interactable) << "a press always answers";
   auto* img = undo->boosterButton->GetComponent<Engine::Image>();
-  EXPECT_EQ(img->color, c.usable ? (Engine::Color{1, 1, 1, 1}) : (Engine::Color{0.5f, 0.5f, 0.5f, 1}));
+  EXPECT_EQ(img->color, (Engine::Color{1, 1, 1, 1})) << "no second, darker grey";
+  EXPECT_EQ(img->sprite, c.affordable ? ready : greyed);
+  EXPECT_EQ(undo->ShowsAvailable(), c.affordable);
+  TapUi(*undo->boosterButton);
+  if (c.affordable) {
+    EXPECT_EQ(undo->CurrentCount(), 3);
+    EXPECT_EQ(game->GetCurrentCoins(), c.coins - 200);
+  } else {
+    EXPECT_EQ(Toast(), "Not enough coins to purchase booster!");
+    EXPECT_EQ(Strip(), kRed);
+    EXPECT_EQ(undo->CurrentCount(), 0);
+    EXPECT_EQ(game->GetCurrentCoins(), c.coins);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Coins, UndoPriceTest,
@@ -125,6 +145,8 @@ TEST_F(BoosterButtonTest, AddTubeWithNoUsesIsUsableButTooFewCoinsEndInARedToast)
   Data(BoosterType::AddTube).currentCount = 0;
   add->RefreshFromBoosterManager();
   EXPECT_TRUE(add->boosterButton->interactable);
+  world.Frames(1);
+  EXPECT_FALSE(add->ShowsAvailable()) << "short of coins it looks it, as undo does";
   TapUi(*add->boosterButton);
   EXPECT_EQ(Toast(), "Not enough coins to purchase booster!");
   EXPECT_EQ(Strip(), kRed);

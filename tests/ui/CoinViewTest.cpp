@@ -6,6 +6,8 @@
 
 #include "ScreenFixture.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 
 using namespace Korvane::Managers;
 
@@ -51,6 +53,23 @@ TEST_F(CoinViewTest, FlightOf250From1000ClimbsFrameByFrameAndReportsOnce) {
   EXPECT_FLOAT_EQ(coins->coinText->transform().localScale.x, 1.0f);
   // The coins are parked and hidden again.
   for (auto& c : coins->coinObjects) EXPECT_FALSE(c->activeSelf());
+}
+
+// Coins in flight are only a picture: a tap where one passes still reaches what lies under it (a
+// pack in the shop right after a purchase, say).
+TEST_F(CoinViewTest, FlyingCoinsNeverTakeATap) {
+  coins->PlayCoinEffect(250, Engine::Vector3{0, 0, 0});
+  world.Frames(10);
+  int checked = 0;
+  for (auto& c : coins->coinObjects) {
+    if (!c->activeInHierarchy()) continue;
+    auto* rt = dynamic_cast<Engine::RectTransform*>(&c->transform());
+    ASSERT_TRUE(rt);
+    Engine::Graphic* top = Engine::EventSystem::RaycastTop(world, rt->ScreenRect().center());
+    EXPECT_TRUE(!top || &top->gameObject() != c.get()) << c->name << " took the tap";
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
 }
 
 TEST_F(CoinViewTest, SpendingDuringAFlightDoesNothing) {

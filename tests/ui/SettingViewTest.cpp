@@ -137,15 +137,19 @@ TEST_F(SettingViewTest, ThePurchaseListShowsPendingOrdersFirstThenTheNewest) {
   EXPECT_EQ(View().purchasesList->text,
             "1,000 coins - Pending\n#app-2\n1,000 coins - Pending\n#PC0\n"
             "50,000 coins - Not paid\n#PC3\nand 1 more");
-  // A month on, an order still pending asks the player to tell support its number.
-  NetWorkPayC::PurchaseJournal::SetClockForTests(NetWorkPayC::PurchaseJournal::Now() +
-                                                 NetWorkPayC::PurchaseJournal::kStaleAfterSeconds);
+  // A day after no check could settle it (the server does not know the order, or never
+  // answered), a pending order asks the player to tell support its number if they were charged.
+  const int64_t start = NetWorkPayC::PurchaseJournal::Now();
+  NetWorkPayC::PurchaseJournal::SetClockForTests(start);
+  NetWorkPayC::PurchaseJournal::NoteUnsettled("app-2");
+  NetWorkPayC::PurchaseJournal::SetClockForTests(start + NetWorkPayC::PurchaseJournal::kNotConfirmedAfterSeconds);
   View().OnClose();
   world.Step(0.4f);
   OpenSettings();
   NetWorkPayC::PurchaseJournal::SetClockForTests(std::nullopt);
-  EXPECT_EQ(View().purchasesList->text.rfind("1,000 coins - Pending, please contact us\n#app-2\n", 0), 0u)
-      << View().purchasesList->text;
+  EXPECT_EQ(View().purchasesList->text,
+            "1,000 coins - Not confirmed: if you were charged, contact us with number\n#app-2\n"
+            "1,000 coins - Pending\n#PC0\n50,000 coins - Not paid\n#PC3\nand 1 more");
 }
 
 // Orders past the journal's bound are kept aside, not dropped: the list still counts them and

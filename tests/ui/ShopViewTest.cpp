@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "PanelScreensFixture.h"
+#include "ui/PanelStack.h"
 
 using namespace Korvane::Managers;
 
 namespace {
+
+// A payment panel's card: its "No_Main" dialog.
+Korvane::Managers::UIDialog* CardOf(Engine::Component& panel) {
+  Engine::Transform* t = panel.transform().Find("No_Main");
+  return t ? t->gameObject().GetComponent<Korvane::Managers::UIDialog>() : nullptr;
+}
+
 
 class ShopViewTest : public ScreenFixture::PanelScreens {
  protected:
@@ -44,8 +52,9 @@ TEST_F(ShopViewTest, EachBuyButtonBuysItsPack) {
   EXPECT_TRUE(Open(&Shop()));  // buying changes no screen
 }
 
-// Pack 4 opens the deposit panel over the shop, and the panel's backdrop keeps taps off the
-// shop beneath it.
+// Pack 4 opens the deposit panel over the shop. One panel shows at a time: the shop beneath is
+// gone from sight (it keeps no part peeking out and takes no taps) and comes back, as it was,
+// when the deposit panel closes.
 TEST_F(ShopViewTest, BuyingPackFourOpensTheDepositPanelOverTheShop) {
   StartPanels(true);
   OpenShop();
@@ -58,9 +67,52 @@ TEST_F(ShopViewTest, BuyingPackFourOpensTheDepositPanelOverTheShop) {
   EXPECT_EQ(deposit->commodity.posision, 5000);
   EXPECT_DOUBLE_EQ(deposit->commodity.amount, 50.0);
   EXPECT_EQ(deposit->text_amount->text, "$50");
-  EXPECT_TRUE(Open(&Shop()));
+  EXPECT_EQ(Korvane::Managers::PanelStack::Topmost(), CardOf(*deposit));
+  EXPECT_EQ(Engine::CanvasGroup::AlphaAt(Shop().card->gameObject()), 0) << "nothing of the shop shows";
   TapUi(*Shop().buyBtn7);  // under the backdrop, outside the panel's card
   EXPECT_EQ(deposit->commodity.id, 4);
+
+  deposit->ClosePanel(true);
+  world.Step(0.1f);
+  EXPECT_EQ(Engine::CanvasGroup::AlphaAt(Shop().card->gameObject()), 0) << "not while the deposit card shrinks";
+  world.Step(0.5f);
+  EXPECT_TRUE(Open(&Shop()));
+  EXPECT_NEAR(Engine::CanvasGroup::AlphaAt(Shop().card->gameObject()), 1, 1e-4);
+  EXPECT_EQ(Korvane::Managers::PanelStack::Topmost(), Shop().card.get());
+  TapUi(*Shop().buyBtn7);
+  world.Step(0.4f);
+  EXPECT_EQ(deposit->commodity.id, 7) << "the shop takes taps again";
+}
+
+// From the deposit panel to the card form and back: the panel that leaves is gone the moment the
+// other opens, so two panels' texts never show at once.
+TEST_F(ShopViewTest, NoTwoPanelsShowAtOnce) {
+  StartPanels(true);
+  OpenShop();
+  TapUi(*Shop().buyBtn4);
+  world.Step(0.4f);
+  auto deposit = NetWorkPayC::DepositInfoUI::Instance;
+  auto form = NetWorkPayC::CreditCardUI::Instance;
+  ASSERT_TRUE(deposit && form);
+  auto shownCards = [&] {
+    int n = 0;
+    for (Engine::GameObject* card : {&Shop().card->gameObject(), &CardOf(*deposit)->gameObject(),
+                                     &CardOf(*form)->gameObject()})
+      n += card->activeInHierarchy() && Engine::CanvasGroup::AlphaAt(*card) > 0.01f;
+    return n;
+  };
+  deposit->OnCredit->onClick.Invoke();
+  for (int frame = 0; frame < 40; ++frame) {
+    world.Frames(1);
+    EXPECT_LE(shownCards(), 1) << "frame " << frame << " after choosing the card";
+  }
+  EXPECT_EQ(Korvane::Managers::PanelStack::Topmost(), CardOf(*form));
+  form->ClosePanel();
+  for (int frame = 0; frame < 40; ++frame) {
+    world.Frames(1);
+    EXPECT_LE(shownCards(), 1) << "frame " << frame << " after closing the form";
+  }
+  EXPECT_EQ(Korvane::Managers::PanelStack::Topmost(), CardOf(*deposit));
 }
 
 TEST_F(ShopViewTest, ClosingFromALevelLeadsHomeWithTheLevelKept) {

@@ -83,7 +83,7 @@ TEST_F(ToastViewTest, AToastActivatesAnInactivePanel) {
 }
 
 // The kinds a scene dresses its toasts in: a caller's colour picks the nearest kind, whose strip
-// and text colours are then used; a plain toast keeps the kind of the one before.
+// and text colours are then used; without a plain look a plain toast keeps the kind before.
 TEST_F(ToastViewTest, AStyledToastTakesTheNearestKindsColours) {
   const Engine::Color amber{1, 0.76f, 0.2f, 1}, ink{0.16f, 0.09f, 0, 1}, navy{0.15f, 0.39f, 0.85f, 1},
       wine{0.78f, 0.18f, 0.24f, 1}, white{1, 1, 1, 1};
@@ -107,6 +107,48 @@ TEST_F(ToastViewTest, AStyledToastTakesTheNearestKindsColours) {
   toast->ShowToast("plain", 1);
   EXPECT_EQ(toast->backgroundImage->color, amber);
   EXPECT_EQ(toast->messageText->color, ink);
+  // With a look of their own, plain toasts (hints, the tutorial) wear it every time, whatever
+  // kind came before.
+  const Engine::Color hint{0.11f, 0.13f, 0.30f, 1};
+  toast->plainStyle = ToastStyle{white, hint, white};
+  for (Engine::Color before : {Engine::Color{1, 0, 0, 1}, Engine::Color{1, 0.92f, 0.02f, 1}}) {
+    toast->ShowToast("a warning or an error", 1, before);
+    toast->ShowToast("Click To Drop The Block", 3);
+    EXPECT_EQ(toast->backgroundImage->color, hint);
+    EXPECT_EQ(toast->messageText->color, white);
+  }
+}
+
+// A toast takes the first of its places that covers none of the rectangles it must keep clear
+// of, also when they turn up under a toast already shown; with no place clear it stays put.
+TEST_F(ToastViewTest, AToastKeepsClearOfWhatItMustNotCover) {
+  std::vector<Engine::Rect> clear;
+  toast->places = [] { return std::vector<Engine::Vector2>{{0, 0}, {0, 300}, {0, 600}}; };
+  toast->keepClearOf = [&clear] { return clear; };
+  auto* rt = dynamic_cast<Engine::RectTransform*>(&toast->transform());
+  const Engine::Vector2 slide = toast->hidePosition - toast->showPosition;
+  toast->ShowToast("nothing in the way", 1);
+  world.Step(0.5f);
+  EXPECT_EQ(toast->showPosition, (Engine::Vector2{0, 0}));
+
+  // A panel's button opens under it: it moves to the next place clear of it.
+  Engine::Rect under = rt->ScreenRect();
+  clear = {under};
+  world.Step(0.5f);
+  EXPECT_EQ(toast->showPosition, (Engine::Vector2{0, 300}));
+  EXPECT_EQ(Pos(), toast->showPosition);
+  EXPECT_EQ(toast->hidePosition, toast->showPosition + slide) << "its slide keeps its length";
+  world.Step(1.5f);
+
+  // Shown anew with that place taken as well: the third.
+  clear.push_back(rt->ScreenRect());
+  rt->anchoredPosition = {0, 300};
+  clear.push_back(rt->ScreenRect());
+  toast->ShowToast("again", 1);
+  world.Step(0.5f);
+  EXPECT_EQ(toast->showPosition, (Engine::Vector2{0, 600}));
+  Engine::Rect now = rt->ScreenRect();
+  EXPECT_TRUE(now.y >= under.y + under.height || now.y + now.height <= under.y) << "clear of the first";
 }
 
 // With a fixed advance per character: the width at which a message wraps into as few lines as it

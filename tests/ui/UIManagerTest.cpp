@@ -121,6 +121,35 @@ TEST_F(UIManagerTest, ShopFromTheGameScreenHidesItAndClosingGoesHome) {
   EXPECT_FALSE(Shown(screens.gameView));
 }
 
+// A credited purchase: the toast says so, and the counter comes over the shop and counts up to
+// the balance the game has saved already.
+TEST_F(UIManagerTest, ACreditedPurchaseCountsUpOverTheShop) {
+  Engine::GameObject* shopObject = nullptr;
+  Start([&] {
+    shopObject = &world.CreateGameObject("ShopView", &canvas->transform());
+    shopObject->AddComponent<Engine::RectTransform>().Stretch();
+    // As the scene orders them: the shop over the screens and the counter, the toast over all.
+    shopObject->transform().SetSiblingIndex(screens.toastView->transform().GetSiblingIndex());
+  });
+  world.Step(1);
+  auto& counter = screens.coinView->transform();
+  ASSERT_EQ(counter.parent(), shopObject->transform().parent());
+  ASSERT_LT(counter.GetSiblingIndex(), shopObject->transform().GetSiblingIndex()) << "drawn under the shop";
+  game->AddCoins(5000);  // what the game manager saved before it tells the screens
+  uiManager->ShowPurchaseCredited(5000, game->GetCurrentCoins());
+  EXPECT_EQ(screens.toastView->messageText->text, "Payment received: +5,000 coins");
+  EXPECT_GT(counter.GetSiblingIndex(), shopObject->transform().GetSiblingIndex()) << "now over it";
+  EXPECT_TRUE(uiManager->IsCoinEffectPlaying());
+  world.Step(1.7f);  // the coins have flown; the count is climbing
+  int midway = std::stoi(CoinText());
+  world.Step(3);
+  EXPECT_GT(midway, 1000);
+  EXPECT_LT(midway, 6000) << "it counts up rather than jumping";
+  EXPECT_EQ(CoinText(), "6000");
+  EXPECT_EQ(game->GetCurrentCoins(), 6000) << "credited once";
+  EXPECT_EQ(SavedInt("CurrentCoins"), 6000);
+}
+
 TEST_F(UIManagerTest, QuietWithoutDebugInfoExceptTheMissingCounterWarning) {
   Start([this] { uiManager->showDebugInfo = false; });
   uiManager->SetCoins(10);

@@ -70,13 +70,22 @@ TEST_F(WinViewTest, ASecondQuickPressOfNextIsIgnored) {
   EXPECT_EQ(SavedInt("CurrentGameLevel"), 4);
 }
 
+// Doubling credits at once, then the doubled coins fly to the counter, which counts up to the
+// saved balance; the buttons come back once they have landed, so next never starts while that
+// flight is still to write its total.
 TEST_F(WinViewTest, TheDoubledCreditSurvivesTheNextFlight) {
   PlayAndWin();
   TapUi(*win()->x2CoinButton);
   EXPECT_EQ(win()->coinRewardText->text, "200");
   EXPECT_EQ(SavedInt("CurrentCoins"), 1200);
   EXPECT_FALSE(win()->nextButton->interactable);
+  EXPECT_TRUE(uiManager->IsCoinEffectPlaying()) << "the doubled coins fly";
   world.Step(1.1f);
+  EXPECT_FALSE(win()->nextButton->interactable) << "not while they fly";
+  UntilFlightEnds();
+  EXPECT_EQ(CoinText(), "1200") << "the counter counted up to the saved balance";
+  EXPECT_EQ(SavedInt("CurrentCoins"), 1200);
+  world.Step(0.6f);
   ASSERT_TRUE(win()->nextButton->interactable);
   TapUi(*win()->nextButton);
   EXPECT_EQ(SavedInt("CurrentCoins"), 1300);  // the next button still credits 100
@@ -89,10 +98,14 @@ TEST_F(WinViewTest, TheDoubledCreditSurvivesTheNextFlight) {
 TEST_F(WinViewTest, DoublingTwiceCreditsTheDoubledRewardAgain) {
   PlayAndWin();
   win()->OnX2CoinButtonClicked();
-  world.Step(1.1f);
+  UntilFlightEnds();
+  world.Step(0.6f);
   win()->OnX2CoinButtonClicked();
   EXPECT_EQ(win()->GetCoinReward(), 400);
   EXPECT_EQ(SavedInt("CurrentCoins"), 1000 + 200 + 400);
+  UntilFlightEnds();
+  EXPECT_EQ(CoinText(), "1600");
+  EXPECT_EQ(SavedInt("CurrentCoins"), 1600);
   EXPECT_TRUE(log.Contains("WinView: Doubled coin reward from 200 to 400"));
 }
 
@@ -217,15 +230,21 @@ INSTANTIATE_TEST_SUITE_P(Moves, WinRatingTest,
                                            RatingCase{"DetourAndUndone", 1, true, 1, "MOVES 4   BEST 1"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The coins burst out of the reward where it stands on the screen, then fly to the counter.
-TEST_F(WinViewTest, TheCoinFlightStartsAtTheRewardsPlaceOnTheScreen) {
+// The coins burst out of the reward where it stands on the screen, then fly to the counter: for
+// next's reward and for the doubling alike.
+class CoinBurstTest : public WinViewTest, public ::testing::WithParamInterface<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Presses, CoinBurstTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Doubling" : "Next"); });
+
+TEST_P(CoinBurstTest, TheCoinFlightStartsAtTheRewardsPlaceOnTheScreen) {
   PlayAndWin();
   auto centre = [](const Engine::Component& c) {
     return dynamic_cast<Engine::RectTransform&>(c.transform()).ScreenRect().center();
   };
   Engine::Vector2 reward = centre(*win()->coinIcon);
   const float scale = win()->coinIcon->rectTransform()->ScaleFactor();  // screen pixels per canvas unit
-  TapUi(*win()->nextButton);
+  TapUi(GetParam() ? *win()->x2CoinButton : *win()->nextButton);
   world.Step(0.3f);  // spread out around their centre
   Engine::Vector2 sum;
   int n = 0;

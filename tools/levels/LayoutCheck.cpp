@@ -64,10 +64,10 @@ LayoutFit CheckFitWithAddedTubes(const std::shared_ptr<const Data::LevelData>& l
     fit.problem = "the game scene has no camera";
     return fit;
   }
+  world.Frames(2);  // the managers start, and the view is fitted to the window
   // Until a level is laid out the scene is framed for the largest board it is made for; a
   // board that needs a wider view than that shows its cubes smaller than the game means to.
   const float largestBoardView = camera->orthographicSize;
-  world.Frames(2);  // the managers start
   Managers::GameManager* game = Managers::GameManager::InstanceIfAny();
   Managers::BoardManager* board = game ? game->GetBoardManager() : nullptr;
   if (!board) {
@@ -87,6 +87,8 @@ LayoutFit CheckFitWithAddedTubes(const std::shared_ptr<const Data::LevelData>& l
       return fit;
     }
   }
+  // Added tubes pop in and their rows slide to the new spacing: measure where they come to rest.
+  world.Frames(90);
   const Engine::Vector3 eye = camera->transform().position();
   const Box view{
       eye.x - camera->orthographicWidth() / 2 + kViewMargin, eye.x + camera->orthographicWidth() / 2 - kViewMargin,

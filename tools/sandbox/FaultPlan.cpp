@@ -10,7 +10,7 @@ struct Named {
 constexpr Named kNames[] = {
     {"refuse", FaultKind::Refuse},       {"reset", FaultKind::Reset},         {"delay", FaultKind::Delay},
     {"http500", FaultKind::Http500},     {"malformed", FaultKind::Malformed}, {"truncated", FaultKind::Truncated},
-    {"bad_signature", FaultKind::BadSignature},
+    {"bad_signature", FaultKind::BadSignature}, {"twice", FaultKind::Twice},
 };
 }  // namespace
 
@@ -26,10 +26,14 @@ const char* FaultPlan::NameOf(FaultKind kind) {
   return "?";
 }
 
-void FaultPlan::Arm(const std::string& path, FaultKind kind, int count, int delayMs) {
+bool FaultPlan::AlwaysAfter(FaultKind kind) {
+  return kind != FaultKind::Refuse && kind != FaultKind::Delay && kind != FaultKind::Http500;
+}
+
+void FaultPlan::Arm(const std::string& path, FaultKind kind, int count, int delayMs, bool after) {
   std::lock_guard<std::mutex> l(mu_);
   auto& list = armed_[path];
-  for (int i = 0; i < count; ++i) list.push_back({kind, delayMs});
+  for (int i = 0; i < count; ++i) list.push_back({kind, delayMs, after || AlwaysAfter(kind)});
 }
 
 void FaultPlan::Clear() {

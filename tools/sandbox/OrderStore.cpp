@@ -88,7 +88,8 @@ CREATE TABLE IF NOT EXISTS orders (
   created_at   INTEGER NOT NULL,
   updated_at   INTEGER NOT NULL,
   paid_at      INTEGER,
-  committed_at INTEGER
+  committed_at INTEGER,
+  launched_for TEXT NOT NULL DEFAULT ''
 );
 CREATE TABLE IF NOT EXISTS order_events (
   id       INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -102,7 +103,7 @@ CREATE INDEX IF NOT EXISTS order_events_by_order ON order_events(order_no, id);
 
 constexpr const char* kOrderColumns =
     "order_no, app_order_id, kind, channel, user_id, charge_id, amount, currency, status, step, page_token, "
-    "created_at, updated_at, paid_at, committed_at";
+    "created_at, updated_at, paid_at, committed_at, launched_for";
 
 Order ReadOrder(const Statement& s) {
   Order o;
@@ -121,6 +122,9 @@ Order ReadOrder(const Statement& s) {
   o.updated_at = s.Int(12);
   o.paid_at = s.OptInt(13);
   o.committed_at = s.OptInt(14);
+  o.launched_for = s.Text(15);
+  // Kept before launched_for was: the unique id is what the launch named.
+  if (o.launched_for.empty() && o.app_order_id) o.launched_for = *o.app_order_id;
   return o;
 }
 
@@ -158,13 +162,20 @@ bool OrderStore::Open(const std::string& path, std::string& error) {
     return false;
   }
   sqlite3_busy_timeout(db_, 2000);
-  if (!Exec("PRAGMA foreign_keys = ON;", error) || !Exec(kSchema, error)) {
+  if (!Exec("PRAGMA foreign_keys = ON;", error) || !Exec(kSchema, error) || !AddLaunchedFor(error)) {
     error = "cannot prepare the database " + path + ": " + error;
     sqlite3_close(db_);
     db_ = nullptr;
     return false;
   }
   return true;
+}
+
+bool OrderStore::AddLaunchedFor(std::string& error) {
+  // A database made before the column existed gets it.
+  Statement s(db_, "SELECT 1 FROM pragma_table_info('orders') WHERE name = 'launched_for'");
+  if (s.Step() == SQLITE_ROW) return true;
+  return Exec("ALTER TABLE orders ADD COLUMN launched_for TEXT NOT NULL DEFAULT ''", error);
 }
 
 void OrderStore::Close() {
@@ -204,8 +215,8 @@ OrderStore::Insert OrderStore::Add(const Order& o) {
   if (!db_) return Insert::Failed;
   Statement s(db_,
               "INSERT INTO orders(order_no, app_order_id, kind, channel, user_id, charge_id, amount, currency, "
-              "status, step, page_token, created_at, updated_at, paid_at, committed_at) "
-              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
+              "status, step, page_token, created_at, updated_at, paid_at, committed_at, launched_for) "
+              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)");
   s.Bind(1, o.order_no)
       .Bind(2, o.app_order_id)
       .Bind(3, o.kind)
@@ -220,7 +231,8 @@ OrderStore::Insert OrderStore::Add(const Order& o) {
       .Bind(12, o.created_at)
       .Bind(13, o.updated_at)
       .Bind(14, o.paid_at)
-      .Bind(15, o.committed_at);
+      .Bind(15, o.committed_at)
+      .Bind(16, o.launched_for.empty() ? o.app_order_id.value_or("") : o.launched_for);
   int rc = s.Step();
   if (rc == SQLITE_CONSTRAINT) {
     // The order number is random and long, so a clash is the application order id.
@@ -259,6 +271,20 @@ std::vector<Order> OrderStore::All() {
   Statement s(db_, sql.c_str());
   while (s.Step() == SQLITE_ROW) out.push_back(ReadOrder(s));
   return out;
+}
+
+int OrderStore::ExpireOpenOrders(int64_t createdBeforeMs, const std::string& what) {
+  std::vector<std::string> due;
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    if (!db_) return 0;
+    Statement s(db_, "SELECT order_no FROM orders WHERE status IN (0, 1) AND created_at < ?1");
+    s.Bind(1, createdBeforeMs);
+    while (s.Step() == SQLITE_ROW) due.push_back(s.Text(0));
+  }
+  int moved = 0;
+  for (const auto& orderNo : due) moved += Transition(orderNo, Mask({kCreat, kPaying}), kPayFailed, what);
+  return moved;
 }
 
 bool OrderStore::Transition(const std::string& orderNo, unsigned fromMask, int to, const std::string& what) {

@@ -27,7 +27,9 @@ enum OrderState : int {
 
 struct Order {
   std::string order_no;
-  std::optional<std::string> app_order_id;  // payment-centre orders only
+  std::optional<std::string> app_order_id;  // payment-centre orders that merge launches: unique
+  std::string launched_for;                 // the application order id every launch named
+
   std::string kind;                         // "paycenter" or "backend"
   std::string channel;                      // "paypal", "cash_app" or "credit_card"
   int64_t user_id = 0;
@@ -68,6 +70,9 @@ class OrderStore {
   std::optional<Order> Find(const std::string& orderNo);
   std::optional<Order> FindByAppOrderId(const std::string& appOrderId);
   std::vector<Order> All();
+  // Moves every order still open (created or paying) and created before `createdBeforeMs` to
+  // failed; how many moved.
+  int ExpireOpenOrders(int64_t createdBeforeMs, const std::string& what);
 
   // Moves the order to `to` when its state is one of `fromMask` (bit n = state n); records the
   // change. False when the order is unknown or in another state.
@@ -81,6 +86,7 @@ class OrderStore {
 
  private:
   bool Exec(const char* sql, std::string& error);
+  bool AddLaunchedFor(std::string& error);
   std::optional<Order> FindBy(const char* sql, const std::string& value);
   bool AddEvent(const std::string& orderNo, int status, const std::string& what, int64_t at);
 

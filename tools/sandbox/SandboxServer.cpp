@@ -1,4 +1,5 @@
 #include "tools/sandbox/SandboxServer.h"
+#include "tools/sandbox/WebRoot.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -306,6 +307,14 @@ constexpr const char* kVerifyHelper =
 
 // ---- the server ----------------------------------------------------------------------------
 
+const char* ProfileName(SandboxProfile profile) { return profile == SandboxProfile::Parts ? "parts" : "full"; }
+
+std::optional<SandboxProfile> ProfileFromName(const std::string& name) {
+  if (name == "full") return SandboxProfile::Full;
+  if (name == "parts") return SandboxProfile::Parts;
+  return std::nullopt;
+}
+
 const std::vector<Pack>& SandboxServer::Packs() {
   static const std::vector<Pack> packs{{1, 5.0, 500},     {2, 10.0, 1000},   {3, 20.0, 2000},  {4, 50.0, 5000},
                                        {5, 100.0, 10000}, {6, 200.0, 20000}, {7, 500.0, 50000}};
@@ -367,6 +376,16 @@ bool SandboxServer::Start(std::string& error) {
   } catch (const std::exception& e) {
     error = e.what();
     return false;
+  }
+  if (!options_.webRoot.empty()) {
+    WebRoot files;
+    if (!files.Open(options_.webRoot, error)) return false;
+    // The page's own origin is the payment root, so the file leaves it out.
+    files.Mount(*server_, "/game/", [this] {
+      auto j = DeploymentSettings(!options_.webBackend, options_.webEncrypt);
+      j.erase("payCenterUrl");
+      return j.dump();
+    });
   }
   if (options_.port == 0) {
     port_ = server_->bind_to_any_port("127.0.0.1");
@@ -431,7 +450,8 @@ bool SandboxServer::WriteSettingsFile(const std::string& path, const json& setti
   return ok;
 }
 
-bool SandboxServer::ArmFault(const std::string& path, FaultKind kind, int count, int delayMs, std::string& error) {
+bool SandboxServer::ArmFault(const std::string& path, FaultKind kind, int count, int delayMs, std::string& error,
+                             bool after) {
   if (count < 1 || count > 1000) {
     error = "count must be 1 to 1000";
     return false;
@@ -445,7 +465,11 @@ bool SandboxServer::ArmFault(const std::string& path, FaultKind kind, int count,
     error = std::string("the client checks no signature in answers to ") + path + "; only " + kCardLaunchPath;
     return false;
   }
-  faults_.Arm(path, kind, count, delayMs);
+  if (kind == FaultKind::Twice && (delayMs < 0 || delayMs > 60000)) {
+    error = "delay_ms must be 0 to 60000";
+    return false;
+  }
+  faults_.Arm(path, kind, count, delayMs, after);
   return true;
 }
 
@@ -462,7 +486,9 @@ void SandboxServer::Routes() {
     if (StartsWith(req.path, kControlPrefix)) return httplib::Server::HandlerResponse::Unhandled;
     tlFault = faults_.Take(req.path);
     if (!tlFault) return httplib::Server::HandlerResponse::Unhandled;
-    Log(std::string("sandbox: fault ") + FaultPlan::NameOf(tlFault->kind) + " on " + req.path);
+    Log(std::string("sandbox: fault ") + FaultPlan::NameOf(tlFault->kind) + (tlFault->after ? " after" : "") + " on " +
+        req.path);
+    if (tlFault->after) return httplib::Server::HandlerResponse::Unhandled;  // the work first
     switch (tlFault->kind) {
       case FaultKind::Refuse:
         ResetConnection(req.local_port, req.remote_port);
@@ -493,6 +519,40 @@ void SandboxServer::Routes() {
       res.set_header("Content-Length", std::to_string(body.size()));
     };
     switch (f.kind) {
+      case FaultKind::Refuse:  // after the work: the connection goes before a byte of the answer
+        ResetConnection(req.local_port, req.remote_port);
+        break;
+      case FaultKind::Delay:
+        Sleep(f.delayMs);
+        break;
+      case FaultKind::Http500:
+        res.status = 500;
+        res.headers.erase("Content-Type");
+        res.set_header("Content-Type", "text/plain");
+        replaceBody("sandbox fault: internal server error after the work was done");
+        break;
+      case FaultKind::Twice: {
+        // The whole answer, then the same answer again on the connection, as a server that
+        // answered twice would: a client that reads the copy takes it for its next answer.
+        std::string body = res.body;
+        std::string type = res.get_header_value("Content-Type");
+        if (type.empty()) type = "application/json";
+        std::string copy = "HTTP/1.1 " + std::to_string(res.status) + " OK\r\nContent-Type: " + type +
+                           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        res.body.clear();
+        res.headers.erase("Content-Length");
+        res.headers.erase("Content-Type");
+        res.set_header("Content-Length", std::to_string(body.size()));
+        const int wait = f.delayMs > 0 ? f.delayMs : 100;
+        res.set_content_provider(body.size(), type.c_str(),
+                                 [this, body, copy, wait](size_t, size_t, httplib::DataSink& sink) {
+                                   sink.write(body.data(), body.size());
+                                   Sleep(wait);
+                                   sink.write(copy.data(), copy.size());
+                                   return true;
+                                 });
+        break;
+      }
       case FaultKind::Malformed:
         res.status = 200;
         replaceBody("{code: 0, data: [not, json}");
@@ -572,7 +632,7 @@ json LaunchData(const Order& o, const std::string& root, const std::string& appS
   json data;
   data["step"] = o.step;
   data["order_no"] = o.order_no;
-  data["app_order_id"] = o.app_order_id.value_or("");
+  data["app_order_id"] = o.launched_for;
   const bool page = o.step == "webview" || o.step == "browser";
   std::string url;
   if (page) {
@@ -607,7 +667,7 @@ json QueryData(const Order& o) {
   json data;
   data["request_id"] = WireCodec::RandomText(24);
   data["order_no"] = o.order_no;
-  data["app_order_id"] = o.app_order_id.value_or("");
+  data["app_order_id"] = o.launched_for;
   data["currency"] = o.currency;
   data["amount"] = MoneyText(o.amount);
   data["fee"] = "0.00";
@@ -680,7 +740,9 @@ void SandboxServer::PayCenter(const httplib::Request& req, httplib::Response& re
     // An order whose number the client never heard (its launch's answer was lost) is asked
     // after by the client's own order id instead.
     auto appOrderId = Param(in, "app_order_id");
-    if ((!orderNo || orderNo->empty()) && appOrderId && IsPlainText(*appOrderId, 128)) {
+    ExpireUnpaid();
+    if ((!orderNo || orderNo->empty()) && appOrderId && IsPlainText(*appOrderId, 128) &&
+        options_.profile == SandboxProfile::Full) {
       auto byId = store_.FindByAppOrderId(*appOrderId);
       if (!byId || byId->kind != "paycenter" || byId->user_id != userId)
         return SendJson(res, PayCenterError(kNotFound, "unknown order: " + Clip(*appOrderId)));
@@ -737,16 +799,19 @@ void SandboxServer::PayCenter(const httplib::Request& req, httplib::Response& re
     return o.kind == "paycenter" && o.channel == channel && o.user_id == userId && o.currency == currency &&
            std::fabs(o.amount - amount) < 0.005;
   };
+  const bool merges = options_.profile == SandboxProfile::Full;
   // A launch sent again (a retry after a lost answer) gets the order it made the first time.
-  if (auto existing = store_.FindByAppOrderId(appOrderId)) {
-    if (!sameOrder(*existing))
-      return SendJson(res, PayCenterError(kConflict, "app_order_id is already used by another order"));
-    return answerFor(*existing);
-  }
+  if (merges)
+    if (auto existing = store_.FindByAppOrderId(appOrderId)) {
+      if (!sameOrder(*existing))
+        return SendJson(res, PayCenterError(kConflict, "app_order_id is already used by another order"));
+      return answerFor(*existing);
+    }
 
   Order o;
   o.order_no = OrderNoFor("sbx");
-  o.app_order_id = appOrderId;
+  if (merges) o.app_order_id = appOrderId;  // unique: a second launch finds it
+  o.launched_for = appOrderId;
   o.kind = "paycenter";
   o.channel = channel;
   o.user_id = userId;
@@ -874,6 +939,7 @@ void SandboxServer::Backend(const httplib::Request& req, httplib::Response& res)
   if (api == "charge/webview/commit") {
     auto orderId = Param(in, "order_id");
     if (!orderId || orderId->empty()) return reply(BackendEnvelope(kCommonError, "missing parameter: order_id"));
+    ExpireUnpaid();
     auto order = IsOrderNo(*orderId) ? store_.Find(*orderId) : std::nullopt;
     if (!order || order->kind != "backend")
       return reply(BackendEnvelope(kCommonError, "unknown order: " + Clip(*orderId)));
@@ -907,7 +973,9 @@ void SendPage(httplib::Response& res, const std::string& html, int status = 200)
   res.status = status;
   // A checkout page is never served from a cache: its state changes with every press.
   res.set_header("Cache-Control", "no-store");
-  res.set_header("X-Frame-Options", "DENY");
+  // The game's web page (same origin) shows them in a frame; no other site may.
+  res.set_header("X-Frame-Options", "SAMEORIGIN");
+  res.set_header("Content-Security-Policy", "frame-ancestors 'self'");
   res.set_header("Referrer-Policy", "no-referrer");
   res.set_content(html, "text/html; charset=utf-8");
 }
@@ -916,6 +984,7 @@ void SendPage(httplib::Response& res, const std::string& html, int status = 200)
 void SandboxServer::CheckoutPage(const httplib::Request& req, httplib::Response& res) {
   const std::string brand = req.matches[1];
   const std::string orderNo = req.matches[2];
+  ExpireUnpaid();
   auto order = store_.Find(orderNo);
   if (!order || BrandOf(order->channel) != brand || !SameText(req.get_param_value("t"), order->page_token))
     return SendPage(res, CheckoutPages::Problem("This checkout link is not valid", "Start the purchase again in the game."),
@@ -936,6 +1005,7 @@ void SandboxServer::CheckoutPage(const httplib::Request& req, httplib::Response&
 void SandboxServer::CheckoutAction(const httplib::Request& req, httplib::Response& res) {
   const std::string orderNo = req.matches[1];
   const std::string action = req.matches[2];
+  ExpireUnpaid();
   auto order = store_.Find(orderNo);
   if (!order || !SameText(req.get_param_value("t"), order->page_token))
     return SendPage(res, CheckoutPages::Problem("This checkout link is not valid", "Start the purchase again in the game."),
@@ -964,6 +1034,16 @@ void SandboxServer::EndPage(const httplib::Request& req, httplib::Response& res)
                                       order->status, inBrowser));
 }
 
+// ---- expiry ------------------------------------------------------------------------------
+
+void SandboxServer::ExpireUnpaid() {
+  // As a real provider does: a checkout nobody paid ends, so its order ends too.
+  if (options_.profile != SandboxProfile::Full || options_.orderTtlSeconds <= 0) return;
+  const int64_t now = OrderStore::NowMs() + clockOffsetMs_;
+  int moved = store_.ExpireOpenOrders(now - options_.orderTtlSeconds * 1000, "expired unpaid");
+  if (moved > 0) Log("sandbox: " + std::to_string(moved) + " unpaid order(s) expired");
+}
+
 // ---- test control ------------------------------------------------------------------------
 
 void SandboxServer::Control(const httplib::Request& req, httplib::Response& res) {
@@ -977,9 +1057,18 @@ void SandboxServer::Control(const httplib::Request& req, httplib::Response& res)
     if (!kind) return SendJson(res, json{{"ok", false}, {"error", "unknown fault kind"}}, 400);
     int count = j.contains("count") && j["count"].is_number_integer() ? j["count"].get<int>() : 1;
     int delay = j.contains("delay_ms") && j["delay_ms"].is_number_integer() ? j["delay_ms"].get<int>() : 0;
+    bool after = j.contains("after") && j["after"].is_boolean() && j["after"].get<bool>();
     std::string error;
-    if (!ArmFault(j["path"].get<std::string>(), *kind, count, delay, error))
+    if (!ArmFault(j["path"].get<std::string>(), *kind, count, delay, error, after))
       return SendJson(res, json{{"ok", false}, {"error", error}}, 400);
+    return SendJson(res, json{{"ok", true}});
+  }
+  if (what == "clock" && req.method == "POST") {
+    auto j = nlohmann::json::parse(req.body, nullptr, false);
+    if (j.is_discarded() || !j.is_object() || !j.contains("advance_ms") || !j["advance_ms"].is_number_integer() ||
+        j["advance_ms"].get<int64_t>() < 0)
+      return SendJson(res, json{{"ok", false}, {"error", "send {\"advance_ms\": N} with N of 0 or more"}}, 400);
+    AdvanceClock(j["advance_ms"].get<int64_t>());
     return SendJson(res, json{{"ok", true}});
   }
   if (what == "reset" && req.method == "POST") {
@@ -998,7 +1087,7 @@ void SandboxServer::Control(const httplib::Request& req, httplib::Response& res)
       for (const auto& e : store_.History(o.order_no))
         history.push_back(json{{"status", e.status}, {"what", e.what}, {"at", e.at}});
       list.push_back(json{{"order_no", o.order_no},
-                          {"app_order_id", o.app_order_id.value_or("")},
+                          {"app_order_id", o.launched_for},
                           {"kind", o.kind},
                           {"channel", o.channel},
                           {"amount", o.amount},

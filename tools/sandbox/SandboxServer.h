@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -34,15 +35,35 @@ struct Secrets {
   std::string messageEncryptKey;  // opens sealed backend bodies
 };
 
+// What the server does beyond the bare protocol.
+enum class SandboxProfile {
+  // The sandbox as a kind provider runs it: a launch sent again with the same app_order_id gets
+  // the order it made the first time, an order can be asked after by that id, and an unpaid
+  // order expires after `orderTtlSeconds` (then answered as failed).
+  Full,
+  // Only what the protocol itself promises: every launch makes an order of its own, orders are
+  // asked after by order number only, and nothing expires.
+  Parts,
+};
+const char* ProfileName(SandboxProfile profile);
+std::optional<SandboxProfile> ProfileFromName(const std::string& name);
+
 struct SandboxOptions {
   int port = 0;        // 0: a free port chosen by the system
   std::string dbPath;  // orders and secrets; created when missing
+  SandboxProfile profile = SandboxProfile::Full;
+  int64_t orderTtlSeconds = 30 * 60;
   bool testControl = false;
   size_t maxBodyBytes = 64 * 1024;
   // Each open connection holds a worker while it is kept alive, and clients keep a few.
   int workerThreads = 16;
   // One line per request (method, path, status). Never bodies, secrets or card data.
   std::function<void(const std::string&)> log;
+  // A folder served under "/game/" beside the API (--web-root): the game's web build, on the
+  // payments' own origin. Its settings file chooses the payment mode and sealing given here.
+  std::string webRoot;
+  bool webBackend = false;
+  bool webEncrypt = false;
 };
 
 // A coin pack the sandbox's backend sells (the game's shop packs).
@@ -74,9 +95,14 @@ class SandboxServer {
   // Writes them readable by the owner only.
   static bool WriteSettingsFile(const std::string& path, const nlohmann::ordered_json& settings, std::string& error);
 
-  // Faults for the next `count` requests to `path` (the request path, e.g. "/api/charge/create/").
-  // A bad signature can only be armed where the answer carries something the client checks.
-  bool ArmFault(const std::string& path, FaultKind kind, int count, int delayMs, std::string& error);
+  // Faults for the next `count` requests to `path` (the request path, e.g. "/api/charge/create/"),
+  // striking after the request's work when `after` is set (see FaultKind). A bad signature can
+  // only be armed where the answer carries something the client checks.
+  bool ArmFault(const std::string& path, FaultKind kind, int count, int delayMs, std::string& error,
+                bool after = false);
+  SandboxProfile profile() const { return options_.profile; }
+  // Moves the clock that orders expire by (tests: an hour passes at once).
+  void AdvanceClock(int64_t ms) { clockOffsetMs_ += ms; }
   FaultPlan& faults() { return faults_; }
   // Sealed backend bodies that opened and were signed correctly inside.
   int SealedBodiesOpened() const { return sealedOpened_; }
@@ -97,12 +123,15 @@ class SandboxServer {
   void CheckoutAction(const httplib::Request& req, httplib::Response& res);
   void EndPage(const httplib::Request& req, httplib::Response& res);
   void Control(const httplib::Request& req, httplib::Response& res);
+  // Fails the unpaid orders that have outlived their time (Full profile only).
+  void ExpireUnpaid();
 
   SandboxOptions options_;
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
   std::atomic<bool> started_{false};
   std::atomic<int> sealedOpened_{0};
+  std::atomic<int64_t> clockOffsetMs_{0};
   int port_ = 0;
   Secrets secrets_;
   OrderStore store_;

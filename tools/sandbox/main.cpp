@@ -1,6 +1,7 @@
 // korvane-sandbox: the local payment centre and backend, stand-alone.
 //
-//   korvane-sandbox --port N --db FILE --settings-out FILE [--backend] [--encrypt] [--test-control]
+//   korvane-sandbox --port N --db FILE --settings-out FILE [--profile full|parts] [--order-ttl S]
+//                   [--backend] [--encrypt] [--test-control]
 //
 // Writes the deployment settings that point the game at it (korvane-cubes --settings FILE) and
 // serves on 127.0.0.1 until interrupted.
@@ -25,9 +26,16 @@ const char* kUsage =
     "  --port N             listen on 127.0.0.1:N (0 or absent: a free port, printed at start)\n"
     "  --db FILE            orders and the sandbox's secrets (SQLite; made on first start, mode 0600)\n"
     "  --settings-out FILE  write the game's deployment settings here (mode 0600)\n"
+    "  --profile NAME       full (the default): a launch sent again with the same app_order_id gets\n"
+    "                       its first order, orders can be asked after by app_order_id, unpaid\n"
+    "                       orders expire; parts: only what the payment protocol promises (every\n"
+    "                       launch makes an order, queries by order_no only, nothing expires)\n"
+    "  --order-ttl S        full profile: an order still unpaid S seconds after it was made fails\n"
+    "                       (default 1800; 0: never)\n"
     "  --backend            the settings choose the game's backend instead of the payment centre\n"
     "  --encrypt            the settings switch sealed backend request bodies on\n"
     "  --test-control       serve the /sandbox/ control endpoints (faults, request counts)\n"
+    "  --web-root DIR       also serve the game's web build from DIR under /game/ (same origin)\n"
     "  --help               this text\n";
 
 volatile sig_atomic_t gStop = 0;
@@ -60,6 +68,22 @@ int main(int argc, char** argv) {
         return 2;
       }
       options.port = static_cast<int>(port);
+    } else if (a == "--profile" && value(v)) {
+      auto profile = Korvane::Sandbox::ProfileFromName(v);
+      if (!profile) {
+        std::fprintf(stderr, "korvane-sandbox: --profile takes full or parts, not '%s'\n\n%s", v.c_str(), kUsage);
+        return 2;
+      }
+      options.profile = *profile;
+    } else if (a == "--order-ttl" && value(v)) {
+      char* end = nullptr;
+      long long ttl = std::strtoll(v.c_str(), &end, 10);
+      if (!end || *end || v.empty() || ttl < 0 || ttl > 10LL * 365 * 24 * 3600) {
+        std::fprintf(stderr, "korvane-sandbox: --order-ttl takes seconds (0 or more), not '%s'\n\n%s", v.c_str(),
+                     kUsage);
+        return 2;
+      }
+      options.orderTtlSeconds = ttl;
     } else if (a == "--db" && value(v)) {
       options.dbPath = v;
     } else if (a == "--settings-out" && value(v)) {
@@ -68,6 +92,8 @@ int main(int argc, char** argv) {
       backend = true;
     } else if (a == "--encrypt") {
       encrypt = true;
+    } else if (a == "--web-root" && value(v)) {
+      options.webRoot = v;
     } else if (a == "--test-control") {
       options.testControl = true;
     } else {
@@ -79,6 +105,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "korvane-sandbox: --db FILE is required\n\n%s", kUsage);
     return 2;
   }
+  options.webBackend = backend;
+  options.webEncrypt = encrypt;
   options.log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
 
   // A peer that goes away mid-answer must not end the process.
@@ -100,8 +128,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "korvane-sandbox: %s\n", error.c_str());
     return 1;
   }
-  std::printf("korvane-sandbox: serving %s (payment centre %s/api/v1, backend %s/api)\n", server.root().c_str(),
-              server.root().c_str(), server.root().c_str());
+  std::printf("korvane-sandbox: serving %s (payment centre %s/api/v1, backend %s/api), profile %s\n",
+              server.root().c_str(), server.root().c_str(), server.root().c_str(),
+              Korvane::Sandbox::ProfileName(options.profile));
+  if (!options.webRoot.empty()) std::printf("korvane-sandbox: the game in a browser: %s/game/\n", server.root().c_str());
   if (!settingsOut.empty()) std::printf("korvane-sandbox: settings written to %s\n", settingsOut.c_str());
   std::printf("korvane-sandbox: test cards:\n");
   for (const auto& c : Korvane::Sandbox::TestCards::All())

@@ -4,6 +4,7 @@
 #include "engine/FixedStep.h"
 #include "engine/GameObject.h"
 #include "engine/render/FrameRenderer.h"
+#include "engine/render/SortingOffset.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -114,6 +115,42 @@ TEST(FrameRendererTest, TheMainCameraGivesTheView) {
   Vector3 s = cam.WorldToScreenPoint({2.5f, 1.5f, 0});
   EXPECT_NEAR(dev.frame[0].vertices[2].position.x, s.x, 0.01f);
   EXPECT_NEAR(dev.frame[0].vertices[2].position.y, 960 - s.y, 0.01f);
+
+  // A viewport off to one side, lower and smaller: the drawing follows the camera's own points.
+  w.screenWidth = 1280;
+  w.screenHeight = 720;
+  cam.rect = {0.5f, 0.25f, 0.25f, 0.5f};
+  fr.Render(w, dev, nullptr);
+  ASSERT_EQ(dev.frame.size(), 1u);
+  s = cam.WorldToScreenPoint({2.5f, 1.5f, 0});
+  EXPECT_NEAR(dev.frame[0].vertices[2].position.x, s.x, 0.01f);
+  EXPECT_NEAR(dev.frame[0].vertices[2].position.y, 720 - s.y, 0.01f);
+  EXPECT_NEAR(s.x, 640 + 160 + 0.5f * 72, 0.01f) << "the viewport's centre plus half a unit";
+}
+
+// A group's offset lifts every sprite and light below it over another group's, while they keep
+// their order among themselves.
+TEST(FrameRendererTest, ASortingOffsetLiftsAWholeGroup) {
+  TestWorld w;
+  auto& front = w.CreateGameObject("frontRow");
+  front.AddComponent<SortingOffset>().offset = 60;
+  auto& frontTube = w.CreateGameObject("tube", &front.transform());
+  auto& glass = frontTube.AddComponent<SpriteRenderer>();
+  glass.sortingOrder = 20;
+  auto& frontCube = w.CreateGameObject("cube", &frontTube.transform()).AddComponent<SpriteRenderer>();
+  frontCube.sortingOrder = 3;
+  auto& backCube = AddSprite(w, "backRowCube", 13, {0, 0, 0});
+  auto& nested = w.CreateGameObject("nested", &frontTube.transform());
+  nested.AddComponent<SortingOffset>().offset = 100;
+  auto& raised = w.CreateGameObject("raised", &nested.transform()).AddComponent<SpriteRenderer>();
+  raised.sortingOrder = 1;
+  NullRenderDevice dev;
+  FrameRenderer fr;
+  fr.Render(w, dev, nullptr);
+  std::vector<const void*> order;
+  for (const auto& cmd : dev.frame) order.push_back(cmd.source);
+  EXPECT_EQ(order, (std::vector<const void*>{&backCube, &frontCube, &glass, &raised}));
+  EXPECT_EQ(SortingOffset::Of(raised.transform()), 160);
 }
 
 }  // namespace

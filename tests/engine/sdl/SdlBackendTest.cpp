@@ -290,4 +290,40 @@ TEST(SdlTextRasterizerTest, RendersAndMeasuresWithTheInstalledFont) {
   EXPECT_EQ(text.Render("", style), nullptr);
 }
 
+// Bold texts (titles, buttons, numbers) take the rounded display font shipped with the game,
+// regular ones DejaVu Sans; without the shipped file bold falls back to DejaVu Sans Bold, and a
+// character the display font lacks is drawn by the fallback rather than shown as a box.
+TEST(SdlTextRasterizerTest, TheShippedDisplayFontAndItsFallbacks) {
+  ASSERT_EQ(SDL_Init(0), 0);
+  const std::string res = std::string(KORVANE_SOURCE_DIR) + "/resources";
+  const std::string shipped = Sdl::SdlTextRasterizer::ShippedFont(res);
+  ASSERT_TRUE(std::filesystem::exists(shipped)) << "the game ships its font";
+  ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(shipped).parent_path() / "Comfortaa-OFL.txt"))
+      << "with its licence beside it";
+  EXPECT_EQ(Sdl::SdlTextRasterizer::FindFont(res, true), shipped);
+  const std::string fallback = Sdl::SdlTextRasterizer::FallbackFont();
+  if (fallback.empty()) GTEST_SKIP() << "no DejaVu font installed";
+  EXPECT_EQ(Sdl::SdlTextRasterizer::FindFont("/nowhere", true), fallback) << "no shipped font: DejaVu Sans Bold";
+  EXPECT_NE(Sdl::SdlTextRasterizer::FindFont(res, false), shipped) << "regular texts stay in DejaVu Sans";
+
+  Sdl::SdlTextRasterizer game("", shipped, fallback);
+  Sdl::SdlTextRasterizer dejavu("", fallback);
+  ASSERT_TRUE(game.ok());
+  EXPECT_NE(game.Measure("LEVEL 12", 30, true).x, dejavu.Measure("LEVEL 12", 30, true).x) << "a face of its own";
+  // U+2713 CHECK MARK: DejaVu has it, the display font does not.
+  const std::string check = "\xE2\x9C\x93 Done";
+  EXPECT_EQ(game.Measure(check, 30, true).x, dejavu.Measure(check, 30, true).x) << "drawn whole by the fallback";
+  TextStyle style;
+  style.pixelSize = 30;
+  style.bold = true;
+  auto tex = game.Render(check, style);
+  ASSERT_TRUE(tex);
+  EXPECT_EQ(tex->width, static_cast<int>(dejavu.Measure(check, 30, true).x));
+
+  Sdl::SdlTextRasterizer none("", "");
+  EXPECT_FALSE(none.ok());
+  EXPECT_NE(Sdl::SdlTextRasterizer::MissingFontMessage(res).find(shipped), std::string::npos)
+      << "the message says where the game looked";
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/render/FrameRenderer.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectMask2D.h"
@@ -49,6 +50,56 @@ TEST_F(LayoutTest, CanvasScalesToTheScreen) {
   ExpectRect(rt.ScreenRect(), {440, 860, 200, 200});
   EXPECT_TRUE(rt.ContainsScreenPoint({540, 960}));
   EXPECT_FALSE(rt.ContainsScreenPoint({300, 960}));
+}
+
+// A portrait layout in a landscape window: the canvas keeps to a centred column, wide enough
+// for the whole reference, and its rectangles, taps and drawing all sit in that column.
+TEST_F(LayoutTest, APortraitCanvasKeepsToAColumnOfAWideScreen) {
+  Canvas& c = *canvas->GetComponent<Canvas>();
+  c.scaleMode = Canvas::ScaleMode::Expand;
+  c.maxAspect = 0.75f;
+  w.screenWidth = 1280;
+  w.screenHeight = 720;
+  ExpectRect(c.screenRect(), {370, 0, 540, 720});
+  EXPECT_FLOAT_EQ(c.scaleFactor(), 0.75f);
+  EXPECT_NEAR(c.canvasSize().x, 720, 0.01f);
+  EXPECT_NEAR(c.canvasSize().y, 960, 0.01f);
+  auto& rt = *dynamic_cast<RectTransform*>(&MakeRect("topLeft", canvas->transform(), {0, 0}, {40, 40}).transform());
+  rt.Place({0, 1}, {0, 0}, {40, 40});
+  ExpectRect(rt.ScreenRect(), {370, 690, 30, 30});
+  EXPECT_TRUE(rt.ContainsScreenPoint({380, 700}));
+  EXPECT_FALSE(rt.ContainsScreenPoint({10, 700})) << "left of the column";
+  // The drawing lands where the rectangle says.
+  auto& img = rt.gameObject().AddComponent<Image>();
+  std::vector<UiGraphicItem> items;
+  CollectUiGraphics(w, items);
+  ASSERT_FALSE(items.empty());
+  FrameRenderer fr;
+  std::vector<DrawCommand> out;
+  fr.Collect(w, out, nullptr);
+  float x0 = 1e9f, y0 = 1e9f;
+  for (auto& cmd : out)
+    if (cmd.source == &img)
+      for (auto& v : cmd.vertices) x0 = std::min(x0, v.position.x), y0 = std::min(y0, v.position.y);
+  EXPECT_NEAR(x0, 370, 0.01f);
+  EXPECT_NEAR(y0, 0, 0.01f) << "device pixels from the top";
+
+  // A dim that fills the screen reaches the window's edges; its children still centre on it.
+  auto& dim = *dynamic_cast<RectTransform*>(&MakeRect("dim", canvas->transform(), {0, 0}, {1, 1}).transform());
+  dim.Stretch();
+  dim.fillScreen = true;
+  ExpectRect(dim.ScreenRect(), {0, 0, 1280, 720});
+  EXPECT_TRUE(dim.ContainsScreenPoint({10, 10}));
+  auto& card = *dynamic_cast<RectTransform*>(&MakeRect("card", dim.transform(), {0, 0}, {1, 1}).transform());
+  card.Place({0.5f, 0.5f}, {0, 0}, {400, 400});
+  ExpectRect(card.ScreenRect(), {490, 210, 300, 300});
+
+  // A tall phone: the whole width, a canvas taller than the reference and never narrower.
+  w.screenWidth = 500;
+  w.screenHeight = 1083;
+  ExpectRect(c.screenRect(), {0, 0, 500, 1083});
+  EXPECT_NEAR(c.canvasSize().x, 540, 0.01f);
+  EXPECT_GT(c.canvasSize().y, 960);
 }
 
 TEST_F(LayoutTest, RotatedRectangleHitsByItsShape) {

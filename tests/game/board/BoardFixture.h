@@ -55,6 +55,8 @@ struct RecorderUI : Korvane::Managers::UIManagerBase {
     toastColors.push_back(color);
     return true;
   }
+  std::vector<std::string> hidden;
+  void HideToast(const std::string& message) override { hidden.push_back(message); }
 };
 
 class Board : public ::testing::Test {

@@ -114,6 +114,25 @@ TEST_F(GameManagerTest, ASuccessfulChargeCreditsThePacksCoins) {
   EXPECT_EQ(game->GetCurrentCoins(), 51000);
 }
 
+// Every credited purchase says so the same way, once: whichever flow reported it, and however
+// often its success is reported again.
+TEST_F(GameManagerTest, ACreditedPurchaseSaysSoOnce) {
+  NetWorkPayC::FunctionDefine* fd = nullptr;
+  Build([&] { fd = &world.CreateGameObject("FunctionDefine").AddComponent<NetWorkPayC::FunctionDefine>(); });
+  world.Frames(1);
+  GameManager::Commodity pack4;
+  pack4.id = 4;
+  pack4.posision = 5000;
+  fd->OnChargeSucc(pack4, "sbx-order-1");
+  fd->OnChargeSucc(pack4, "sbx-order-1");  // the reconciler hears of it too
+  EXPECT_EQ(game->GetCurrentCoins(), 6000);
+  EXPECT_EQ(ui->toasts, (std::vector<std::string>{"Payment received: +5,000 coins"}));
+  EXPECT_EQ(ui->coins, (std::vector<int>{6000}));
+  fd->OnChargeSucc(pack4, "sbx-order-2");
+  EXPECT_EQ(ui->toasts.size(), 2u);
+  EXPECT_EQ(game->GetCurrentCoins(), 11000);
+}
+
 TEST_F(GameManagerTest, StateTransitionsAndTheirEvents) {
   Build();
   world.Frames(1);
@@ -296,11 +315,17 @@ TEST_F(GameManagerTest, TheFirstLevelTutorialWalksThroughOneMove) {
   EXPECT_EQ(ui->toasts, (std::vector<std::string>{"Click To Select The Block"}));
   world.Step(2.0f);
   Tap(T(1));
-  EXPECT_FALSE(board->handObject->activeSelf());
+  // The second step points too: at a tube the lifted cubes may drop on.
+  EXPECT_TRUE(board->handObject->activeSelf());
+  ASSERT_NE(board->HandTube(), nullptr);
+  EXPECT_NE(board->HandTube(), T(1));
+  EXPECT_TRUE(board->CanTransferCubes(T(1), board->HandTube()));
   EXPECT_EQ(ui->toasts.back(), "Click To Drop The Block");
-  Tap(T(0));  // the move starts: the tutorial ends, with no further message
+  Tap(T(0));  // the move starts: the tutorial ends, with no further message, its hint taken away
   EXPECT_FALSE(board->IsTutorialActive());
+  EXPECT_FALSE(board->handObject->activeSelf());
   EXPECT_EQ(ui->toasts.size(), 2u);
+  EXPECT_EQ(ui->hidden, (std::vector<std::string>{"Click To Drop The Block"}));
 }
 
 TEST_F(GameManagerTest, TheTutorialWithoutAHandStillGuidesTheSecondTap) {
