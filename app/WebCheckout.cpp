@@ -72,6 +72,7 @@ NetWorkPayC::WebViewCanvas& BuildWebViewCanvas(World& w) {
   return root->AddComponent<NetWorkPayC::WebViewCanvas>();
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
 namespace {
 
 // The embedded page takes the keyboard when it is clicked (no window manager gives it one
@@ -86,6 +87,7 @@ int TakeBackKeyboard(void*, SDL_Event* event) {
 }
 
 }  // namespace
+#endif
 
 Platform::WebViewService::Placement PlaceWebViewsOver(Sdl::SdlApp& app) {
   return Platform::WebViewService::SetPlacement([&app](const Platform::WebViewRect& r) -> Platform::WebViewPlace {
@@ -103,6 +105,7 @@ Platform::WebViewService::Placement PlaceWebViewsOver(Sdl::SdlApp& app) {
         static_cast<int>(static_cast<float>(r.width) * sx), static_cast<int>(static_cast<float>(r.height) * sy)};
     // On X the view goes inside our window: no frame of its own, and it moves with the game.
     // Elsewhere (Wayland) it is a window of its own laid over ours.
+#if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
@@ -111,6 +114,7 @@ Platform::WebViewService::Placement PlaceWebViewsOver(Sdl::SdlApp& app) {
       watching = true;
       return {inWindow, static_cast<unsigned long>(info.info.x11.window)};
     }
+#endif
     return {{x + inWindow.x, y + inWindow.y, inWindow.width, inWindow.height}, 0};
   });
 }

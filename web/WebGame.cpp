@@ -136,7 +136,7 @@ bool WebGame::Start(const StartOptions& options, std::string& error) {
   p.payments = std::make_shared<const NetWorkPayC::DeploymentSettings>(settings);
 
   // Frames are placed by the page, which knows where the canvas is: game pixels go as they are.
-  Platform::WebViewService::SetPlacement([](const Platform::WebViewRect& r) { return r; });
+  Platform::WebViewService::SetPlacement([](const Platform::WebViewRect& r) { return Platform::WebViewPlace{r, 0}; });
   Platform::Haptics::Haptics::SetCurrent(&p.haptics);
   Engine::Handheld::SetVibrateHook([this] { parts_->haptics.Vibrate(); });
   Engine::Application::SetUrlOpener([](const std::string& url) { return page_open_url(url.c_str()) != 0; });

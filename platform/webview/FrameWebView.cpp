@@ -47,7 +47,7 @@ EM_JS(void, frame_close, (int id), { Module.korvane.frames.close(id); });
 }  // namespace
 
 FrameWebView::FrameWebView(const WebViewOptions& options) {
-  WebViewRect at = WebViewService::Place(options.frame);
+  WebViewRect at = WebViewService::Place(options.frame).rect;
   id_ = frame_create(at.x, at.y, at.width, at.height, options.title.c_str());
 }
 

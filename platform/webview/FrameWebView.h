@@ -29,6 +29,12 @@ class FrameWebView : public WebView {
   void Hide() override;
   void SetBackgroundColor(float r, float g, float b, float a) override;
   void SetShowSpinnerWhileLoading(bool) override {}
+  // The frame keeps its share of the canvas as the page resizes (korvane-page.js), so it stays
+  // over the page area without being told.
+  void SetFrame(const WebViewRect&) override {}
+  // A frame's history is not the game's to read (another origin's pages): the back arrow
+  // leaves the checkout, which asks the server about the order.
+  bool CanGoBack() const override { return false; }
   void Poll() override;
   bool IsAlive() const override { return id_ > 0; }
 
