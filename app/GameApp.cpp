@@ -234,7 +234,8 @@ void GameSession::Close() {
   s.closed = true;
   s.stopPainting = true;
   if (s.painter.joinable()) s.painter.join();
-  if (s.world) s.world->prefs().SaveIfDirty();
+  // Everything on disk before the rest goes: the writer thread's saves, then what is left.
+  if (s.world) s.world->prefs().SaveBeforeExit();
   if (s.hooked) {
     Engine::Handheld::SetVibrateHook(std::move(s.previousVibrate));
     Engine::ScreenCapture::SetCapturer(std::move(s.previousCapturer));

@@ -160,12 +160,16 @@ void GameManager::LoadGameData() {
 void GameManager::SaveGameData() {
   Prefs::SetInt("CurrentGameLevel", currentGameLevel);
   Prefs::SetInt("CurrentCoins", currentCoins);
-  // A failed write has logged its own line; the store tries again on the next change.
-  if (!Prefs::Save()) {
-    NoteSaveResult(false);
-    return;
-  }
-  Debug::Log("GameManager: Saved game data - Level: {0}, Coins: {1}", currentGameLevel, currentCoins);
+  // On its way to the disk at once, written off the main thread so a slow disk never holds up a
+  // frame. A failed write has logged its own line; the store tries again on the next change.
+  Engine::Ref<GameManager> self(this);
+  Prefs::SaveInBackground([self, level = currentGameLevel, coins = currentCoins](bool saved) {
+    if (!saved) {
+      if (self) self->NoteSaveResult(false);
+      return;
+    }
+    Debug::Log("GameManager: Saved game data - Level: {0}, Coins: {1}", level, coins);
+  });
 }
 
 void GameManager::SubscribeLevelEvents(LevelManager* lm) {
@@ -449,6 +453,10 @@ void GameManager::OnChargeSuceess(const Commodity& commodity) {
   Debug::Log("GameManager OnChargeSuceess index = {0}", commodity.id);
   // A named order is credited once: its "credited" mark and the coins go into the same save
   // (AddCoins saves), so a crash leaves both or neither, and a second success finds it credited.
+  // That save is written off the main thread; until it lands the disk holds the order as pending
+  // (PurchaseJournal::Begin wrote it at once, before the charge went out), so a crash meanwhile
+  // leaves it to the next start's reconciler, which asks the server and credits it then. Any
+  // later save that must be on disk at once (Prefs::Save) first waits for this one.
   auto* fd = NetWorkPayC::FunctionDefine::Instance.get();
   std::string order = fd ? fd->ConfirmingOrder() : std::string();
   if (!order.empty()) {

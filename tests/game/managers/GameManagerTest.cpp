@@ -424,8 +424,13 @@ TEST_F(GameManagerTest, AnUnwritableDataFolderIsToldToThePlayerOnceAtStart) {
   Build();
   world.Frames(1);
   EXPECT_EQ(ui->toasts, (std::vector<std::string>{GameManager::kProgressUnsavedToast}));
-  for (int i = 0; i < 3; ++i) game->AddCoins(100);
+  // Each save on its own, as on a quick disk (saves waiting for the writer merge into one).
+  for (int i = 0; i < 3; ++i) {
+    game->AddCoins(100);
+    world.prefs().Flush();
+  }
   boosters->UseBooster(Korvane::Data::BoosterType::Undo);
+  world.prefs().Flush();
   world.Frames(120);
   EXPECT_EQ(ui->toasts.size(), 1u);
   EXPECT_FALSE(log.Contains("GameManager: Saved game data"));
@@ -436,6 +441,8 @@ TEST_F(GameManagerTest, ASaveThatStartsFailingInPlayIsNotReportedAsSaved) {
   Build();
   world.Frames(1);
   game->AddCoins(1);
+  // The writer's thread writes it; the game hears how it went once the store takes its answers.
+  world.prefs().Flush();
   EXPECT_TRUE(log.Contains("GameManager: Saved game data - Level: 1, Coins: 1001"));
   // The data folder turns into a file: nothing can be written below it any more.
   world.prefs().Open({});
@@ -446,6 +453,7 @@ TEST_F(GameManagerTest, ASaveThatStartsFailingInPlayIsNotReportedAsSaved) {
   ui->toasts.clear();
   game->AddCoins(10);
   game->AddCoins(10);
+  world.prefs().Flush();
   EXPECT_FALSE(after.Contains("GameManager: Saved game data")) << after.Joined();
   EXPECT_EQ(ui->toasts, (std::vector<std::string>{GameManager::kProgressUnsavedToast}));
   EXPECT_EQ(game->GetCurrentCoins(), 1021);  // kept in play, and written once the folder is back
