@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <limits>
+#include <thread>
 
 #include "GameFixture.h"
 #include "engine/Application.h"
@@ -126,9 +128,11 @@ TEST_F(GameManagerTest, ACreditedPurchaseSaysSoOnce) {
   fd->OnChargeSucc(pack4, "sbx-order-1");
   fd->OnChargeSucc(pack4, "sbx-order-1");  // the reconciler hears of it too
   EXPECT_EQ(game->GetCurrentCoins(), 6000);
+  world.prefs().Flush();  // told once its save has an answer
   EXPECT_EQ(ui->toasts, (std::vector<std::string>{"Payment received: +5,000 coins"}));
   EXPECT_EQ(ui->coins, (std::vector<int>{6000}));
   fd->OnChargeSucc(pack4, "sbx-order-2");
+  world.prefs().Flush();
   EXPECT_EQ(ui->toasts.size(), 2u);
   EXPECT_EQ(game->GetCurrentCoins(), 11000);
 }
@@ -405,6 +409,27 @@ TEST_F(GameManagerTest, CoinSumsStopAtTheTopOfTheRange) {
     EXPECT_EQ(game->GetCurrentCoins(), c.coins) << c.what;
     EXPECT_EQ(SavedInt("CurrentCoins"), c.coins) << c.what;
   }
+}
+
+// The player hears of a credit once its save has an answer, so a game killed after the
+// "payment received" strip has the coins and the order's credited mark on disk.
+TEST_F(GameManagerTest, ACreditIsToldOnceItsSaveIsOnDisk) {
+  NetWorkPayC::FunctionDefine* fd = nullptr;
+  Build([&] { fd = &world.CreateGameObject("FunctionDefine").AddComponent<NetWorkPayC::FunctionDefine>(); });
+  world.Frames(1);
+  world.prefs().Flush();
+  world.prefs().SetWriterHookForTests([] { std::this_thread::sleep_for(std::chrono::milliseconds(40)); });
+  GameManager::Commodity pack7;
+  pack7.id = 7;
+  pack7.posision = 50000;
+  fd->chargeSuccessCallBackParams1.Invoke(pack7);
+  EXPECT_EQ(game->GetCurrentCoins(), 51000);
+  EXPECT_TRUE(ui->coins.empty()) << "told before its save was written";
+  world.prefs().Flush();
+  EXPECT_EQ(ui->coins, (std::vector<int>{51000}));
+  Engine::PrefsStore onDisk;
+  onDisk.Open(dir_ / "prefs.json");
+  EXPECT_EQ(onDisk.GetInt("CurrentCoins"), 51000);
 }
 
 TEST_F(GameManagerTest, ANegativeSavedBoosterCountCountsAsNoneLeft) {
