@@ -82,7 +82,8 @@ class PrefsStore {
   // error line, CanSave, onSaveFailed) at the next frame's end.
   void SaveIfDirty();
   // Hands the values to the writer now, whatever the frame, and goes on at once; `done` hears
-  // whether they reached the disk, at a frame's end (or in Flush) on this thread. For the saves
+  // whether they reached the disk, on this thread, when the store next takes the writer's answers
+  // (a frame's end, Flush, Save or the next save handed over). For the saves
   // a player's progress makes, which must not wait for a slow disk.
   void SaveInBackground(std::function<void(bool saved)> done = {});
   // Waits until every save handed to the writer is on disk (or failed, and is reported).
