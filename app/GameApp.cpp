@@ -2,11 +2,19 @@
 
 #include <fmt/format.h>
 
+#include <elf.h>
+#include <link.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "engine/Application.h"
+#include "engine/AssetCache.h"
+#include "engine/render/Texture.h"
 #include "engine/DataFolderLock.h"
 #include "engine/ScreenCapture.h"
 #include "game/board/BoardManager.h"
@@ -59,7 +67,34 @@ void StartLogs(const Options& options, const std::string& dataDir) {
 }
 }  // namespace
 
-int RunGame(const Options& options, const std::string& executableDir) {
+struct GameSession::State {
+  Options options;
+  std::string dataDir;
+  Engine::DataFolderLock folderLock;
+  std::unique_ptr<Engine::World> world;
+  PaymentSetup payments;
+  std::unique_ptr<Engine::Sdl::SdlApp> app;
+  std::unique_ptr<Platform::Haptics::DesktopHaptics> haptics;
+  std::function<bool(const std::string&)> previousCapturer;
+  std::function<void()> previousVibrate;
+  Platform::WebViewService::Placement previousPlacement;
+  bool hooked = false;
+  bool closed = false;
+  bool afterFirstFrameDone = false;
+  std::atomic<bool> stopPainting{false};
+  std::thread painter;
+};
+
+GameSession::GameSession() : s_(std::make_unique<State>()) {}
+GameSession::~GameSession() { Close(); }
+
+Engine::World& GameSession::world() { return *s_->world; }
+Engine::Sdl::SdlApp& GameSession::app() { return *s_->app; }
+const std::string& GameSession::dataDir() const { return s_->dataDir; }
+
+int GameSession::Open(const Options& options, const std::string& executableDir) {
+  State& s = *s_;
+  s.options = options;
   // Both checked before anything is created or opened.
   fs::path resources = options.resourcesDir.empty() ? Engine::Resources::DefaultRoot(executableDir)
                                                     : fs::path(options.resourcesDir);
@@ -67,7 +102,8 @@ int RunGame(const Options& options, const std::string& executableDir) {
     std::fprintf(stderr, "korvane-cubes: %s\n", why.c_str());
     return 2;
   }
-  std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+  s.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+  const std::string& dataDir = s.dataDir;
   if (dataDir.empty()) {
     std::fprintf(stderr, "korvane-cubes: no folder for saved progress: neither XDG_DATA_HOME nor HOME names one; "
                          "use --data-dir DIR\n");
@@ -77,18 +113,20 @@ int RunGame(const Options& options, const std::string& executableDir) {
   fs::create_directories(dataDir, ec);
   // One game per data folder, taken before the log or the saves are touched: two games would
   // each write their own coins and purchases over the other's.
-  Engine::DataFolderLock folderLock;
   std::string lockWhy;
-  const auto lock = folderLock.Acquire(dataDir, lockWhy);
+  const auto lock = s.folderLock.Acquire(dataDir, lockWhy);
   if (lock == Engine::DataFolderLock::Outcome::InUse) {
     std::fprintf(stderr, "korvane-cubes: %s; close that game first, or give this one another --data-dir\n",
                  lockWhy.c_str());
     return 2;
   }
   StartLogs(options, dataDir);
+  // Art and sounds made by code are kept in the data folder for the next start.
+  Engine::AssetCache::Shared().Open(fs::path(dataDir) / "made-assets.cache", BuildId());
   if (lock == Engine::DataFolderLock::Outcome::Unavailable)
     Engine::Debug::LogWarning("Saves: {0}; do not start a second game on this folder", lockWhy);
-  Engine::World world;
+  s.world = std::make_unique<Engine::World>();
+  Engine::World& world = *s.world;
   world.MakeCurrent();
 
   world.prefs().Open(fs::path(dataDir) / "prefs.json");
@@ -97,15 +135,15 @@ int RunGame(const Options& options, const std::string& executableDir) {
 
   // A bad settings file stops the game before anything opens; without a file that names a
   // server the built-in payment sandbox serves the payments.
-  PaymentSetup payments;
   std::string paymentError;
-  if (!payments.Prepare(options.settingsFile, dataDir, paymentError)) {
+  if (!s.payments.Prepare(options.settingsFile, dataDir, paymentError)) {
     std::fprintf(stderr, "korvane-cubes: %s\n", paymentError.c_str());
     return 2;
   }
   Engine::Resources::SetRoot(resources);
 
-  Engine::Sdl::SdlApp app;
+  s.app = std::make_unique<Engine::Sdl::SdlApp>();
+  Engine::Sdl::SdlApp& app = *s.app;
   Engine::Sdl::SdlAppConfig config;
   config.headless = options.headless;
   config.resourcesDir = resources.string();
@@ -117,35 +155,42 @@ int RunGame(const Options& options, const std::string& executableDir) {
     return 1;
   }
   app.Attach(world);
+  s.hooked = true;
   // The developer screenshot key saves through the window's renderer.
-  auto previousCapturer =
+  s.previousCapturer =
       Engine::ScreenCapture::SetCapturer([&app](const std::string& path) { return app.SaveScreenshot(path); });
 
-  Platform::Haptics::DesktopHaptics haptics([&app](float s, int ms) { app.Rumble(s, ms); });
-  Platform::Haptics::Haptics::SetCurrent(&haptics);
-  auto previousVibrate = Engine::Handheld::SetVibrateHook([&haptics] { haptics.Vibrate(); });
+  s.haptics = std::make_unique<Platform::Haptics::DesktopHaptics>([&app](float st, int ms) { app.Rumble(st, ms); });
+  Platform::Haptics::Haptics::SetCurrent(s.haptics.get());
+  s.previousVibrate = Engine::Handheld::SetVibrateHook([h = s.haptics.get()] { h->Vibrate(); });
 
   // Checkout pages open in a web view over the game window (in the browser in developer mode).
   NetWorkPayC::WebViewCanvas::developerMode = options.developer;
-  auto previousPlacement = PlaceWebViewsOver(app);
+  s.previousPlacement = PlaceWebViewsOver(app);
 
   SceneSetup setup;
   setup.developerMode = options.developer;
-  setup.payments = std::make_shared<const NetWorkPayC::DeploymentSettings>(payments.settings());
+  setup.payments = std::make_shared<const NetWorkPayC::DeploymentSettings>(s.payments.settings());
   RegisterScenes(world, setup);
   if (!Engine::SceneManager::LoadScene(options.firstScene)) {
     std::fprintf(stderr, "korvane-cubes: no scene named '%s'\n", options.firstScene.c_str());
     return 2;
   }
+  return 0;
+}
 
+int GameSession::Run() {
+  State& s = *s_;
+  Engine::World& world = *s.world;
+  Engine::Sdl::SdlApp& app = *s.app;
   int status = 0;
-  if (!options.scriptFile.empty()) {
+  if (!s.options.scriptFile.empty()) {
     world.SetRealClock(false);
-    ScriptRunner runner(world, app, options.fixedDt.value_or(1.0f / 60.0f));
+    ScriptRunner runner(world, app, s.options.fixedDt.value_or(1.0f / 60.0f));
     // Without --screenshot-dir a script's files go with the saves, never beside the script,
     // which may sit in the source tree.
-    runner.screenshotDir =
-        options.screenshotDir.empty() ? (fs::path(dataDir) / "Screenshots").string() : options.screenshotDir;
+    runner.screenshotDir = s.options.screenshotDir.empty() ? (fs::path(s.dataDir) / "Screenshots").string()
+                                                           : s.options.screenshotDir;
     runner.tubeAt = [](int i) -> Engine::GameObject* {
       auto* board = Engine::FindObjectOfType<Managers::BoardManager>();
       auto* tube = board ? board->GetTube(i) : nullptr;
@@ -157,25 +202,93 @@ int RunGame(const Options& options, const std::string& executableDir) {
       if (!cam) return std::nullopt;
       Engine::Vector3 at = obj.transform().position();
       if (auto* box = obj.GetComponent<Engine::BoxCollider2D>()) at = box->worldCenter();
-      Engine::Vector3 s = cam->WorldToScreenPoint(at);
-      return Engine::Vector2{s.x, s.y};
+      Engine::Vector3 sp = cam->WorldToScreenPoint(at);
+      return Engine::Vector2{sp.x, sp.y};
     };
-    status = runner.RunFile(options.scriptFile);
+    status = runner.RunFile(s.options.scriptFile);
     if (!runner.message().empty()) std::fprintf(stderr, "korvane-cubes: %s\n", runner.message().c_str());
   } else {
-    world.SetRealClock(!options.fixedDt.has_value());
+    world.SetRealClock(!s.options.fixedDt.has_value());
     Engine::Application::SetTargetFrameRate(60);
-    MainLoop loop(app, world);
-    loop.RunUntil(nullptr, options.fixedDt);
+    auto loop = MakeLoop();
+    loop->RunUntil(nullptr, s.options.fixedDt);
   }
-  world.prefs().SaveIfDirty();
+  return status;
+}
+
+std::unique_ptr<MainLoop> GameSession::MakeLoop() {
+  auto loop = std::make_unique<MainLoop>(*s_->app, *s_->world);
+  loop->afterFirstFrame = [this] { AfterFirstFrame(); };
+  return loop;
+}
+
+void GameSession::AfterFirstFrame() {
+  State& s = *s_;
+  if (s.afterFirstFrameDone || s.closed) return;
+  s.afterFirstFrameDone = true;
+  // The art the first frame did not need is painted on a core of its own, so that no screen
+  // paints when it first opens and the next start paints nothing.
+  s.painter = std::thread([&stop = s.stopPainting] { Engine::Texture::PaintAhead(stop); });
+}
+
+void GameSession::Close() {
+  State& s = *s_;
+  if (s.closed) return;
+  s.closed = true;
+  s.stopPainting = true;
+  if (s.painter.joinable()) s.painter.join();
+  // Everything on disk before the rest goes: the writer thread's saves, then what is left.
+  if (s.world) s.world->prefs().SaveBeforeExit();
+  if (s.hooked) {
+    Engine::Handheld::SetVibrateHook(std::move(s.previousVibrate));
+    Engine::ScreenCapture::SetCapturer(std::move(s.previousCapturer));
+    Platform::Haptics::Haptics::SetCurrent(nullptr);
+    Platform::WebViewService::SetPlacement(std::move(s.previousPlacement));
+    s.app->Detach();
+  }
+  s.payments.Stop();  // after the last frame: nothing is waiting on it any more
+  if (s.world) {
+    Engine::Debug::Log("Assets: {0} pictures painted and {1} read from the made-assets cache in this run",
+                       Engine::Texture::PaintedSoFar(), Engine::Texture::ReadFromCacheSoFar());
+    Engine::AssetCache::Shared().Close();
+  }
   Engine::Debug::Flush();
-  Engine::Handheld::SetVibrateHook(std::move(previousVibrate));
-  Engine::ScreenCapture::SetCapturer(std::move(previousCapturer));
-  Platform::Haptics::Haptics::SetCurrent(nullptr);
-  Platform::WebViewService::SetPlacement(std::move(previousPlacement));
-  app.Detach();
-  payments.Stop();  // after the last frame: nothing is waiting on it any more
+}
+
+std::string GameSession::BuildId() {
+  std::string id;
+  // The main program is the first object the loader lists; its build id note names the build.
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) -> int {
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+          if (ph.p_type != PT_NOTE) continue;
+          const auto* p = reinterpret_cast<const unsigned char*>(info->dlpi_addr + ph.p_vaddr);
+          const unsigned char* end = p + ph.p_memsz;
+          while (p + sizeof(ElfW(Nhdr)) <= end) {
+            const auto* note = reinterpret_cast<const ElfW(Nhdr)*>(p);
+            const unsigned char* name = p + sizeof(ElfW(Nhdr));
+            const unsigned char* desc = name + ((note->n_namesz + 3) & ~3u);
+            if (desc + note->n_descsz > end) break;
+            if (note->n_type == NT_GNU_BUILD_ID && note->n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0) {
+              auto& text = *static_cast<std::string*>(out);
+              for (unsigned k = 0; k < note->n_descsz; ++k) text += fmt::format("{:02x}", desc[k]);
+              return 1;
+            }
+            p = desc + ((note->n_descsz + 3) & ~3u);
+          }
+        }
+        return 1;  // only the main program
+      },
+      &id);
+  return id;
+}
+
+int RunGame(const Options& options, const std::string& executableDir) {
+  GameSession session;
+  if (int status = session.Open(options, executableDir)) return status;
+  int status = session.Run();
+  session.Close();
   return status;
 }
 

@@ -1,6 +1,7 @@
 #include "app/MainLoop.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/Application.h"
 #include "engine/World.h"
@@ -8,6 +9,11 @@
 #include "engine/sdl/SdlRenderDevice.h"
 
 namespace Korvane::App {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+}  // namespace
 
 void MainLoop::WaitWhileIdle(int fps) {
   // Something moved last frame: keep the frame rate.
@@ -24,11 +30,23 @@ bool MainLoop::RunOneFrame(std::optional<float> fixedDt) {
   int fps = Engine::Application::targetFrameRate();
   if (fps <= 0) fps = 60;
   if (!fixedDt) WaitWhileIdle(fps);
+  auto t0 = Clock::now();
   if (!app_.PumpEvents() || Engine::Application::quitRequested()) return false;
+  auto pumped = Clock::now();
   float dt = app_.PaceFrame(fps);
+  auto t1 = Clock::now();
   world_.Tick(fixedDt.value_or(dt));
+  lastWork_ = Seconds(pumped - t0) + Seconds(Clock::now() - t1);
   ++frames_;
+  AfterFrame();
   return true;
+}
+
+void MainLoop::AfterFrame() {
+  if (frames_ != 1 || !afterFirstFrame) return;
+  auto once = std::move(afterFirstFrame);
+  afterFirstFrame = nullptr;
+  once();
 }
 
 void MainLoop::RunUntil(const std::function<bool()>& keepGoing, std::optional<float> fixedDt) {
@@ -37,9 +55,12 @@ void MainLoop::RunUntil(const std::function<bool()>& keepGoing, std::optional<fl
 }
 
 bool MainLoop::StepFixed(float dt) {
+  auto t0 = Clock::now();
   if (!app_.PumpEvents() || Engine::Application::quitRequested()) return false;
   world_.Tick(dt);
+  lastWork_ = Seconds(Clock::now() - t0);
   ++frames_;
+  AfterFrame();
   return true;
 }
 

@@ -26,6 +26,8 @@ class MainLoop {
 
   // The longest the loop sleeps with nothing due.
   double heartbeat = 0.25;
+  // Run once, after the first frame was shown: what can wait until the player sees the game.
+  std::function<void()> afterFirstFrame;
 
   // One frame at the target frame rate, the world advanced by the time since the last one (or
   // by `fixedDt`); first a sleep while nothing is due. False once the window was closed or the
@@ -37,15 +39,20 @@ class MainLoop {
   bool StepFixed(float dt);
 
   long framesRun() const { return frames_; }
+  // Wall time the last frame took from taking the window's events to presenting, its sleeps
+  // left out: what a player waits for beyond the frame rate.
+  double lastFrameWorkSeconds() const { return lastWork_; }
   // Frames after which the loop slept, waiting for something to happen.
   long idleWaits() const { return waits_; }
 
  private:
   void WaitWhileIdle(int fps);
+  void AfterFrame();
   Engine::Sdl::SdlApp& app_;
   Engine::World& world_;
   long frames_ = 0;
   long waits_ = 0;
+  double lastWork_ = 0;
 };
 
 }  // namespace Korvane::App

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/AssetCache.h"
+
 namespace Engine {
 
 class AudioClip {
@@ -31,7 +33,8 @@ class AudioClip {
   // Off on a target without threads (the web build): MakeLater then makes the samples at once.
   static inline std::atomic<bool> backgroundMaking{true};
   // A clip of `frames` sample frames whose samples `make` returns; started on a background
-  // thread at once.
+  // thread at once. The samples are kept in the shared asset cache under the clip's name and
+  // shape, so the next start reads them instead of making them again.
   static std::shared_ptr<AudioClip> MakeLater(std::string name, int rate, int ch, size_t frames, Maker make) {
     auto c = std::make_shared<AudioClip>(std::move(name), rate, ch);
     c->frames_ = frames;
@@ -42,9 +45,17 @@ class AudioClip {
     }
     c->ready_.store(false, std::memory_order_relaxed);
     AudioClip* self = c.get();
-    c->making_ = std::async(std::launch::async, [self, make = std::move(make)] {
-      std::vector<int16_t> s = make();
-      s.resize(self->frames_ * static_cast<size_t>(std::max(1, self->channels)));
+    std::string key = "sound/" + c->name + "/" + std::to_string(rate) + "x" + std::to_string(ch) + "/" +
+                      std::to_string(frames);
+    AssetCache::Shared().Claim(key);
+    c->making_ = std::async(std::launch::async, [self, key, make = std::move(make)] {
+      const size_t n = self->frames_ * static_cast<size_t>(std::max(1, self->channels));
+      std::vector<int16_t> s;
+      if (!AssetCache::Shared().Read(key, s) || s.size() != n) {
+        s = make();
+        s.resize(n);
+        AssetCache::Shared().Add(key, s);
+      }
       self->samples = std::move(s);
       self->ready_.store(true, std::memory_order_release);
     });

@@ -36,9 +36,7 @@ int Camera::pixelHeight() const { return AtLeastOne(static_cast<int>(std::lround
 Camera* Camera::main() {
   World* w = World::Current();
   if (!w) return nullptr;
-  for (Camera* c : w->FindObjectsOfType<Camera>())
-    if (c->enabled && c->gameObject().tag == "MainCamera") return c;
-  return nullptr;
+  return w->FindObjectOfType<Camera>([](const Camera& c) { return c.enabled && c.gameObject().tag == "MainCamera"; });
 }
 
 Vector2 Camera::ToNormalized(Vector2 screen) const {

@@ -7,6 +7,7 @@
 //   OnDestroy - once, when it or its object is destroyed (only if Awake ran).
 // Include "engine/GameObject.h" for the template helpers.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,13 @@ class Component : public Object {
   void StopCoroutine(Coroutine c);
   void StopAllCoroutines();
 
+  // Kinds the engine looks for on every frame, marked by their constructors so that finding
+  // them takes no cast.
+  enum Kind : uint8_t { kGraphic = 1, kCanvasGroup = 2, kRectMask = 4, kCanvas = 8 };
+  bool IsKind(Kind k) const { return (kinds_ & k) != 0; }
+  // Destroyed (its OnDestroy has run or is running): GetComponent no longer finds it.
+  bool destroyed() const { return destroyed_; }
+
   template <class T>
   T* GetComponent() const;
   template <class T>
@@ -53,10 +61,14 @@ class Component : public Object {
   template <class T>
   T* GetComponentInParent() const;
 
+ protected:
+  void MarkKind(Kind k) { kinds_ = static_cast<uint8_t>(kinds_ | k); }
+
  private:
   friend class GameObject;
   friend class World;
   GameObject* gameObject_ = nullptr;
+  uint8_t kinds_ = 0;
   bool awoken_ = false;
   bool started_ = false;
   bool destroyed_ = false;  // OnDestroy has run / is running

@@ -19,6 +19,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   c->gameObject_ = this;
   Component* raw = c.get();
   components_.push_back(std::move(c));
+  world_->Index(raw);
   world_->Register(raw);
 }
 
@@ -33,6 +34,7 @@ void GameObject::ReplaceTransform(std::unique_ptr<Transform> t) {
       old->MarkDestroyed();
       world_->deadComponents_.push_back(std::move(c));
       c = std::move(t);
+      world_->ReindexTransform(*this, old, transform_);
       break;
     }
   }
@@ -43,6 +45,8 @@ void GameObject::RemoveComponent(Component* c) {
     if (it->get() == c) {
       world_->deadComponents_.push_back(std::move(*it));
       components_.erase(it);
+      world_->registriesHaveDead_ = true;
+      world_->NoteStructureChanged();
       return;
     }
   }
@@ -59,6 +63,7 @@ void GameObject::RefreshActiveInHierarchy() {
   bool now = activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  world_->NoteStructureChanged();
   if (!now) ++activationEpoch_;
   if (now) world_->OnBecameActive(*this);
   for (Transform* child : transform_->children()) child->gameObject().RefreshActiveInHierarchy();

@@ -99,6 +99,7 @@ class GameObject : public Object {
   void RemoveComponent(Component* c);
 
   World* world_;
+  uint64_t serial_ = 0;  // creation order in its world
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;

@@ -9,10 +9,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "engine/Debug.h"
 #include "engine/SaveFile.h"
@@ -116,8 +120,134 @@ bool ReadValue(const nlohmann::json& v, PrefsStore::Value& out, std::string& why
 }
 }  // namespace
 
+// The thread that writes saves, one at a time in the order given. A save given while another
+// waits to begin takes its place: it holds everything the older one did, and answers for it.
+struct PrefsStore::Writer {
+  struct Job {
+    fs::path file;
+    std::string text;
+    uint64_t serial = 0;
+  };
+  // What became of the saves up to `serial` (those it took the place of too).
+  struct Answer {
+    uint64_t serial = 0;
+    bool ok = true;
+    std::string why;
+    fs::path file;
+  };
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::optional<Job> waiting;
+  bool stop = false;
+  uint64_t given = 0, done = 0;
+  std::vector<Answer> answers;  // until the store takes them
+  std::function<void()> hook;
+  std::thread thread;
+
+  Writer() : thread([this] { Run(); }) {}
+  ~Writer() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
+    }
+    changed.notify_all();
+    thread.join();
+  }
+  uint64_t Give(fs::path file, std::string text) {
+    std::lock_guard<std::mutex> lock(mutex);
+    waiting = Job{std::move(file), std::move(text), ++given};
+    changed.notify_all();
+    return given;
+  }
+  void WaitFor(uint64_t serial) {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return done >= serial; });
+  }
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      changed.wait(lock, [&] { return stop || waiting.has_value(); });
+      if (!waiting) return;  // stopping, with nothing left to write
+      Job job = std::move(*waiting);
+      waiting.reset();
+      auto beforeWrite = hook;
+      lock.unlock();
+      if (beforeWrite) beforeWrite();
+      std::string why = SaveFile::WriteAtomically(job.file, job.text);
+      lock.lock();
+      answers.push_back({job.serial, why.empty(), why, job.file});
+      done = job.serial;
+      changed.notify_all();
+    }
+  }
+};
+
 PrefsStore::PrefsStore() = default;
-PrefsStore::~PrefsStore() { SaveIfDirty(); }
+PrefsStore::~PrefsStore() { SaveBeforeExit(); }
+
+void PrefsStore::SaveBeforeExit() {
+  Flush();
+  if (!dirty_) return;
+  if (file_.empty() || unreadable_) {
+    SaveIfDirty();
+    return;
+  }
+  // The last chance for what a failed save left unwritten: one more try, whatever the wait
+  // (once: the destructor after a quit that tried tries again only after a change).
+  if (triedBeforeExit_ && !changedSinceFailure_) return;
+  triedBeforeExit_ = true;
+  Save();
+}
+
+void PrefsStore::SetWriterHookForTests(std::function<void()> hook) {
+  if (!writer_) writer_ = std::make_unique<Writer>();
+  std::lock_guard<std::mutex> lock(writer_->mutex);
+  writer_->hook = std::move(hook);
+}
+
+void PrefsStore::Collect() {
+  if (!writer_) return;
+  std::vector<Writer::Answer> answers;
+  {
+    std::lock_guard<std::mutex> lock(writer_->mutex);
+    answers.swap(writer_->answers);
+  }
+  if (answers.empty()) return;
+  // Every save an answer stands for is told, in the order they were asked for; the callbacks
+  // (and onSaveFailed) run once the store is in its new state, so that they may save again.
+  std::vector<std::pair<std::function<void(bool)>, bool>> told;
+  bool failed = false;
+  for (const auto& a : answers) {
+    while (!requests_.empty() && requests_.front().first <= a.serial) {
+      if (requests_.front().second) told.emplace_back(std::move(requests_.front().second), a.ok);
+      requests_.pop_front();
+    }
+    if (a.ok) {
+      // On disk: saving works (again).
+      if (!unreadable_) failing_ = false, retryDelay_ = kFirstRetryDelay;
+    } else {
+      // What it held is not on disk: kept dirty, so it goes again with the next try (on the
+      // next change once the wait is over, like a failed save on this thread, and at exit).
+      Debug::LogError("Prefs: could not write {0} ({1})", a.file.string(), a.why);
+      dirty_ = true;
+      NoteFailure();
+      failed = true;
+    }
+  }
+  for (auto& [done, ok] : told) done(ok);
+  if (failed) onSaveFailed.Invoke();
+}
+
+void PrefsStore::Flush() {
+  if (!writer_) return;
+  uint64_t last = 0;
+  {
+    std::lock_guard<std::mutex> lock(writer_->mutex);
+    last = writer_->given;
+  }
+  writer_->WaitFor(last);
+  Collect();
+}
 
 void PrefsStore::SetClock(std::function<double()> clock) { clock_ = std::move(clock); }
 
@@ -160,12 +290,15 @@ std::string PrefsStore::Serialize(const Values& values) {
 }
 
 void PrefsStore::Open(const fs::path& file) {
+  // Saves for the file before go there first.
+  Flush();
   file_ = file;
   values_.clear();
   dirty_ = false;
   unreadable_ = false;
   failing_ = false;
   changedSinceFailure_ = false;
+  triedBeforeExit_ = false;
   retryDelay_ = kFirstRetryDelay;
   nextTry_ = 0;
   if (file_.empty()) return;
@@ -287,17 +420,13 @@ void PrefsStore::NoteFailure() {
   retryDelay_ = std::min(retryDelay_ * 2, kLongestRetryDelay);
 }
 
-bool PrefsStore::Save() {
-  if (file_.empty()) {
-    dirty_ = false;
-    return true;
-  }
+std::optional<std::string> PrefsStore::TextToSave() {
   if (unreadable_) {
     Debug::LogError("Prefs: not saving over {0}, which could not be read", file_.string());
     NoteFailure();
-    return false;
+    return std::nullopt;
   }
-  const std::string text = Serialize(values_);
+  std::string text = Serialize(values_);
   if (text.size() > kMaxFileBytes) {
     // The next start would set such a file aside, and every value in it with it.
     auto largest = std::max_element(values_.begin(), values_.end(), [](const auto& a, const auto& b) {
@@ -307,9 +436,21 @@ bool PrefsStore::Save() {
                     "value is '{3}'); the last save stays",
                     file_.string(), text.size(), kMaxFileBytes, largest->first);
     NoteFailure();
-    return false;
+    return std::nullopt;
   }
-  if (std::string why = SaveFile::WriteAtomically(file_, text); !why.empty()) {
+  return text;
+}
+
+bool PrefsStore::Save() {
+  if (file_.empty()) {
+    dirty_ = false;
+    return true;
+  }
+  // After what is on its way, never before it: an older save must not land over this one.
+  Flush();
+  std::optional<std::string> text = TextToSave();
+  if (!text) return false;
+  if (std::string why = SaveFile::WriteAtomically(file_, *text); !why.empty()) {
     Debug::LogError("Prefs: could not write {0} ({1})", file_.string(), why);
     NoteFailure();
     return false;
@@ -322,9 +463,36 @@ bool PrefsStore::Save() {
 }
 
 void PrefsStore::SaveIfDirty() {
+  Collect();
   if (!dirty_) return;
   if (failing_ && (!changedSinceFailure_ || Now() < nextTry_)) return;
-  Save();
+  if (file_.empty() || !backgroundWriting) {
+    Save();
+    return;
+  }
+  Hand({});
+}
+
+void PrefsStore::SaveInBackground(std::function<void(bool saved)> done) {
+  Collect();
+  if (file_.empty() || !backgroundWriting) {
+    bool saved = Save();
+    if (done) done(saved);
+    return;
+  }
+  Hand(std::move(done));
+}
+
+void PrefsStore::Hand(std::function<void(bool saved)> done) {
+  std::optional<std::string> text = TextToSave();
+  if (!text) {
+    if (done) done(false);
+    return;
+  }
+  if (!writer_) writer_ = std::make_unique<Writer>();
+  requests_.emplace_back(writer_->Give(file_, std::move(*text)), std::move(done));
+  dirty_ = false;
+  changedSinceFailure_ = false;
 }
 
 namespace {
@@ -345,6 +513,7 @@ bool Prefs::HasKey(const std::string& k) { return Current().HasKey(k); }
 void Prefs::DeleteKey(const std::string& k) { Current().DeleteKey(k); }
 void Prefs::DeleteAll() { Current().DeleteAll(); }
 bool Prefs::Save() { return Current().Save(); }
+void Prefs::SaveInBackground(std::function<void(bool saved)> done) { Current().SaveInBackground(std::move(done)); }
 bool Prefs::CanSave() { return Current().CanSave(); }
 std::filesystem::path Prefs::File() { return Current().file(); }
 

@@ -1,7 +1,15 @@
 #pragma once
 // Saved key/value settings (level, coins, sound switches, ...) in one JSON file in the data
 // folder. Saving writes a temporary file, flushes it to disk and renames it over the old one,
-// so a crash never leaves half a file. Values set during a frame are written when the frame ends.
+// so a crash never leaves half a file. Values set during a frame are handed to a writer thread
+// when the frame ends, so a slow disk never holds up a frame: each save is the whole store as it
+// stood, saves reach the disk in the order they were made (a newer one waiting replaces an older
+// one not yet begun), and the last one is on disk before the store goes away. Save() writes at
+// once and waits, for what must be on disk before the game goes on (a purchase's record before
+// the card is charged); it first waits for the saves on their way, so an older save never lands
+// over a newer one. Since every save holds the whole store, a crash at any moment leaves on disk
+// the store as it stood at one save: values saved together (an order's "credited" mark and its
+// coins) are there both or neither.
 //
 // What a damaged or hostile file costs:
 //  - a value that is not a whole number in int range, a finite float or a string is dropped
@@ -18,11 +26,16 @@
 //    the largest key): the last save stays whole and readable.
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <variant>
+
+#include "engine/Event.h"
 
 namespace Engine {
 
@@ -61,12 +74,34 @@ class PrefsStore {
   }
   void DeleteKey(const std::string& key);
   void DeleteAll();
-  // Writes now; false (with one error line) when the file could not be written, or would be
-  // larger than kMaxFileBytes.
+  // Writes now, after any save still on its way, and waits: false (with one error line) when
+  // the file could not be written, or would be larger than kMaxFileBytes.
   bool Save();
-  // The end-of-frame save: writes when something changed, except while a failing save waits
-  // for its next try.
+  // The end-of-frame save: hands the values to the writer when something changed, except while a
+  // failing save waits for its next try. A background save that failed is reported here (its
+  // error line, CanSave, onSaveFailed) at the next frame's end.
   void SaveIfDirty();
+  // Hands the values to the writer now, whatever the frame, and goes on at once; `done` hears
+  // whether they reached the disk, on this thread, when the store next takes the writer's answers
+  // (a frame's end, Flush, Save or the next save handed over). For the saves
+  // a player's progress makes, which must not wait for a slow disk.
+  void SaveInBackground(std::function<void(bool saved)> done = {});
+  // Waits until every save handed to the writer is on disk (or failed, and is reported).
+  void Flush();
+  // At quit (and in the destructor): waits for the writer, then writes what is still unsaved,
+  // on this thread, once, even while a failed save waits for its next try.
+  void SaveBeforeExit();
+  // Raised on the thread that ends frames when a save handed to the writer could not be written.
+  Event<> onSaveFailed;
+  // Off: every save is written on the calling thread (a target without threads; tests).
+  static inline bool backgroundWriting =
+#ifdef __EMSCRIPTEN__
+      false;
+#else
+      true;
+#endif
+  // For tests: runs on the writer's thread before each file it writes.
+  void SetWriterHookForTests(std::function<void()> hook);
   bool dirty() const { return dirty_; }
   // False from a failed save (or a folder found unwritable on opening) until a save succeeds.
   bool CanSave() const { return !failing_; }
@@ -85,6 +120,15 @@ class PrefsStore {
   void CheckWritable();
   void NoteFailure();
   double Now() const;
+  // The text to write, or none (with its error line) when nothing may be written.
+  std::optional<std::string> TextToSave();
+  // Takes the writer's answers: a failed background save counts as a failure from here on.
+  void Collect();
+  void Hand(std::function<void(bool saved)> done);
+  struct Writer;
+  std::unique_ptr<Writer> writer_;
+  // The saves handed to the writer and not answered yet, by serial.
+  std::deque<std::pair<uint64_t, std::function<void(bool saved)>>> requests_;
 
   std::filesystem::path file_;
   Values values_;
@@ -92,6 +136,7 @@ class PrefsStore {
   bool unreadable_ = false;  // the file is there but could not be read: never save over it
   bool failing_ = false;
   bool changedSinceFailure_ = false;
+  bool triedBeforeExit_ = false;
   double retryDelay_ = kFirstRetryDelay;
   double nextTry_ = 0;
   std::function<double()> clock_;
@@ -110,6 +155,7 @@ class Prefs {
   static void DeleteKey(const std::string& key);
   static void DeleteAll();
   static bool Save();
+  static void SaveInBackground(std::function<void(bool saved)> done = {});
   static bool CanSave();
   // Where they are saved; empty while they are kept in memory only.
   static std::filesystem::path File();

@@ -24,6 +24,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   std::erase(oldList, this);
   parent_ = newParent;
   SiblingList().push_back(this);
+  gameObject().world().NoteStructureChanged();
 
   if (worldPositionStays) {
     SetPosition(worldPos);
@@ -82,12 +83,14 @@ void Transform::SetSiblingIndex(int index) {
   std::erase(list, this);
   index = std::clamp(index, 0, static_cast<int>(list.size()));
   list.insert(list.begin() + index, this);
+  gameObject().world().NoteStructureChanged();
 }
 
 void Transform::SetAsLastSibling() {
   auto& list = SiblingList();
   std::erase(list, this);
   list.push_back(this);
+  gameObject().world().NoteStructureChanged();
 }
 
 Vector3 Transform::TransformPoint(Vector3 p) const {

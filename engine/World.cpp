@@ -1,7 +1,9 @@
 #include "engine/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <typeinfo>
 #include <exception>
 
 #include "engine/Debug.h"
@@ -59,6 +61,7 @@ World::~World() {
   routines_->Clear();
   tweens_->KillAll();
   prefs_->SaveIfDirty();
+  registries_.clear();
   deadComponents_.clear();
   deadObjects_.clear();
   g_live.erase(std::remove(g_live.begin(), g_live.end(), this), g_live.end());
@@ -75,10 +78,72 @@ void World::MakeCurrent() { g_current = this; }
 GameObject& World::CreateGameObject(std::string name, Transform* parent) {
   auto obj = std::make_unique<GameObject>(*this, std::move(name));
   GameObject& ref = *obj;
+  ref.serial_ = nextSerial_++;
   objects_.push_back(std::move(obj));
   roots_.push_back(&ref.transform());
+  Index(&ref.transform());
+  NoteStructureChanged();
   if (parent) ref.transform().SetParent(parent, false);
   return ref;
+}
+
+size_t World::NextRegistrySlot() {
+  static std::atomic<size_t> next{0};
+  return next++;
+}
+
+bool World::Belongs(Component* c, size_t slot) const {
+  std::vector<int8_t>& known = belongs_[&typeid(*c)];
+  if (known.size() <= slot) known.resize(registries_.size() > slot ? registries_.size() : slot + 1, -1);
+  if (known[slot] < 0) known[slot] = registries_[slot]->cast(c) ? 1 : 0;
+  return known[slot] == 1;
+}
+
+const World::Registry& World::MakeRegistry(size_t slot, void* (*cast)(Component*)) const {
+  if (registries_.size() <= slot) registries_.resize(slot + 1);
+  registries_[slot] = std::make_unique<Registry>();
+  Registry& r = *registries_[slot];
+  r.cast = cast;
+  for (const auto& o : objects_)
+    for (const auto& c : o->components_)
+      if (!c->destroyed_ && Belongs(c.get(), slot)) r.items.push_back({c.get(), cast(c.get()), o->serial_});
+  return r;
+}
+
+void World::Index(Component* c) {
+  uint64_t order = c->gameObject().serial_;
+  for (size_t slot = 0; slot < registries_.size(); ++slot) {
+    Registry* r = registries_[slot].get();
+    if (!r || !Belongs(c, slot)) continue;
+    // After everything of its object already listed: most components go on the newest object.
+    auto at = r->items.end();
+    if (!r->items.empty() && r->items.back().order > order)
+      at = std::upper_bound(r->items.begin(), r->items.end(), order,
+                            [](uint64_t o, const Entry& e) { return o < e.order; });
+    r->items.insert(at, {c, r->cast(c), order});
+  }
+  NoteStructureChanged();
+}
+
+void World::ReindexTransform(GameObject& obj, Component* old, Component* now) {
+  // The new transform takes the old one's place, first on its object.
+  for (size_t slot = 0; slot < registries_.size(); ++slot) {
+    Registry* r = registries_[slot].get();
+    if (!r) continue;
+    std::erase_if(r->items, [old](const Entry& e) { return e.component == old; });
+    if (!Belongs(now, slot)) continue;
+    auto at = std::lower_bound(r->items.begin(), r->items.end(), obj.serial_,
+                               [](const Entry& e, uint64_t o) { return e.order < o; });
+    r->items.insert(at, {now, r->cast(now), obj.serial_});
+  }
+  NoteStructureChanged();
+}
+
+void World::DropDeadEntries() {
+  if (!registriesHaveDead_) return;
+  registriesHaveDead_ = false;
+  for (auto& r : registries_)
+    if (r) std::erase_if(r->items, [](const Entry& e) { return e.component->destroyed_; });
 }
 
 void World::Register(Component* c) {
@@ -140,6 +205,8 @@ void World::DestroyImmediate(GameObject& obj) {
 
 void World::DestroySubtree(GameObject& obj) {
   // Children first go down with their parent; each OnDestroy runs once.
+  registriesHaveDead_ = true;
+  NoteStructureChanged();
   std::vector<Transform*> children = obj.transform().children();
   for (auto& c : obj.components_) {
     if (c->destroyed_) continue;
@@ -159,6 +226,7 @@ void World::DestroyImmediate(Component& c) {
     return;
   }
   c.destroyed_ = true;
+  registriesHaveDead_ = true;
   if (c.awoken_) Guarded(&c, "OnDestroy", [&] { c.OnDestroy(); });
   c.MarkDestroyed();
   c.gameObject().RemoveComponent(&c);
@@ -179,6 +247,8 @@ void World::FlushDestroys() {
 }
 
 void World::CollectGarbage() {
+  // Before anything is freed: the registries must not point at it.
+  DropDeadEntries();
   std::erase_if(behaviours_, [](Component* c) { return c->destroyed_; });
   std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
   for (auto& o : objects_)
@@ -251,6 +321,12 @@ void World::Tick(float unscaledDelta) {
 
   inFrame_ = false;
   g_current = saved;
+}
+
+void World::NoteFrameDrawn(uint64_t fingerprint) {
+  if (drawnAtFrame_ < 0 || fingerprint != drawnFingerprint_) ++drawnVersion_;
+  drawnFingerprint_ = fingerprint;
+  drawnAtFrame_ = time_.frameCount;
 }
 
 double World::SecondsUntilNextDue() const {

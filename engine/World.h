@@ -5,10 +5,12 @@
 // The static helpers (Time, Input, Random, Prefs, SceneManager, FindObjectOfType) talk to the
 // current world: the most recently made one that is still alive, or the one made current.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -44,21 +46,35 @@ class World {
   void DestroyImmediate(GameObject& obj);
   void DestroyImmediate(Component& c);
 
-  // Live objects in creation order; inactive ones only when asked for.
+  // Live objects in creation order; inactive ones only when asked for. Each type asked for gets
+  // a registry that the world keeps as components come and go, so a search walks only the
+  // components of that type.
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
-    for (auto& o : objects_)
-      if (o->IsAlive() && (includeInactive || o->activeInHierarchy()))
-        if (auto* c = o->GetComponent<T>()) return c;
+    for (const Entry& e : RegistryOf<T>().items)
+      if (Usable(e, includeInactive)) return static_cast<T*>(e.as);
     return nullptr;
   }
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
-    for (auto& o : objects_)
-      if (o->IsAlive() && (includeInactive || o->activeInHierarchy()))
-        for (auto* c : o->GetComponents<T>()) out.push_back(c);
+    ForEachObjectOfType<T>([&out](T& t) { out.push_back(&t); }, includeInactive);
     return out;
+  }
+  // The first that `pred` accepts, in the same order.
+  template <class T, class P>
+  T* FindObjectOfType(P&& pred, bool includeInactive = false) const {
+    for (const Entry& e : RegistryOf<T>().items)
+      if (Usable(e, includeInactive) && pred(*static_cast<T*>(e.as))) return static_cast<T*>(e.as);
+    return nullptr;
+  }
+  // The same components as FindObjectsOfType, in the same order, without making a list; `f`
+  // must not add components of this type.
+  template <class T, class F>
+  void ForEachObjectOfType(F&& f, bool includeInactive = false) const {
+    const Registry& r = RegistryOf<T>();
+    for (size_t i = 0; i < r.items.size(); ++i)  // by index: f may add components
+      if (Usable(r.items[i], includeInactive)) f(*static_cast<T*>(r.items[i].as));
   }
   // A bare name: the first active object with that name. A name with '/': a path from a root.
   GameObject* Find(std::string_view nameOrPath) const;
@@ -66,6 +82,15 @@ class World {
   GameObject* FindIncludingInactive(std::string_view nameOrPath) const;
 
   const std::vector<Transform*>& roots() const { return roots_; }
+  // Grows whenever the scene's shape changes: an object made or destroyed, a component added or
+  // removed, an object turned on or off, moved to another parent or among its siblings.
+  uint64_t structureVersion() const { return structureVersion_; }
+  void NoteStructureChanged() { ++structureVersion_; }
+  // What the renderer drew last: the frame it drew in, and a version that grows whenever a frame
+  // drawn differs from the one drawn before it (the renderer tells, by a fingerprint).
+  void NoteFrameDrawn(uint64_t fingerprint);
+  uint64_t drawnVersion() const { return drawnVersion_; }
+  long drawnAtFrame() const { return drawnAtFrame_; }
   size_t objectCount() const;
 
   // One frame, `unscaledDelta` seconds after the previous one.
@@ -130,6 +155,41 @@ class World {
   void DestroySubtree(GameObject& obj);
   void DestroyAll();
 
+  // One registry per component type asked for, kept in object creation order (then the order
+  // of the components on the object).
+  struct Entry {
+    Component* component;
+    void* as;  // the component as the registry's type
+    uint64_t order;
+  };
+  struct Registry {
+    void* (*cast)(Component*) = nullptr;
+    std::vector<Entry> items;
+  };
+  template <class T>
+  static void* CastTo(Component* c) {
+    return dynamic_cast<T*>(c);
+  }
+  static size_t NextRegistrySlot();
+  template <class T>
+  static size_t RegistrySlot() {
+    static const size_t slot = NextRegistrySlot();
+    return slot;
+  }
+  template <class T>
+  const Registry& RegistryOf() const {
+    size_t slot = RegistrySlot<T>();
+    if (slot < registries_.size() && registries_[slot]) return *registries_[slot];
+    return MakeRegistry(slot, &CastTo<T>);
+  }
+  const Registry& MakeRegistry(size_t slot, void* (*cast)(Component*)) const;
+  static bool Usable(const Entry& e, bool includeInactive);
+  // Whether components of `c`'s own type belong in registry `slot` (worked out once per type).
+  bool Belongs(Component* c, size_t slot) const;
+  void Index(Component* c);
+  void ReindexTransform(GameObject& obj, Component* old, Component* now);
+  void DropDeadEntries();
+
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<std::unique_ptr<GameObject>> deadObjects_;
   std::vector<std::unique_ptr<Component>> deadComponents_;
@@ -139,6 +199,13 @@ class World {
   std::vector<Component*> pendingStart_;
   std::vector<Ref<GameObject>> pendingDestroyObjects_;
   std::vector<Ref<Component>> pendingDestroyComponents_;
+  mutable std::vector<std::unique_ptr<Registry>> registries_;
+  mutable std::unordered_map<const std::type_info*, std::vector<int8_t>> belongs_;
+  bool registriesHaveDead_ = false;
+  uint64_t nextSerial_ = 0;
+  uint64_t structureVersion_ = 0;
+  uint64_t drawnFingerprint_ = 0, drawnVersion_ = 0;
+  long drawnAtFrame_ = -1;
   int buildDepth_ = 0;
   bool inFrame_ = false;
   bool realClock_ = false;
@@ -153,6 +220,11 @@ class World {
   std::unique_ptr<RandomState> random_;
   std::unique_ptr<PrefsStore> prefs_;
 };
+
+inline bool World::Usable(const Entry& e, bool includeInactive) {
+  const Component* c = e.component;
+  return !c->destroyed_ && c->gameObject().IsAlive() && (includeInactive || c->gameObject().activeInHierarchy());
+}
 
 // Shorthands for the current world.
 void Destroy(GameObject& obj);

@@ -32,7 +32,9 @@ void FunctionDefine::_Awake() {
   if (userId == 0) {
     userId = NetWork::RandomCenter::Instance().GetIntRange(10000, 50000);
     Engine::Prefs::SetInt(UserIdKey, userId);
-    Engine::Prefs::Save();
+    // Off the main thread: the first order's record (PurchaseJournal::Begin) is written at once,
+    // after this save and with this value in it, before any charge goes out.
+    Engine::Prefs::SaveInBackground();
   }
 }
 

@@ -77,21 +77,21 @@ void SoundManager::SetShock(bool isOn) {
 void SoundManager::ToggleSound() {
   bool on = !IsSoundOn();
   Engine::Prefs::SetInt(kSound, on ? 1 : 0);
-  Engine::Prefs::Save();
+  Engine::Prefs::SaveInBackground();
   SetSound(on);
 }
 
 void SoundManager::ToggleMusic() {
   bool on = !IsMusicOn();
   Engine::Prefs::SetInt(kMusic, on ? 1 : 0);
-  Engine::Prefs::Save();
+  Engine::Prefs::SaveInBackground();
   SetMusic(on);
 }
 
 void SoundManager::ToggleShock() {
   bool wasOn = IsShockOn();
   Engine::Prefs::SetInt(kShock, wasOn ? 0 : 1);
-  Engine::Prefs::Save();
+  Engine::Prefs::SaveInBackground();
   if (wasOn) Platform::Haptics::Vibrate();
 }
 

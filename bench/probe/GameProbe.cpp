@@ -1,20 +1,28 @@
-// korvane-probe: runs the real game (its scenes, window, renderer, fonts and audio, and the
-// frame loop of korvane-cubes) and measures it from the inside, for bench/compare.sh.
+// korvane-probe: the game as it ships, measured from the inside for bench/compare.sh. It starts
+// through korvane-cubes' own start (the data folder, the log file, the saves, the built-in payment
+// sandbox, the window, the scenes) and then runs the game's frame loop with a stopwatch on it.
+// Every figure is a whole frame: input, behaviours, routines, tweens, drawing and presenting.
 //
 //   korvane-probe first-frame   process start to the first frame of the home screen
-//   korvane-probe frame         cost of one frame of a level waiting for a tap (nothing moves)
-//   korvane-probe idle-home     CPU while the home screen waits (real time, paced loop)
+//   korvane-probe frame         a level waiting for a tap (nothing moves): main-thread CPU per loop pass
+//   korvane-probe redraw        a busy board drawn in full every frame: main-thread CPU per loop pass
+//   korvane-probe idle-home     CPU while the home screen waits (real time, the player's loop)
 //   korvane-probe idle-level    CPU while a level waits for a tap
 //   korvane-probe play          plays levels from the start by their recorded solutions (fixed
-//                               steps, every frame drawn): peak memory and the worst frame of logic
+//                               steps, every frame drawn): the worst whole frames, memory by level
+//   korvane-probe gaps          real time, as a player plays: the longest gap between presents
+//                               after a level load (--flow level), or after each of the shop,
+//                               the deposit panel, the card form and the web checkout opening
+//                               (--flow shop; the web view needs a window)
 // Options: --window (a real window instead of the offscreen driver), --resources DIR,
-// --seconds S (idle modes), --levels N (play), --frames N (frame), --level N (the saved level the
-// frame and idle-level modes open; 3 by default), --data-dir DIR (where the fresh saved-state
-// folder is made: /dev/shm by default, so flushing it costs no disk time).
+// --seconds S (idle modes), --levels N (play), --frames N (frame, redraw), --level N (the saved
+// level the frame and idle-level modes open; the first with nine tubes by default),
+// --data-dir DIR (where the fresh data folder is made; the system's temporary folder by default),
+// --keep-data DIR (this data folder as it is, kept afterwards: a start after the first, with the
+// art and sounds the first start made).
 //
 // Input reaches the game as SDL events pushed into SDL's queue, the way a player's taps arrive.
-// Output: "key value" lines on stdout. Frame costs are the main thread's CPU time, so a busy
-// machine that takes the processor away now and then does not count against the game.
+// Output: "key value" lines on stdout.
 
 #include <SDL.h>
 #include <sys/resource.h>
@@ -32,17 +40,15 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "app/GameApp.h"
 #include "app/MainLoop.h"
-#include "app/Scenes.h"
 #include "engine/Application.h"
 #include "engine/BoxCollider2D.h"
 #include "engine/Camera.h"
-#include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Prefs.h"
-#include "engine/Random.h"
-#include "engine/Resources.h"
-#include "engine/SceneManager.h"
 #include "engine/World.h"
 #include "engine/sdl/SdlApp.h"
 #include "engine/sdl/SdlRenderDevice.h"
@@ -50,10 +56,10 @@
 #include "engine/ui/RectTransform.h"
 #include "game/board/BoardManager.h"
 #include "game/data/LevelData.h"
+#include "game/managers/GameManager.h"
 
 namespace fs = std::filesystem;
 using namespace Engine;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -61,6 +67,12 @@ double WallNow() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double MonoMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
 }
 
 double CpuSeconds() {
@@ -89,8 +101,6 @@ long RssKb() {
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -104,8 +114,10 @@ struct Args {
   double seconds = 5;
   int levels = 20;
   int frames = 600;
-  int level = 3;           // the level a waiting level is measured on (1 has the tutorial's moving hand)
-  std::string dataParent;  // where the fresh data folder goes; memory-backed by default
+  int level = 0;           // 0: the first level of the collection with nine tubes
+  std::string dataParent;  // where the fresh data folder goes
+  std::string flow = "level";
+  std::string keepData;  // a data folder used as it is and kept: a start that is not the first
 };
 
 // Taps through SDL's event queue: the pointer moves there and presses in one frame, and lets go
@@ -243,69 +255,108 @@ class AutoPlayer {
   size_t step_ = 0;
 };
 
-// CPU time spent drawing, presenting and in the immediate-mode GUI, so the rest of a frame is
-// logic.
-struct DrawTimer {
-  double spentMs = 0;
-  void Wrap(std::function<void()>& hook) {
-    if (!hook) return;
-    hook = [this, inner = hook] {
-      double t0 = ThreadCpuMs();
-      inner();
-      spentMs += ThreadCpuMs() - t0;
-    };
+// The first level of the shipped collection with nine tubes (a busy board that still fits one row
+// of the screen's width).
+int NineTubeLevel(const fs::path& resources) {
+  std::ifstream list(resources / "Configs" / "LevelCollection.json");
+  nlohmann::json names = nlohmann::json::parse(list, nullptr, false);
+  if (!names.is_array()) return 3;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!names[i].is_string()) continue;
+    std::ifstream f(resources / "Data" / "SO" / (names[i].get<std::string>() + ".json"));
+    nlohmann::json level = nlohmann::json::parse(f, nullptr, false);
+    if (level.is_object() && level.contains("tubes") && level["tubes"].size() == 9) return static_cast<int>(i) + 1;
   }
+  return 3;
+}
+
+// One loop pass of the player's loop (or a fixed step), with what it cost: wall time from the
+// end of its sleep to the end of its present, and the main thread's CPU time for the same span.
+struct Pass {
+  double wallMs = 0, cpuMs = 0;
+  double endMs = 0;  // monotonic clock at its end
+  bool presented = false;
 };
 
-int Run(const Args& args) {
-  Debug::SetConsole(false);
-  World world;
-  world.MakeCurrent();
-  // The saved state is flushed to disk on every change; on a memory-backed folder that costs
-  // nothing, so the figures are the game's own work (pass --data-dir to include a disk's).
-  std::error_code shm;
-  fs::path parent = !args.dataParent.empty()            ? fs::path(args.dataParent)
-                    : fs::is_directory("/dev/shm", shm) ? fs::path("/dev/shm")
-                                                        : fs::temp_directory_path();
-  fs::path data = parent / ("korvane_probe_" + std::to_string(getpid()));
-  fs::remove_all(data);
-  fs::create_directories(data);
-  world.prefs().Open(data / "prefs.json");
-  Application::SetPersistentDataPath(data.string());
-  world.random().InitState(7);
-  if (args.mode == "frame" || args.mode == "idle-level") world.prefs().SetInt("CurrentGameLevel", args.level);
-  fs::path resources = args.resources.empty() ? fs::path(KORVANE_SOURCE_DIR) / "resources" : fs::path(args.resources);
-  Resources::SetRoot(resources);
-
-  Sdl::SdlApp app;
-  Sdl::SdlAppConfig config;
-  config.headless = !args.window;
-  config.resourcesDir = resources.string();
-  std::string error;
-  if (!app.Init(config, error)) {
-    std::fprintf(stderr, "korvane-probe: %s\n", error.c_str());
-    return 1;
+class Stopwatch {
+ public:
+  Stopwatch(Korvane::App::MainLoop& loop, Sdl::SdlApp& app) : loop_(loop), app_(app) {}
+  bool Fixed(float dt, Pass& out) {
+    int before = app_.device().framesPresented();
+    double w0 = MonoMs(), c0 = ThreadCpuMs();
+    bool ok = loop_.StepFixed(dt);
+    out.cpuMs = ThreadCpuMs() - c0;
+    out.endMs = MonoMs();
+    out.wallMs = out.endMs - w0;
+    out.presented = app_.device().framesPresented() != before;
+    return ok;
   }
-  app.Attach(world);
-  Korvane::App::SceneSetup setup;
-  Korvane::App::RegisterScenes(world, setup);
-  if (!SceneManager::LoadScene("Game")) return 1;
+  // The player's loop: its sleeps are left out of the pass (they are the loop keeping time).
+  bool Real(Pass& out) {
+    int before = app_.device().framesPresented();
+    double c0 = ThreadCpuMs();
+    bool ok = loop_.RunOneFrame();
+    out.cpuMs = ThreadCpuMs() - c0;  // sleeping takes none
+    out.endMs = MonoMs();
+    out.wallMs = loop_.lastFrameWorkSeconds() * 1e3;
+    out.presented = app_.device().framesPresented() != before;
+    return ok;
+  }
 
-  DrawTimer draw;
-  draw.Wrap(world.onRender);
-  draw.Wrap(world.onGuiBegin);
-  draw.Wrap(world.onGuiEnd);
-  Tapper tapper(app);
+ private:
+  Korvane::App::MainLoop& loop_;
+  Sdl::SdlApp& app_;
+};
+
+int Run(const Args& args, const std::string& exeDir) {
+  // A fresh data folder on a real disk, as a player's is: the saves and the log are written as
+  // they ship.
+  std::error_code ec;
+  fs::path parent = args.dataParent.empty() ? fs::temp_directory_path() : fs::path(args.dataParent);
+  fs::path data = parent / ("korvane_probe_" + std::to_string(getpid()));
+  if (!args.keepData.empty()) {
+    data = args.keepData;
+  } else {
+    fs::remove_all(data, ec);
+  }
+  fs::create_directories(data, ec);
+  fs::path resources = args.resources.empty() ? fs::path(KORVANE_SOURCE_DIR) / "resources" : fs::path(args.resources);
+  if (args.mode == "frame" || args.mode == "redraw" || args.mode == "idle-level") {
+    // The saved level to open: written the way the game saves it, before the game reads it.
+    PrefsStore prefs;
+    prefs.Open(data / "prefs.json");
+    prefs.SetInt("CurrentGameLevel", args.level > 0 ? args.level : NineTubeLevel(resources));
+    prefs.Save();
+  }
+
+  Korvane::App::Options options;
+  options.headless = !args.window;
+  options.dataDir = data.string();
+  options.resourcesDir = resources.string();
+  options.seed = 7;
+  options.firstScene = "Game";  // the home screen; the splash is a fixed 3.5 s of its own
+  options.logLevel = "off";
+  // No settings file: the built-in payment sandbox serves, as on a player's fresh machine.
+  setenv("XDG_CONFIG_HOME", (data / "config").c_str(), 1);
+
+  Korvane::App::GameSession session;
+  if (int status = session.Open(options, exeDir)) return status;
+  World& world = session.world();
+  Sdl::SdlApp& app = session.app();
   Application::SetTargetFrameRate(60);
-
-  Korvane::App::MainLoop loop(app, world);
+  auto loopHolder = session.MakeLoop();  // the game's own loop, with what it starts after its first frame
+  Korvane::App::MainLoop& loop = *loopHolder;
+  Stopwatch watch(loop, app);
+  Tapper tapper(app);
   int status = 0;
+
   if (args.mode == "first-frame") {
     loop.RunOneFrame();
     std::printf("first_frame_at %.6f\n", WallNow());
+    std::printf("frames_presented %d\n", app.device().framesPresented());
   } else if (args.mode == "idle-home" || args.mode == "idle-level") {
     // Real time, as a player sees it: settle, then measure.
-    AutoPlayer player(world, tapper);
+    world.SetRealClock(true);
     double start = WallNow();
     double settle = args.mode == "idle-level" ? 5.0 : 3.0;
     bool tapped = args.mode == "idle-home";
@@ -323,51 +374,77 @@ int Run(const Args& args) {
     std::printf("idle_waits %ld\n", loop.idleWaits());
     std::printf("frames_drawn %d\n", app.device().framesDrawn());
     std::printf("frames_presented %d\n", app.device().framesPresented());
-    std::printf("next_due_s %.3f\n", world.SecondsUntilNextDue());
-  } else if (args.mode == "frame") {
-    // A level on screen, nothing moving: each frame the loop's work without its sleep.
+  } else if (args.mode == "frame" || args.mode == "redraw") {
+    // A level on screen, nothing moving: each loop pass without the loop's sleep. Redrawn: the
+    // same, with every frame drawn and presented in full.
     world.SetRealClock(false);
-    for (int i = 0; i < 60; ++i) loop.StepFixed(1.0f / 60);
+    Pass p;
+    for (int i = 0; i < 60; ++i) watch.Fixed(1.0f / 60, p);
     TapObject(tapper, world, "normalModeButton");
-    for (int i = 0; i < 240; ++i) {
+    for (int i = 0; i < 300; ++i) {
       tapper.BeforeFrame();
-      loop.StepFixed(1.0f / 60);
+      watch.Fixed(1.0f / 60, p);
     }
-    std::vector<double> ms;
+    if (args.mode == "redraw") app.device().reuseUnchangedFrames = false;
+    std::vector<double> cpu, wall;
     for (int i = 0; i < args.frames; ++i) {
-      auto t0 = Clock::now();
-      loop.StepFixed(1.0f / 60);
-      ms.push_back(Ms(Clock::now() - t0));
+      watch.Fixed(1.0f / 60, p);
+      cpu.push_back(p.cpuMs);
+      wall.push_back(p.wallMs);
     }
-    std::printf("frame_ms %.4f\n", Median(ms));
+    auto* board = world.FindObjectOfType<Korvane::Managers::BoardManager>();
+    std::printf("tubes %zu\n", board ? board->SpawnedTubes().size() : 0);
+    std::printf("frame_ms %.4f\n", Median(cpu));
+    std::printf("frame_wall_ms %.4f\n", Median(wall));
+    if (args.mode == "redraw") {
+      // The same picture from the cheapest calls: the SDL calls of one of those frames, made
+      // again from the pictures the device already holds, with nothing else around them.
+      std::vector<Sdl::SdlRenderDevice::Call> calls;
+      app.device().recordCalls = &calls;
+      watch.Fixed(1.0f / 60, p);
+      app.device().recordCalls = nullptr;
+      std::vector<double> ref;
+      for (int i = 0; i < args.frames; ++i) {
+        double c0 = ThreadCpuMs();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+        }
+        app.device().Replay(calls);
+        ref.push_back(ThreadCpuMs() - c0);
+      }
+      std::printf("calls %zu\n", calls.size());
+      std::printf("reference_frame_ms %.4f\n", Median(ref));
+    }
+    std::printf("frames_drawn %d\n", app.device().framesDrawn());
   } else if (args.mode == "play") {
     world.SetRealClock(false);
     AutoPlayer player(world, tapper);
-    double worst = 0;
-    long worstFrame = 0;
-    long frame = 0;
+    double worstWall = 0, worstCpu = 0;
+    long worstFrame = 0, frame = 0;
     int reported = 0;
     std::vector<long> rss;
-    std::vector<double> loads;  // logic of each frame that loaded the next level
-    std::vector<double> whole;  // wall time of each frame: input, logic and drawing
+    std::vector<double> loads, loadsCpu;  // the whole frame that loaded the next level
+    std::vector<double> whole;            // wall time of each frame: input, logic and drawing
+    int over = 0;                         // frames over 16.7 ms of wall time
     auto* board = world.FindObjectOfType<Korvane::Managers::BoardManager>();
-    while (player.levelsFinished < args.levels && !player.stuck && frame < 60L * 60 * 30) {
+    Pass p;
+    while (player.levelsFinished < args.levels && !player.stuck && frame < 60L * 60 * 90) {
       player.BeforeFrame();
       tapper.BeforeFrame();
-      draw.spentMs = 0;
       auto levelBefore = board ? board->LevelData() : nullptr;
-      double t0 = ThreadCpuMs();
-      auto w0 = Clock::now();
-      if (!loop.StepFixed(1.0f / 60)) break;
-      if (frame > 120) whole.push_back(Ms(Clock::now() - w0));
-      double logic = ThreadCpuMs() - t0 - draw.spentMs;
+      if (!watch.Fixed(1.0f / 60, p)) break;
+      if (frame > 120) whole.push_back(p.wallMs);
       ++frame;
       if (!board) board = world.FindObjectOfType<Korvane::Managers::BoardManager>();
       bool loaded = board && levelBefore && board->LevelData() != levelBefore;
-      if (loaded) loads.push_back(logic);
-      if (frame > 120 && logic > worst) worst = logic, worstFrame = frame;
-      if (std::getenv("KORVANE_PROBE_TRACE") && logic > 2)
-        std::fprintf(stderr, "frame %ld: %.2f ms of logic%s (%d levels done)\n", frame, logic,
+      if (loaded) loads.push_back(p.wallMs), loadsCpu.push_back(p.cpuMs);
+      if (frame > 120) {
+        if (p.wallMs > worstWall) worstWall = p.wallMs, worstFrame = frame;
+        worstCpu = std::max(worstCpu, p.cpuMs);
+        if (p.wallMs > 1000.0 / 60) ++over;
+      }
+      if (std::getenv("KORVANE_PROBE_TRACE") && p.wallMs > 8)
+        std::fprintf(stderr, "frame %ld: %.2f ms (%.2f ms CPU)%s (%d levels done)\n", frame, p.wallMs, p.cpuMs,
                      loaded ? ", loads the next level" : "", player.levelsFinished);
       if (player.levelsFinished > reported) {
         reported = player.levelsFinished;
@@ -379,10 +456,13 @@ int Run(const Args& args) {
       status = 1;
     }
     std::printf("levels %d\n", player.levelsFinished);
-    std::printf("worst_logic_ms %.3f\n", worst);
-    std::printf("worst_logic_frame %ld\n", worstFrame);
-    std::printf("load_frame_logic_ms %.3f\n", Median(loads));
-    std::printf("load_frame_logic_max_ms %.3f\n", loads.empty() ? 0.0 : *std::max_element(loads.begin(), loads.end()));
+    std::printf("worst_frame_ms %.3f\n", worstWall);
+    std::printf("worst_frame_cpu_ms %.3f\n", worstCpu);
+    std::printf("worst_frame %ld\n", worstFrame);
+    std::printf("frames_over_budget %d\n", over);
+    std::printf("load_frame_ms %.3f\n", Median(loads));
+    std::printf("load_frame_cpu_ms %.3f\n", Median(loadsCpu));
+    std::printf("load_frame_max_ms %.3f\n", loads.empty() ? 0.0 : *std::max_element(loads.begin(), loads.end()));
     // The web build's page reports the same figures of its frames (bench/web/compare.mjs).
     std::sort(whole.begin(), whole.end());
     double sum = 0;
@@ -393,13 +473,61 @@ int Run(const Args& args) {
     std::printf("rss_after_levels_kb");
     for (long r : rss) std::printf(" %ld", r);
     std::printf("\n");
+  } else if (args.mode == "gaps") {
+    world.SetRealClock(true);
+    // Each step: what to tap (none: the back key), then how long to watch the presents that follow.
+    struct Step {
+      const char* name;
+      const char* tap;
+      double watchSeconds;
+    };
+    // From the home screen: a level, or the shop's road to a checkout.
+    const std::vector<Step> level{{"level_load", "normalModeButton", 2.0}};
+    const std::vector<Step> shop{
+        {"shop", "GameCanvas/HomeView/shopButton", 1.5},
+        {"deposit_panel", "GameCanvas/ShopView/card/packs/buyBtn1", 1.5},
+        {"card_form", "credit_card", 1.5},
+        {"card_closed", nullptr, 1.5},
+        {"web_checkout", "paypal", 4.0},
+    };
+    const std::vector<Step>& steps = args.flow == "shop" ? shop : level;
+    Pass p;
+    double t0 = MonoMs();
+    while (MonoMs() - t0 < 3000) watch.Real(p);  // the home screen settles
+    for (const Step& s : steps) {
+      if (!s.tap) {
+        app.PushKey(Key::Escape, true);
+        app.PushKey(Key::Escape, false);
+      } else if (!TapObject(tapper, world, s.tap)) {
+        std::fprintf(stderr, "korvane-probe: no '%s' to tap for %s\n", s.tap, s.name);
+        std::printf("gap_%s_ms nan\n", s.name);
+        continue;
+      }
+      double tapAt = MonoMs(), lastPresent = -1, longestGap = 0, longestFrame = 0;
+      while (MonoMs() - tapAt < s.watchSeconds * 1000) {
+        tapper.BeforeFrame();
+        if (!watch.Real(p)) break;
+        longestFrame = std::max(longestFrame, p.wallMs);
+        if (!p.presented) continue;
+        // From the tap to the first present, then from each present to the next.
+        longestGap = std::max(longestGap, p.endMs - (lastPresent < 0 ? tapAt : lastPresent));
+        lastPresent = p.endMs;
+      }
+      std::printf("gap_%s_ms %.2f\n", s.name, longestGap);
+      std::printf("longest_frame_%s_ms %.2f\n", s.name, longestFrame);
+    }
   }
   std::printf("peak_rss_kb %ld\n", PeakRssKb());
   std::fflush(stdout);
-  app.Detach();
-  std::error_code ec;
-  fs::remove_all(data, ec);
+  session.Close();
+  if (args.keepData.empty()) fs::remove_all(data, ec);
   return status;
+}
+
+std::string ExecutableDir() {
+  std::error_code ec;
+  auto exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : exe.parent_path().string();
 }
 
 }  // namespace
@@ -424,13 +552,18 @@ int main(int argc, char** argv) {
       args.level = std::max(1, std::atoi(next().c_str()));
     else if (a == "--data-dir")
       args.dataParent = next();
+    else if (a == "--flow")
+      args.flow = next();
+    else if (a == "--keep-data")
+      args.keepData = next();
   }
-  const std::vector<std::string> modes{"first-frame", "frame", "idle-home", "idle-level", "play"};
+  const std::vector<std::string> modes{"first-frame", "frame", "redraw", "idle-home", "idle-level", "play", "gaps"};
   if (std::find(modes.begin(), modes.end(), args.mode) == modes.end()) {
     std::fprintf(stderr,
-                 "usage: korvane-probe first-frame|frame|idle-home|idle-level|play [--window] [--resources DIR]\n"
-                 "       [--seconds S] [--levels N] [--frames N] [--level N] [--data-dir DIR]\n");
+                 "usage: korvane-probe first-frame|frame|redraw|idle-home|idle-level|play|gaps [--window]\n"
+                 "       [--resources DIR] [--seconds S] [--levels N] [--frames N] [--level N] [--data-dir DIR]\n"
+                 "       [--flow level|shop] [--keep-data DIR]\n");
     return 2;
   }
-  return Run(args);
+  return Run(args, ExecutableDir());
 }

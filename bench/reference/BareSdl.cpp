@@ -8,7 +8,8 @@
 //   korvane-bare idle [--window] [--seconds S]  poll, present, sleep to 60 fps
 //
 // Each prints "key value" lines on stdout: first_frame_at (wall clock, seconds since the epoch,
-// for the caller to subtract its own start time from), frame_ms (median), cpu_percent (of one
+// for the caller to subtract its own start time from), frame_ms (median CPU time of the main
+// thread per loop pass, as the probe measures the game's) and frame_wall_ms, cpu_percent (of one
 // core, all threads), peak_rss_kb.
 
 #include <SDL.h>
@@ -30,6 +31,12 @@ double WallNow() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
 }
 
 double CpuSeconds() {
@@ -158,15 +165,18 @@ int main(int argc, char** argv) {
     std::printf("first_frame_at %.6f\n", WallNow());
   } else if (mode == "frame") {
     if (!bare.MakeFullTexture()) return 1;
-    std::vector<double> ms;
+    std::vector<double> cpu, wall;
     for (int i = 0; i < frames; ++i) {
       auto t0 = std::chrono::steady_clock::now();
+      double c0 = ThreadCpuMs();
       bare.Poll();
       SDL_RenderCopy(bare.renderer, bare.full, nullptr, nullptr);
       SDL_RenderPresent(bare.renderer);
-      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      cpu.push_back(ThreadCpuMs() - c0);
+      wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
-    std::printf("frame_ms %.4f\n", Median(ms));
+    std::printf("frame_ms %.4f\n", Median(cpu));
+    std::printf("frame_wall_ms %.4f\n", Median(wall));
   } else {
     // The classic loop: poll, draw, present, sleep off the rest of a 60 fps frame.
     const double frame = 1.0 / 60;

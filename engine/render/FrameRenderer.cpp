@@ -1,6 +1,7 @@
 #include "engine/render/FrameRenderer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -42,15 +43,16 @@ void FrameRenderer::CollectSprites(World& world, std::vector<DrawCommand>& out) 
     return Vector2{(p.x - view_.position.x) * ppu + centre.x, centre.y - (p.y - view_.position.y) * ppu};
   };
   size_t first = out.size();
-  for (SpriteRenderer* sr : world.FindObjectsOfType<SpriteRenderer>()) {
-    if (!sr->enabled) continue;
+  world.ForEachObjectOfType<SpriteRenderer>([&](SpriteRenderer& renderer) {
+    SpriteRenderer* sr = &renderer;
+    if (!sr->enabled) return;
     Color c = sr->color;
     bool additive = false;
     if (sr->material) {
       c = c * sr->material->color;
       additive = sr->material->additive;
     }
-    if (c.a <= 0.001f) continue;
+    if (c.a <= 0.001f) return;
     const Sprite* sp = sr->sprite.get();
     Vector2 size = sr->drawSize();
     Vector2 pivot = sp ? sp->pivot : Vector2{0.5f, 0.5f};
@@ -77,13 +79,14 @@ void FrameRenderer::CollectSprites(World& world, std::vector<DrawCommand>& out) 
     for (int i = 0; i < 4; ++i) cmd.vertices.push_back({toDevice(t.TransformPoint(local[i])), c, uvs[i]});
     cmd.indices = {0, 1, 2, 0, 2, 3};
     out.push_back(std::move(cmd));
-  }
+  });
   // Point lights: an additive glow of `range` across, brighter with intensity.
-  for (Light* light : world.FindObjectsOfType<Light>()) {
-    if (!light->enabled || light->type != LightType::Point) continue;
+  world.ForEachObjectOfType<Light>([&](Light& l) {
+    Light* light = &l;
+    if (!light->enabled || light->type != LightType::Point) return;
     float strength = Mathf::Clamp01(light->intensity * 0.5f);
     float half = std::max(0.0f, light->range) / 2;
-    if (strength <= 0.001f || half <= 0) continue;
+    if (strength <= 0.001f || half <= 0) return;
     Vector3 p = light->transform().position();
     Color c = light->color.WithAlpha(light->color.a * strength);
     DrawCommand cmd;
@@ -97,10 +100,37 @@ void FrameRenderer::CollectSprites(World& world, std::vector<DrawCommand>& out) 
     for (int i = 0; i < 4; ++i) cmd.vertices.push_back({toDevice(p + corners[i]), c, uvs[i]});
     cmd.indices = {0, 1, 2, 0, 2, 3};
     out.push_back(std::move(cmd));
-  }
+  });
   std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
                    [](const DrawCommand& a, const DrawCommand& b) { return a.sortingOrder < b.sortingOrder; });
 }
+
+namespace {
+// A quick fingerprint of what a frame shows and of what a tap could hit in it: equal
+// fingerprints, the same picture.
+struct Fingerprint {
+  uint64_t h = 0x9E3779B97F4A7C15ull;
+  void Add(uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    h *= 0xFF51AFD7ED558CCDull;
+  }
+  void AddBytes(const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (; n >= 8; n -= 8, p += 8) {
+      uint64_t v;
+      std::memcpy(&v, p, 8);
+      Add(v);
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, p, n);
+    Add(tail ^ n);
+  }
+  template <class T>
+  void AddValue(const T& v) {
+    AddBytes(&v, sizeof(v));
+  }
+};
+}  // namespace
 
 void FrameRenderer::Collect(World& world, std::vector<DrawCommand>& out, TextRasterizer* text) {
   out.clear();
@@ -130,6 +160,24 @@ void FrameRenderer::Collect(World& world, std::vector<DrawCommand>& out, TextRas
     if (ctx.alpha <= 0.001f) continue;
     item.graphic->Populate(out, ctx);
   }
+  Fingerprint fp;
+  fp.AddValue(view_.background);
+  for (const DrawCommand& cmd : out) {
+    fp.Add(cmd.texture ? cmd.texture->id : 0);
+    fp.Add(cmd.texture ? cmd.texture->version : 0);
+    fp.Add(cmd.additive);
+    if (cmd.clip) fp.AddValue(*cmd.clip);
+    fp.AddBytes(cmd.vertices.data(), cmd.vertices.size() * sizeof(Vertex));
+    fp.AddBytes(cmd.indices.data(), cmd.indices.size() * sizeof(int));
+  }
+  // What takes taps changes with no pixel changing too (a clear panel laid over the screen).
+  for (const auto& item : items) {
+    fp.Add(reinterpret_cast<uintptr_t>(item.graphic));
+    fp.Add(static_cast<uint64_t>(item.blocksRaycasts) << 1 | static_cast<uint64_t>(item.graphic->raycastTarget));
+    fp.AddValue(item.alpha);
+    if (item.clip) fp.AddValue(*item.clip);
+  }
+  world.NoteFrameDrawn(fp.h);
 }
 
 void FrameRenderer::Render(World& world, RenderDevice& device, TextRasterizer* text) {

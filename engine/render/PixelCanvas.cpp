@@ -75,11 +75,13 @@ void PixelCanvas::CopyTo(std::vector<uint32_t>& out) const {
 std::shared_ptr<Texture> PixelCanvas::PaintLater(const std::string& name, int width, int height,
                                                  std::function<void(PixelCanvas&)> paint) {
   int w = std::max(1, width), h = std::max(1, height);
-  return std::make_shared<Texture>(name, w, h, [w, h, paint = std::move(paint)](std::vector<uint32_t>& pixels) {
+  auto t = std::make_shared<Texture>(name, w, h, [w, h, paint = std::move(paint)](std::vector<uint32_t>& pixels) {
     PixelCanvas canvas(w, h);
     paint(canvas);
     canvas.CopyTo(pixels);
   });
+  Texture::TrackPainted(t);
+  return t;
 }
 
 float PixelCanvas::Circle(Vector2 p, Vector2 c, float r) { return Vector2::Distance(p, c) - r; }

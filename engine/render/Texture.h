@@ -5,7 +5,11 @@
 // A texture may come with a painter that makes its pixels: then they are painted only when first
 // needed, and a backend that keeps its own copy may let ours go (ReleasePixels), to be painted
 // again should it ever need them back. So each picture is held once, where it is drawn from.
+// Painted pixels are kept in the shared asset cache (AssetCache), under the texture's name and
+// size, so the next start (or the next time they are let go and needed again) reads them
+// instead of painting; a name and size that two pictures share is never cached.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,7 +45,21 @@ class Texture {
   // Lets the pixels go when they can be painted again; nothing otherwise.
   void ReleasePixels() const;
 
+  // Where the asset cache keeps the pixels of a painted texture.
+  std::string CacheKey() const;
+  // Keeps `t` in the list of pictures PaintAhead goes through (PaintLater does).
+  static void TrackPainted(const std::shared_ptr<const Texture>& t);
+  // Paints every tracked picture the asset cache does not have yet, on the calling thread, into
+  // the cache (saving it as it goes), and stops early when `stop` is set. For a background
+  // thread once the game is up: pictures are then read, not painted, when first shown.
+  // Returns how many it painted.
+  static int PaintAhead(const std::atomic<bool>& stop);
+  // Pictures painted and pictures read from the asset cache in this run, so far.
+  static int PaintedSoFar();
+  static int ReadFromCacheSoFar();
+
  private:
+  void Paint(std::vector<uint32_t>& out) const;
   Painter painter_;
 };
 

@@ -265,6 +265,14 @@ bool SdlRenderDevice::DrawQuadFast(const DrawCommand& cmd, size_t i) {
     SDL_SetRenderDrawBlendMode(renderer_, c.a >= 1 && !cmd.additive ? SDL_BLENDMODE_NONE : mode);
     SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
     SDL_RenderFillRectF(renderer_, &dst);
+    if (recordCalls) {
+      Call call;
+      call.kind = Call::Kind::Fill;
+      call.blend = c.a >= 1 && !cmd.additive ? SDL_BLENDMODE_NONE : mode;
+      call.color[0] = Byte(c.r), call.color[1] = Byte(c.g), call.color[2] = Byte(c.b), call.color[3] = Byte(c.a);
+      call.dst = dst;
+      Record(std::move(call));
+    }
     return true;
   }
   const Texture& t = *cmd.texture;
@@ -303,11 +311,24 @@ bool SdlRenderDevice::DrawQuadFast(const DrawCommand& cmd, size_t i) {
   }
   SDL_SetTextureColorMod(tex, mod[0], mod[1], mod[2]);
   SDL_SetTextureAlphaMod(tex, mod[3]);
-  SDL_SetTextureBlendMode(tex, opaque && mod[3] == 255 && !cmd.additive ? SDL_BLENDMODE_NONE : mode);
+  SDL_BlendMode blend = opaque && mod[3] == 255 && !cmd.additive ? SDL_BLENDMODE_NONE : mode;
+  SDL_SetTextureBlendMode(tex, blend);
   if (turned || flip != SDL_FLIP_NONE)
     SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
   else
     SDL_RenderCopyF(renderer_, tex, &src, &dst);
+  if (recordCalls) {
+    Call call;
+    call.texture = tex;
+    call.blend = blend;
+    std::copy(mod, mod + 4, call.color);
+    call.src = src;
+    call.dst = dst;
+    call.angle = angle;
+    call.flip = flip;
+    call.ex = turned || flip != SDL_FLIP_NONE;
+    Record(std::move(call));
+  }
   return true;
 }
 
@@ -329,6 +350,7 @@ void SdlRenderDevice::DrawNow(const DrawCommand& cmd) {
     SDL_Rect r{static_cast<int>(cmd.clip->x), static_cast<int>(cmd.clip->y), static_cast<int>(cmd.clip->width + 0.5f),
                static_cast<int>(cmd.clip->height + 0.5f)};
     SDL_RenderSetClipRect(renderer_, &r);
+    clip_ = r;
   }
   // Quads first: when every quad of the command takes the fast way, no triangles are needed.
   bool quads = cmd.vertices.size() % 4 == 0 && cmd.indices.size() == cmd.vertices.size() / 4 * 6;
@@ -357,6 +379,7 @@ void SdlRenderDevice::DrawNow(const DrawCommand& cmd) {
     }
   }
   if (cmd.clip) SDL_RenderSetClipRect(renderer_, nullptr);
+  clip_.reset();
 }
 
 void SdlRenderDevice::DrawTriangles(const DrawCommand& cmd, SDL_Texture* tex) {
@@ -376,6 +399,59 @@ void SdlRenderDevice::DrawTriangles(const DrawCommand& cmd, SDL_Texture* tex) {
   SDL_SetRenderDrawBlendMode(renderer_, mode);
   SDL_RenderGeometry(renderer_, tex, verts_.data(), static_cast<int>(verts_.size()), cmd.indices.data(),
                      static_cast<int>(cmd.indices.size()));
+  if (recordCalls) {
+    Call call;
+    call.kind = Call::Kind::Geometry;
+    call.texture = tex;
+    call.blend = mode;
+    call.vertices = verts_;
+    call.indices = cmd.indices;
+    Record(std::move(call));
+  }
+}
+
+void SdlRenderDevice::Record(Call call) {
+  call.clip = clip_;
+  recordCalls->push_back(std::move(call));
+}
+
+void SdlRenderDevice::Replay(const std::vector<Call>& calls) {
+  SDL_SetRenderTarget(renderer_, nullptr);
+  for (const Call& c : calls) {
+    if (c.clip) SDL_RenderSetClipRect(renderer_, &*c.clip);
+    switch (c.kind) {
+      case Call::Kind::Clear:
+        SDL_SetRenderDrawColor(renderer_, c.color[0], c.color[1], c.color[2], 255);
+        SDL_RenderClear(renderer_);
+        break;
+      case Call::Kind::Fill:
+        SDL_SetRenderDrawBlendMode(renderer_, c.blend);
+        SDL_SetRenderDrawColor(renderer_, c.color[0], c.color[1], c.color[2], c.color[3]);
+        SDL_RenderFillRectF(renderer_, &c.dst);
+        break;
+      case Call::Kind::Copy:
+        SDL_SetTextureColorMod(c.texture, c.color[0], c.color[1], c.color[2]);
+        SDL_SetTextureAlphaMod(c.texture, c.color[3]);
+        SDL_SetTextureBlendMode(c.texture, c.blend);
+        if (c.ex)
+          SDL_RenderCopyExF(renderer_, c.texture, &c.src, &c.dst, c.angle, nullptr, static_cast<SDL_RendererFlip>(c.flip));
+        else
+          SDL_RenderCopyF(renderer_, c.texture, &c.src, &c.dst);
+        break;
+      case Call::Kind::Geometry:
+        if (c.texture) {
+          SDL_SetTextureBlendMode(c.texture, c.blend);
+          SDL_SetTextureColorMod(c.texture, 255, 255, 255);
+          SDL_SetTextureAlphaMod(c.texture, 255);
+        }
+        SDL_SetRenderDrawBlendMode(renderer_, c.blend);
+        SDL_RenderGeometry(renderer_, c.texture, c.vertices.data(), static_cast<int>(c.vertices.size()),
+                           c.indices.data(), static_cast<int>(c.indices.size()));
+        break;
+    }
+    if (c.clip) SDL_RenderSetClipRect(renderer_, nullptr);
+  }
+  SDL_RenderPresent(renderer_);
 }
 
 SdlRenderDevice::ScaledMap::iterator SdlRenderDevice::DropScaled(ScaledMap::iterator it) {
@@ -421,12 +497,19 @@ void SdlRenderDevice::EndFrame() {
       if (frame_ - e.lastFrame <= 1) e.lastFrame = frame_;
   } else {
     ++drawn_;
+    if (recordCalls) recordCalls->clear();
     if (useTarget) SDL_SetRenderTarget(renderer_, target_);
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (pending_.empty() || !CoversFrame(pending_.front())) {
       SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
       SDL_SetRenderDrawColor(renderer_, Byte(clear_.r), Byte(clear_.g), Byte(clear_.b), 255);
       SDL_RenderClear(renderer_);
+      if (recordCalls) {
+        Call call;
+        call.kind = Call::Kind::Clear;
+        call.color[0] = Byte(clear_.r), call.color[1] = Byte(clear_.g), call.color[2] = Byte(clear_.b);
+        Record(std::move(call));
+      }
     }
     for (const DrawCommand& cmd : pending_) DrawNow(cmd);
     if (useTarget) {

@@ -16,8 +16,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/RenderDevice.h"
 
@@ -54,6 +56,28 @@ class SdlRenderDevice : public RenderDevice {
   // Reads the back buffer into a PNG file; false (with an error line) when that failed.
   bool SaveScreenshot(const std::string& path);
   SDL_Texture* Upload(const std::shared_ptr<const Texture>& t);
+
+  // One SDL call of a drawn frame, with the state it was made in.
+  struct Call {
+    enum class Kind { Clear, Fill, Copy, Geometry };
+    Kind kind = Kind::Copy;
+    SDL_Texture* texture = nullptr;
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    Uint8 color[4] = {255, 255, 255, 255};  // the draw colour, or the texture's colour and alpha mod
+    SDL_Rect src{};
+    SDL_FRect dst{};
+    double angle = 0;
+    int flip = SDL_FLIP_NONE;
+    bool ex = false;  // turned or flipped
+    std::optional<SDL_Rect> clip;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+  };
+  // When set, each frame drawn leaves its SDL calls here: the fewest and cheapest calls that make
+  // that picture from the pictures the device holds, for a benchmark to set the frame against.
+  std::vector<Call>* recordCalls = nullptr;
+  // Makes the recorded calls again, straight into the window, and presents.
+  void Replay(const std::vector<Call>& calls);
   size_t cachedTextures() const { return cache_.size(); }
   // Copies resampled or tinted for the software renderer.
   size_t bakedTextures() const { return scaled_.size(); }
@@ -127,6 +151,8 @@ class SdlRenderDevice : public RenderDevice {
   std::unordered_map<uint64_t, Entry> cache_;
   std::vector<SDL_Vertex> verts_;
   uint64_t frame_ = 0;
+  std::optional<SDL_Rect> clip_;
+  void Record(Call call);
 };
 
 }  // namespace Engine::Sdl

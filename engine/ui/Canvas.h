@@ -13,6 +13,8 @@ namespace Engine {
 
 class Canvas : public Component {
  public:
+  Canvas() { MarkKind(kCanvas); }
+
   enum class ScaleMode {
     // Blended between matching the width (0) and the height (1) of the reference.
     MatchWidthOrHeight,

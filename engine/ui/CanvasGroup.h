@@ -11,6 +11,7 @@ class GameObject;
 
 class CanvasGroup : public Component {
  public:
+  CanvasGroup() { MarkKind(kCanvasGroup); }
   float alpha = 1;
   bool interactable = true;
   bool blocksRaycasts = true;

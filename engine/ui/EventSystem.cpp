@@ -170,7 +170,12 @@ Graphic* EventSystem::Hover(Vector2 pos, GameObject** handlerOut) {
   data_.delta = pos - lastPos_;
   data_.position = pos;
   lastPos_ = pos;
-  Graphic* top = RaycastTop(world(), pos);
+  World& w = world();
+  lookFrame_ = w.time().frameCount;
+  lookDrawnAt_ = w.drawnAtFrame();
+  lookDrawn_ = w.drawnVersion();
+  lookStructure_ = w.structureVersion();
+  Graphic* top = RaycastTop(w, pos);
   over_ = top != nullptr;
   GameObject* handler = HandlerObject(top ? &top->gameObject() : nullptr);
   if (hovered_.get() != handler) {
@@ -233,6 +238,15 @@ void EventSystem::PointerUp(Vector2 pos) {
   dragTarget_.reset();
   dragging_ = false;
   data_.dragging = false;
+}
+
+bool EventSystem::SceneSteadySinceLastLook() {
+  World& w = world();
+  long frame = w.time().frameCount;
+  // The last look was in the frame before, on the frame drawn just before it, and the frame
+  // drawn since is the same; a world that does not draw every frame looks every frame.
+  return lookFrame_ + 1 == frame && lookDrawnAt_ + 2 == frame && w.drawnAtFrame() + 1 == frame &&
+         w.drawnVersion() == lookDrawn_ && w.structureVersion() == lookStructure_;
 }
 
 // --- the focus --------------------------------------------------------------------------------
@@ -533,10 +547,15 @@ void EventSystem::Update() {
         break;
     }
   }
-  // What lies under a still pointer can change (a panel opens under it).
+  // What lies under a still pointer can change (a panel opens under it): it looks again then.
   if (!pointerMoved) {
-    Vector3 mp = in.mousePosition();
-    Hover({mp.x, mp.y}, nullptr);
+    if (SceneSteadySinceLastLook()) {
+      lookFrame_ = w.time().frameCount;
+      lookDrawnAt_ = w.drawnAtFrame();
+    } else {
+      Vector3 mp = in.mousePosition();
+      Hover({mp.x, mp.y}, nullptr);
+    }
   }
   // The focused element went away (its panel closed): the focus moves to the screen now shown.
   bool usable = focusVisible_ && SelectionUsable();

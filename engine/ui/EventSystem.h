@@ -82,6 +82,9 @@ class EventSystem : public Component {
 
   // Enter and exit at `pos`; the top-most target there, with its handler.
   Graphic* Hover(Vector2 pos, GameObject** handlerOut);
+  // Nothing under a still pointer can have changed since the last look: no object came, went or
+  // was turned on or off, and each frame since was drawn the same.
+  bool SceneSteadySinceLastLook();
   void PointerMove(Vector2 pos);
   void PointerDown(Vector2 pos, size_t eventIndex);
   void PointerUp(Vector2 pos);
@@ -110,6 +113,9 @@ class EventSystem : public Component {
   bool dragging_ = false;
   bool held_ = false;
   bool focusVisible_ = false;
+  // When and on what the pointer last looked (Hover).
+  long lookFrame_ = -10, lookDrawnAt_ = -10;
+  uint64_t lookDrawn_ = 0, lookStructure_ = 0;
 };
 
 }  // namespace Engine

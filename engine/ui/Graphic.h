@@ -27,6 +27,7 @@ struct UiDrawContext {
 
 class Graphic : public Component {
  public:
+  Graphic() { MarkKind(kGraphic); }
   Color color = Color::white();
   bool raycastTarget = true;
   // Multiplied into `color` when drawn; buttons tint their target graphic through it so the

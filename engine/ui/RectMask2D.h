@@ -6,6 +6,9 @@
 
 namespace Engine {
 
-class RectMask2D : public Component {};
+class RectMask2D : public Component {
+ public:
+  RectMask2D() { MarkKind(kRectMask); }
+};
 
 }  // namespace Engine

@@ -25,8 +25,16 @@ void Walk(Transform& t, Canvas* canvas, float alpha, bool blocks, std::optional<
           std::vector<UiGraphicItem>& out) {
   GameObject& obj = t.gameObject();
   if (!obj.activeInHierarchy()) return;
-  for (auto* g : obj.GetComponents<CanvasGroup>()) {
-    if (!g->enabled) continue;
+  // One pass over the components, by the kinds their constructors marked (no casts): groups
+  // first, as they fade the graphics beside them.
+  const auto& components = obj.components();
+  bool hasGraphic = false, maskSeen = false, masked = false;
+  for (const auto& c : components) {
+    if (c->destroyed()) continue;
+    if (c->IsKind(Component::kGraphic)) hasGraphic = true;
+    if (c->IsKind(Component::kRectMask) && !maskSeen) maskSeen = true, masked = c->enabled;
+    if (!c->IsKind(Component::kCanvasGroup) || !c->enabled) continue;
+    auto* g = static_cast<CanvasGroup*>(c.get());
     if (g->ignoreParentGroups) {
       alpha = g->alpha;
       blocks = g->blocksRaycasts;
@@ -35,9 +43,11 @@ void Walk(Transform& t, Canvas* canvas, float alpha, bool blocks, std::optional<
       blocks = blocks && g->blocksRaycasts;
     }
   }
-  for (auto* g : obj.GetComponents<Graphic>())
-    if (g->enabled) out.push_back({g, canvas, alpha, blocks, clip});
-  if (auto* mask = obj.GetComponent<RectMask2D>(); mask && mask->enabled)
+  if (hasGraphic)
+    for (const auto& c : components)
+      if (c->IsKind(Component::kGraphic) && c->enabled && !c->destroyed())
+        out.push_back({static_cast<Graphic*>(c.get()), canvas, alpha, blocks, clip});
+  if (masked)
     if (auto* rt = dynamic_cast<RectTransform*>(&t)) clip = Intersect(clip, rt->ScreenRect());
   for (Transform* child : t.children()) Walk(*child, canvas, alpha, blocks, clip, out);
 }
@@ -47,12 +57,12 @@ void Walk(Transform& t, Canvas* canvas, float alpha, bool blocks, std::optional<
 void CollectUiGraphics(World& world, std::vector<UiGraphicItem>& out) {
   out.clear();
   std::vector<Canvas*> roots;
-  for (Canvas* c : world.FindObjectsOfType<Canvas>()) {
-    if (!c->enabled) continue;
-    Transform* p = c->transform().parent();
-    if (p && p->gameObject().GetComponentInParent<Canvas>()) continue;  // nested: drawn with its root
-    roots.push_back(c);
-  }
+  world.ForEachObjectOfType<Canvas>([&roots](Canvas& c) {
+    if (!c.enabled) return;
+    Transform* p = c.transform().parent();
+    if (p && p->gameObject().GetComponentInParent<Canvas>()) return;  // nested: drawn with its root
+    roots.push_back(&c);
+  });
   std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   for (Canvas* c : roots) Walk(c->transform(), c, 1.0f, true, std::nullopt, out);
 }

@@ -201,12 +201,15 @@ void BoosterManager::SaveBoosterData() {
   int undo = undoBoosterData->currentCount, add = addTubeBoosterData->currentCount;
   // Members in this order, without indentation.
   Engine::Prefs::SetString(saveKey, fmt::format("{{\"undoCount\":{0},\"addTubeCount\":{1}}}", undo, add));
-  if (!Engine::Prefs::Save()) {
-    Debug::LogError("BoosterManager: Failed to save booster data - the preference file could not be written");
-    if (GameManager* gm = GameManager::InstanceIfAny()) gm->NoteSaveResult(false);
-    return;
-  }
-  Debug::Log("BoosterManager: Data saved - Undo: {0}, AddTube: {1}", undo, add);
+  // Written off the main thread, like the coins.
+  Engine::Prefs::SaveInBackground([undo, add](bool saved) {
+    if (!saved) {
+      Debug::LogError("BoosterManager: Failed to save booster data - the preference file could not be written");
+      if (GameManager* gm = GameManager::InstanceIfAny()) gm->NoteSaveResult(false);
+      return;
+    }
+    Debug::Log("BoosterManager: Data saved - Undo: {0}, AddTube: {1}", undo, add);
+  });
 }
 
 void BoosterManager::LoadBoosterData() {

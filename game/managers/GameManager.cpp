@@ -157,15 +157,21 @@ void GameManager::LoadGameData() {
   Debug::Log("GameManager: Loaded game data - Level: {0}, Coins: {1}", currentGameLevel, currentCoins);
 }
 
-void GameManager::SaveGameData() {
+void GameManager::SaveGameData(std::function<void(bool saved)> then) {
   Prefs::SetInt("CurrentGameLevel", currentGameLevel);
   Prefs::SetInt("CurrentCoins", currentCoins);
-  // A failed write has logged its own line; the store tries again on the next change.
-  if (!Prefs::Save()) {
-    NoteSaveResult(false);
-    return;
-  }
-  Debug::Log("GameManager: Saved game data - Level: {0}, Coins: {1}", currentGameLevel, currentCoins);
+  // On its way to the disk at once, written off the main thread so a slow disk never holds up a
+  // frame. A failed write has logged its own line; the store tries again on the next change.
+  Engine::Ref<GameManager> self(this);
+  Prefs::SaveInBackground(
+      [self, level = currentGameLevel, coins = currentCoins, then = std::move(then)](bool saved) {
+        if (!saved) {
+          if (self) self->NoteSaveResult(false);
+        } else {
+          Debug::Log("GameManager: Saved game data - Level: {0}, Coins: {1}", level, coins);
+        }
+        if (then) then(saved);
+      });
 }
 
 void GameManager::SubscribeLevelEvents(LevelManager* lm) {
@@ -450,6 +456,13 @@ void GameManager::OnChargeSuceess(const Commodity& commodity) {
   Debug::Log("GameManager OnChargeSuceess index = {0}", commodity.id);
   // A named order is credited once: its "credited" mark and the coins go into the same save
   // (AddCoins saves), so a crash leaves both or neither, and a second success finds it credited.
+  // That save is written off the main thread; until it lands the disk holds the order as pending
+  // (PurchaseJournal::Begin wrote it at once, before the charge went out), so a crash meanwhile
+  // leaves it to the next start's reconciler, which asks the server and credits it then. Any
+  // later save that must be on disk at once (Prefs::Save) first waits for this one. The player
+  // is told of the credit once the save has an answer: a game killed after the "payment
+  // received" strip keeps the coins (a save that failed says so with its own toast, and the
+  // coins stay in play and go with the next save).
   auto* fd = NetWorkPayC::FunctionDefine::Instance.get();
   std::string order = fd ? fd->ConfirmingOrder() : std::string();
   if (!order.empty()) {
@@ -464,8 +477,13 @@ void GameManager::OnChargeSuceess(const Commodity& commodity) {
       return;
     }
   }
-  AddCoins(commodity.posision);
-  if (uiManager) uiManager->ShowPurchaseCredited(commodity.posision, currentCoins);
+  const int coins = commodity.posision;
+  currentCoins = SaturatedSum(int64_t{currentCoins} + coins);
+  Engine::Ref<GameManager> self(this);
+  SaveGameData([self, coins](bool) {
+    if (auto* me = self.get(); me && me->uiManager) me->uiManager->ShowPurchaseCredited(coins, me->currentCoins);
+  });
+  Debug::Log("GameManager: Added {0} coins. Total: {1}", coins, currentCoins);
 }
 
 void GameManager::OnChargeFailed(const Commodity& commodity) {

@@ -128,7 +128,9 @@ class GameManager : public Engine::Component {
  private:
   void LoadConfigs();
   void LoadGameData();
-  void SaveGameData();
+  // Hands level and coins to the prefs writer; `then` hears, on this thread, whether they reached
+  // the disk.
+  void SaveGameData(std::function<void(bool saved)> then = {});
   void InitializeManagers();
   void LoadInitialLevel();
   void KeepLevelInList();

@@ -65,7 +65,7 @@ std::string HelperWebView::DefaultHelperPath() {
   return (std::filesystem::path(ExecutableDir()) / HelperName).string();
 }
 
-std::shared_ptr<HelperWebView> HelperWebView::Start(const std::string& helperPath, const WebViewOptions& options,
+std::shared_ptr<HelperWebView> HelperWebView::Begin(const std::string& helperPath, const WebViewOptions& options,
                                                     std::string& whyNot, std::chrono::milliseconds startTimeout) {
   if (!HasDisplay()) {
     whyNot = "no display to show a web view on";
@@ -103,49 +103,83 @@ std::shared_ptr<HelperWebView> HelperWebView::Start(const std::string& helperPat
 
   auto view = std::make_shared<HelperWebView>();
   view->options_ = options;
+  view->parentWindow_ = place.parentWindow;
   std::string error;
   if (!view->process_.Start(argv, error)) {
     whyNot = "could not start " + std::string(HelperName) + ": " + error;
     return nullptr;
   }
+  // Alive from now on: the owner keeps it and talks to it while it comes up.
+  view->alive_ = true;
+  view->starting_ = true;
+  view->startDeadline_ = std::chrono::steady_clock::now() + startTimeout;
+  return view;
+}
 
-  // The helper says "ready" once its window is up, or "failed" and why before it leaves.
-  auto deadline = std::chrono::steady_clock::now() + startTimeout;
+std::shared_ptr<HelperWebView> HelperWebView::Start(const std::string& helperPath, const WebViewOptions& options,
+                                                    std::string& whyNot, std::chrono::milliseconds startTimeout) {
+  auto view = Begin(helperPath, options, whyNot, startTimeout);
+  if (!view) return nullptr;
   for (;;) {
-    std::string line;
-    while (view->NextLine(line)) {
-      json m = json::parse(line, nullptr, false);
-      if (!m.is_object()) continue;
-      std::string event = m.value("event", "");
-      if (event == "ready") {
-        view->alive_ = true;
-        view->embedded_ = m.value("embedded", false);
-        if (place.parentWindow && !view->embedded_)
-          Engine::Debug::LogWarning("WebView: {0} could not go inside the game's window; it has a window of its own",
-                                    HelperName);
-        view->process_.NoteDescendants();
-        view->lastHeard_ = std::chrono::steady_clock::now();
-        return view;
-      }
-      if (event == "failed") {
-        whyNot = std::string(HelperName) + " could not start: " + m.value("reason", "no reason given");
-        view->process_.End(std::chrono::milliseconds(500));
-        return nullptr;
-      }
-    }
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      whyNot = std::string(HelperName) + " did not come up in time";
+    if (view->HearStart(whyNot)) return view;
+    if (!whyNot.empty()) {
       view->process_.End(std::chrono::milliseconds(500));
+      view->alive_ = view->starting_ = false;
       return nullptr;
     }
-    view->process_.WaitReadable(left);
-    if (!view->process_.Read(view->input_) && view->input_.find('\n') == std::string::npos) {
-      whyNot = std::string(HelperName) + " ended before it was ready";
-      view->process_.End(std::chrono::milliseconds(500));
-      return nullptr;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(view->startDeadline_ -
+                                                                      std::chrono::steady_clock::now());
+    view->process_.WaitReadable(std::max(left, std::chrono::milliseconds(1)));
+  }
+}
+
+bool HelperWebView::HearStart(std::string& whyNot) {
+  // The helper says "ready" once its window is up, or "failed" and why before it leaves.
+  bool open = process_.Read(input_);
+  std::string line;
+  while (NextLine(line)) {
+    json m = json::parse(line, nullptr, false);
+    if (!m.is_object()) continue;
+    std::string event = m.value("event", "");
+    if (event == "ready") {
+      starting_ = false;
+      embedded_ = m.value("embedded", false);
+      if (parentWindow_ && !embedded_)
+        Engine::Debug::LogWarning("WebView: {0} could not go inside the game's window; it has a window of its own",
+                                  HelperName);
+      process_.NoteDescendants();
+      lastHeard_ = std::chrono::steady_clock::now();
+      // What the owner asked for meanwhile, in the order it asked.
+      auto queued = std::move(queued_);
+      queued_.clear();
+      for (const std::string& q : queued) Send(q);
+      return true;
+    }
+    if (event == "failed") {
+      whyNot = std::string(HelperName) + " could not start: " + m.value("reason", "no reason given");
+      return false;
     }
   }
+  if (!open || process_.Exited()) {
+    whyNot = std::string(HelperName) + " ended before it was ready";
+    return false;
+  }
+  if (std::chrono::steady_clock::now() >= startDeadline_) {
+    whyNot = std::string(HelperName) + " did not come up in time";
+    return false;
+  }
+  return false;
+}
+
+void HelperWebView::StartFailed(const std::string& whyNot) {
+  Engine::Debug::LogWarning("WebView: {0}", whyNot);
+  process_.End(std::chrono::milliseconds(500));
+  starting_ = false;
+  alive_ = false;
+  queued_.clear();
+  // Like a page that could not load: the owner shows it so. Nobody asked to close it.
+  OnPageErrorReceived(WebViewError::DidNotStart, whyNot);
+  OnPageLoadFailed(WebViewError::DidNotStart, whyNot);
 }
 
 HelperWebView::~HelperWebView() {
@@ -155,6 +189,10 @@ HelperWebView::~HelperWebView() {
 
 void HelperWebView::Send(const std::string& line) {
   if (!alive_) return;
+  if (starting_) {
+    queued_.push_back(line);
+    return;
+  }
   if (!process_.Write(line)) Engine::Debug::LogWarning("WebView: {0} no longer reads its input", HelperName);
 }
 
@@ -208,7 +246,11 @@ bool HelperWebView::NextLine(std::string& line) {
 
 void HelperWebView::Poll() {
   auto self = shared_from_this();  // a handler may let go of the last owner
-  if (alive_) {
+  if (alive_ && starting_) {
+    std::string whyNot;
+    if (!HearStart(whyNot) && !whyNot.empty()) StartFailed(whyNot);
+  }
+  if (alive_ && !starting_) {
     process_.Flush();
     bool open = process_.Read(input_);
     auto now = std::chrono::steady_clock::now();
@@ -331,10 +373,12 @@ void HelperWebView::Gone() {
 
 void HelperWebView::Close() {
   if (process_.pid() > 0) {
-    if (alive_) process_.Write(Line({{"cmd", "quit"}}));
+    if (alive_ && !starting_) process_.Write(Line({{"cmd", "quit"}}));
     process_.End(std::chrono::milliseconds(1000));
   }
   alive_ = false;
+  starting_ = false;
+  queued_.clear();
 }
 
 std::vector<int> HelperWebView::Processes() const {

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/webview/ChildProcess.h"
 #include "platform/webview/WebView.h"
@@ -26,11 +27,20 @@ class HelperWebView : public WebView {
 
   // korvane-webview next to the running executable.
   static std::string DefaultHelperPath();
-  // Starts the helper and waits (up to `startTimeout`) for it to say it is ready; none, with
-  // `whyNot` set, when there is no display, no helper, or it did not come up.
+  // Starts the helper and returns at once: the view takes commands from the start and passes
+  // them on, in order, once the helper says it is ready (Poll hears that). A helper that fails
+  // or is not ready within `startTimeout` reads as a page that could not load
+  // (WebViewError::DidNotStart), and the view is gone. None, with `whyNot` set, when there is no
+  // display or no helper.
+  static std::shared_ptr<HelperWebView> Begin(const std::string& helperPath, const WebViewOptions& options,
+                                              std::string& whyNot,
+                                              std::chrono::milliseconds startTimeout = std::chrono::seconds(10));
+  // Begin, then waits for the helper to be ready; none, with `whyNot` set, when it did not come up.
   static std::shared_ptr<HelperWebView> Start(const std::string& helperPath, const WebViewOptions& options,
                                               std::string& whyNot,
                                               std::chrono::milliseconds startTimeout = std::chrono::seconds(10));
+  // Still waiting for the helper to say it is ready.
+  bool starting() const { return starting_; }
 
   HelperWebView() = default;
   ~HelperWebView() override;
@@ -72,11 +82,19 @@ class HelperWebView : public WebView {
   // Ends the helper for breaking a bound, and says why.
   void Overstepped(int code, const std::string& why);
   void Watch(std::chrono::steady_clock::time_point now);
+  // Reads what the helper said while starting. True once it is ready; false with `whyNot` set
+  // once it cannot be (failed, ended, too slow); false with `whyNot` empty while it may still.
+  bool HearStart(std::string& whyNot);
+  void StartFailed(const std::string& whyNot);
 
   ChildProcess process_;
   std::string input_;
   std::string url_;
   bool alive_ = false;
+  bool starting_ = false;
+  std::vector<std::string> queued_;  // commands given before the helper was ready
+  std::chrono::steady_clock::time_point startDeadline_{};
+  unsigned long parentWindow_ = 0;
   bool goneTold_ = false;
   bool embedded_ = false;
   bool canGoBack_ = false;

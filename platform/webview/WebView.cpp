@@ -29,7 +29,8 @@ std::shared_ptr<WebView> WebViewService::Create(const WebViewOptions& options, s
 #ifdef __EMSCRIPTEN__
   return std::make_shared<FrameWebView>(options);  // a frame in the page; no helper process
 #else
-  return HelperWebView::Start(HelperWebView::DefaultHelperPath(), options, whyNot);
+  // The game does not wait for the helper: its page area shows that the checkout is opening.
+  return HelperWebView::Begin(HelperWebView::DefaultHelperPath(), options, whyNot);
 #endif
 }
 

@@ -49,6 +49,7 @@ struct WebViewError {
   static constexpr int TooMuchMemory = -5;     // the view used more memory than allowed, and was ended
   static constexpr int StoppedAnswering = -6;  // the view itself stopped answering, and was ended
   static constexpr int NotShown = -7;  // the browser showed its own error page instead, and does not say why
+  static constexpr int DidNotStart = -8;       // the view never came up (its process failed or took too long)
 };
 
 struct WebViewOptions {

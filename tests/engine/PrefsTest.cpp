@@ -6,6 +6,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "engine/Debug.h"
 #include "engine/FixedStep.h"
@@ -345,6 +347,7 @@ TEST_F(PrefsTest, ValuesSetDuringAFrameAreOnDiskWhenItEnds) {
   EXPECT_FALSE(fs::exists(file_));  // nothing set yet, nothing written
   w.Frames(1);
   EXPECT_FALSE(w.prefs().dirty());
+  w.prefs().Flush();  // the writer's thread has it on disk soon after the frame
   auto j = nlohmann::json::parse(Read(file_), nullptr, false);
   ASSERT_TRUE(j.is_object()) << Read(file_);
   EXPECT_EQ(j.value("CurrentGameLevel", 0), 3);
@@ -365,6 +368,7 @@ TEST_F(PrefsTest, AnUnwritableFolderIsReportedOnceAndRetriedOnChangesWithGrowing
     for (int i = 0; i < n; ++i) {
       if (changeEachFrame) w.prefs().SetInt("CurrentCoins", i);
       w.Frames(1);
+      w.prefs().Flush();  // each frame's save done before the next, as on a quick disk
       now += 1.0 / 60;
     }
   };
@@ -397,6 +401,114 @@ TEST_F(PrefsTest, AnUnwritableFolderIsReportedOnceAndRetriedOnChangesWithGrowing
   ASSERT_TRUE(j.is_object());
   EXPECT_EQ(j.value("CurrentGameLevel", 0), 9);
   EXPECT_EQ(writeFailures(), 6);
+}
+
+// A background save that fails is reported on the main thread (its line, its callback, CanSave,
+// onSaveFailed), what it held stays unsaved, and the next try writes it with what came after.
+TEST_F(PrefsTest, ABackgroundSaveThatFailsIsReportedAndRetried) {
+  const fs::path folder = dir_ / "data", file = folder / "prefs.json";
+  double now = 0;
+  PrefsStore p;
+  p.SetClock([&] { return now; });
+  p.Open(file);
+  ASSERT_TRUE(p.CanSave());
+  int writes = 0;
+  // The first write finds a file where its folder was; the later ones find the folder again.
+  p.SetWriterHookForTests([&] {
+    if (++writes == 1) {
+      fs::remove_all(folder);
+      WriteRaw(folder, "a file, not a folder");
+    }
+  });
+  int failedEvents = 0;
+  auto sub = p.onSaveFailed.Subscribe([&] { ++failedEvents; });
+  LogCapture log;
+  std::vector<bool> told;
+  p.SetInt("CurrentCoins", 6000);
+  p.SaveInBackground([&](bool saved) { told.push_back(saved); });
+  EXPECT_FALSE(p.dirty());  // handed over
+  p.Flush();
+  ASSERT_EQ(told, std::vector<bool>{false});
+  EXPECT_EQ(failedEvents, 1);
+  EXPECT_EQ(log.Count("could not write"), 1) << log.Joined();
+  EXPECT_FALSE(p.CanSave());
+  EXPECT_TRUE(p.dirty());  // the coins are not on disk: kept for the next try
+
+  // The folder comes back; the next change after the wait writes everything kept meanwhile.
+  fs::remove(folder);
+  now += 10;
+  p.SetInt("CurrentGameLevel", 4);
+  p.SaveIfDirty();
+  p.Flush();
+  EXPECT_TRUE(p.CanSave());
+  EXPECT_FALSE(p.dirty());
+  EXPECT_EQ(log.Count("could not write"), 1);
+  PrefsStore q;
+  q.Open(file);
+  EXPECT_EQ(q.GetInt("CurrentCoins"), 6000);
+  EXPECT_EQ(q.GetInt("CurrentGameLevel"), 4);
+}
+
+// Saves reach the disk in the order they were made, each callback hears of its own, and a save
+// that must be on disk at once waits for those on their way: an older one never lands over it.
+TEST_F(PrefsTest, BackgroundSavesLandInOrderAndAnImmediateSaveWaitsForThem) {
+  PrefsStore p;
+  p.Open(file_);
+  p.SetWriterHookForTests([] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); });
+  std::vector<int> told;
+  for (int i = 1; i <= 5; ++i) {
+    p.SetInt("CurrentCoins", 1000 + i);
+    p.SaveInBackground([&told, i](bool saved) { told.push_back(saved ? i : -i); });
+  }
+  EXPECT_TRUE(told.empty());  // the callbacks run on this thread, later
+  p.SetString("journal", "credited");
+  ASSERT_TRUE(p.Save());
+  EXPECT_EQ(told, (std::vector<int>{1, 2, 3, 4, 5}));
+  p.Flush();
+  PrefsStore q;
+  q.Open(file_);
+  EXPECT_EQ(q.GetInt("CurrentCoins"), 1005);
+  EXPECT_EQ(q.GetString("journal"), "credited");
+}
+
+// Quitting writes everything: what the writer still holds, what was never handed to it, and
+// what a failed background save left, even while its retry would still wait.
+TEST_F(PrefsTest, ShutdownWritesEverything) {
+  {
+    PrefsStore p;
+    p.Open(file_);
+    p.SetWriterHookForTests([] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
+    p.SetInt("CurrentCoins", 7000);
+    p.SaveInBackground();
+    p.SetInt("CurrentGameLevel", 8);  // never handed over
+  }
+  {
+    PrefsStore q;
+    q.Open(file_);
+    EXPECT_EQ(q.GetInt("CurrentCoins"), 7000);
+    EXPECT_EQ(q.GetInt("CurrentGameLevel"), 8);
+  }
+  fs::remove(file_);
+  {
+    double now = 0;
+    PrefsStore p;
+    p.SetClock([&] { return now; });
+    p.Open(file_);
+    // The background write fails: its temporary file's place is taken by a folder.
+    fs::create_directories(Sibling(".tmp"));
+    p.SetInt("CurrentCoins", 9000);
+    p.SaveInBackground();
+    p.Flush();
+    EXPECT_FALSE(p.CanSave());
+    EXPECT_TRUE(p.dirty());
+    fs::remove_all(Sibling(".tmp"));
+    p.SaveBeforeExit();  // at once, with no change and within the wait
+    EXPECT_TRUE(p.CanSave());
+    EXPECT_FALSE(p.dirty());
+  }
+  PrefsStore q;
+  q.Open(file_);
+  EXPECT_EQ(q.GetInt("CurrentCoins"), 9000);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "engine/render/FrameRenderer.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/UiGraphicList.h"
 #include "UiFixture.h"
@@ -215,3 +218,129 @@ TEST_F(EventSystemTest, ButtonTintsItsGraphicWhenDisabled) {
 }
 
 }  // namespace
+
+// A still pointer over a drawn screen: the event system looks under it again only when the scene
+// changed, and then it does not miss what changed.
+class StillPointerTest : public UiFixture {
+ protected:
+  // Counts the looks that reach it.
+  struct CountingImage : Image {
+    mutable int looks = 0;
+    bool Raycast(Vector2 screen) const override {
+      ++looks;
+      return Image::Raycast(screen);
+    }
+  };
+
+  void SetUp() override {
+    UiFixture::SetUp();
+    // Every frame drawn, as the game's window does.
+    w.onRender = [this] { renderer.Collect(w, frame, nullptr); };
+  }
+  void TearDown() override { w.onRender = nullptr; }
+
+  EventTrigger& Hot(GameObject& g, int* enters, int* exits) {
+    auto& trig = g.AddComponent<EventTrigger>();
+    subs.push_back(trig.onPointerEnter.Subscribe([enters](const PointerEventData&) { ++*enters; }));
+    subs.push_back(trig.onPointerExit.Subscribe([exits](const PointerEventData&) { ++*exits; }));
+    return trig;
+  }
+
+  FrameRenderer renderer;
+  std::vector<DrawCommand> frame;
+  std::vector<Subscription> subs;
+};
+
+TEST_F(StillPointerTest, AnUnchangedScreenIsNotLookedUnderAgain) {
+  auto& below = MakeRect("below", canvas->transform(), {270, 480}, {200, 200}).AddComponent<CountingImage>();
+  w.input().FeedMousePosition({270, 480});
+  w.Frames(3);
+  int before = below.looks;
+  w.Frames(30);
+  EXPECT_EQ(below.looks, before) << "nothing changed under the pointer";
+  w.input().FeedMousePosition({280, 470});  // it moves: a look
+  w.Frames(1);
+  EXPECT_GT(below.looks, before);
+}
+
+// What can change under a still pointer, each the kind of change that must be seen.
+struct UnderPointerCase {
+  const char* name;
+  std::function<void(GameObject& panel, CanvasGroup& group)> open;
+};
+
+class UnderStillPointerTest : public StillPointerTest, public ::testing::WithParamInterface<UnderPointerCase> {};
+
+TEST_P(UnderStillPointerTest, APanelThatComesUnderTheStillPointerGetsItsEnter) {
+  int belowEnters = 0, belowExits = 0, panelEnters = 0, panelExits = 0;
+  auto& below = MakeRect("below", canvas->transform(), {270, 480}, {200, 200});
+  below.AddComponent<Image>();
+  Hot(below, &belowEnters, &belowExits);
+  auto& panel = MakeRect("panel", canvas->transform(), {270, 480}, {300, 300});
+  panel.AddComponent<Image>();
+  auto& group = panel.AddComponent<CanvasGroup>();
+  Hot(panel, &panelEnters, &panelExits);
+  panel.SetActive(false);
+  w.input().FeedMousePosition({270, 480});
+  w.Frames(5);
+  ASSERT_EQ(belowEnters, 1);
+  ASSERT_EQ(panelEnters, 0);
+
+  GetParam().open(panel, group);
+  w.Frames(3);
+  EXPECT_EQ(panelEnters, 1) << GetParam().name;
+  EXPECT_EQ(belowExits, 1) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnderStillPointerTest,
+    ::testing::Values(
+        UnderPointerCase{"turned on", [](GameObject& p, CanvasGroup&) { p.SetActive(true); }},
+        UnderPointerCase{"faded in from nothing",
+                         [](GameObject& p, CanvasGroup& g) {
+                           g.alpha = 0;
+                           p.SetActive(true);
+                           // Turned on while invisible, then shown with no change of structure.
+                           p.world().Tick(1.0f / 60);
+                           p.world().Tick(1.0f / 60);
+                           g.alpha = 1;
+                         }},
+        UnderPointerCase{"moved over it",
+                         [](GameObject& p, CanvasGroup&) {
+                           p.GetComponent<RectTransform>()->anchoredPosition = {900, 480};
+                           p.SetActive(true);
+                           p.world().Tick(1.0f / 60);
+                           p.world().Tick(1.0f / 60);
+                           p.GetComponent<RectTransform>()->anchoredPosition = {270, 480};
+                         }},
+        UnderPointerCase{"made to block with nothing drawn differently",
+                         [](GameObject& p, CanvasGroup& g) {
+                           g.blocksRaycasts = false;
+                           p.SetActive(true);
+                           p.world().Tick(1.0f / 60);
+                           p.world().Tick(1.0f / 60);
+                           g.blocksRaycasts = true;
+                         }}),
+    [](const ::testing::TestParamInfo<UnderPointerCase>& i) {
+      std::string n = i.param.name;
+      for (char& c : n)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+      return n;
+    });
+
+TEST_F(EventSystemTest, AWorldThatDoesNotDrawEveryFrameLooksUnderTheStillPointerEveryFrame) {
+  int enters = 0, exits = 0;
+  auto& panel = MakeRect("panel", canvas->transform(), {270, 480}, {300, 300});
+  panel.AddComponent<Image>();
+  auto& group = panel.AddComponent<CanvasGroup>();
+  auto& trig = panel.AddComponent<EventTrigger>();
+  auto s1 = trig.onPointerEnter.Subscribe([&](const PointerEventData&) { ++enters; });
+  auto s2 = trig.onPointerExit.Subscribe([&](const PointerEventData&) { ++exits; });
+  group.alpha = 0;
+  w.input().FeedMousePosition({270, 480});
+  w.Frames(5);
+  ASSERT_EQ(enters, 0);
+  group.alpha = 1;  // no renderer saw it, and nothing was turned on
+  w.Frames(1);
+  EXPECT_EQ(enters, 1);
+}

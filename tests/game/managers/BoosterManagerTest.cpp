@@ -30,6 +30,7 @@ TEST_F(BoosterManagerTest, UsingUndoFourTimes) {
   EXPECT_EQ(used, (std::vector<int>{2, 1, 0}));
   EXPECT_TRUE(log.ContainsAt(LogLevel::Warning, "BoosterManager: Cannot use Undo booster - No uses remaining"));
   EXPECT_TRUE(log.Contains("BoosterManager: Used Undo booster - Remaining: 0"));
+  world.prefs().Flush();  // written by the store's writer thread, at once
   PrefsStore saved;
   saved.Open(dir_ / "prefs.json");
   EXPECT_EQ(saved.GetString("BoosterData"), "{\"undoCount\":0,\"addTubeCount\":2}");

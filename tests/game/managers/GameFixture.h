@@ -53,14 +53,17 @@ class Game : public BoardFixture::Board {
     if (before) before();
   }
 
-  // The saved file as it is on disk now.
-  std::string SavedText() const {
+  // The saved file as it is on disk once the store's writer has written what it was given
+  // (progress saves go to the disk off the main thread, at once).
+  std::string SavedText() {
+    world.prefs().Flush();
     std::ifstream in(dir_ / "prefs.json");
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
   }
-  int SavedInt(const std::string& key) const {
+  int SavedInt(const std::string& key) {
+    world.prefs().Flush();
     Engine::PrefsStore store;
     store.Open(dir_ / "prefs.json");
     return store.GetInt(key, -12345);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <limits>
+#include <thread>
 
 #include "GameFixture.h"
 #include "engine/Application.h"
@@ -126,9 +128,11 @@ TEST_F(GameManagerTest, ACreditedPurchaseSaysSoOnce) {
   fd->OnChargeSucc(pack4, "sbx-order-1");
   fd->OnChargeSucc(pack4, "sbx-order-1");  // the reconciler hears of it too
   EXPECT_EQ(game->GetCurrentCoins(), 6000);
+  world.prefs().Flush();  // told once its save has an answer
   EXPECT_EQ(ui->toasts, (std::vector<std::string>{"Payment received: +5,000 coins"}));
   EXPECT_EQ(ui->coins, (std::vector<int>{6000}));
   fd->OnChargeSucc(pack4, "sbx-order-2");
+  world.prefs().Flush();
   EXPECT_EQ(ui->toasts.size(), 2u);
   EXPECT_EQ(game->GetCurrentCoins(), 11000);
 }
@@ -410,6 +414,27 @@ TEST_F(GameManagerTest, CoinSumsStopAtTheTopOfTheRange) {
   }
 }
 
+// The player hears of a credit once its save has an answer, so a game killed after the
+// "payment received" strip has the coins and the order's credited mark on disk.
+TEST_F(GameManagerTest, ACreditIsToldOnceItsSaveIsOnDisk) {
+  NetWorkPayC::FunctionDefine* fd = nullptr;
+  Build([&] { fd = &world.CreateGameObject("FunctionDefine").AddComponent<NetWorkPayC::FunctionDefine>(); });
+  world.Frames(1);
+  world.prefs().Flush();
+  world.prefs().SetWriterHookForTests([] { std::this_thread::sleep_for(std::chrono::milliseconds(40)); });
+  GameManager::Commodity pack7;
+  pack7.id = 7;
+  pack7.posision = 50000;
+  fd->chargeSuccessCallBackParams1.Invoke(pack7);
+  EXPECT_EQ(game->GetCurrentCoins(), 51000);
+  EXPECT_TRUE(ui->coins.empty()) << "told before its save was written";
+  world.prefs().Flush();
+  EXPECT_EQ(ui->coins, (std::vector<int>{51000}));
+  Engine::PrefsStore onDisk;
+  onDisk.Open(dir_ / "prefs.json");
+  EXPECT_EQ(onDisk.GetInt("CurrentCoins"), 51000);
+}
+
 TEST_F(GameManagerTest, ANegativeSavedBoosterCountCountsAsNoneLeft) {
   world.prefs().SetString("BoosterData", R"({"undoCount":-7,"addTubeCount":-1})");
   Build();
@@ -427,8 +452,13 @@ TEST_F(GameManagerTest, AnUnwritableDataFolderIsToldToThePlayerOnceAtStart) {
   Build();
   world.Frames(1);
   EXPECT_EQ(ui->toasts, (std::vector<std::string>{GameManager::kProgressUnsavedToast}));
-  for (int i = 0; i < 3; ++i) game->AddCoins(100);
+  // Each save on its own, as on a quick disk (saves waiting for the writer merge into one).
+  for (int i = 0; i < 3; ++i) {
+    game->AddCoins(100);
+    world.prefs().Flush();
+  }
   boosters->UseBooster(Korvane::Data::BoosterType::Undo);
+  world.prefs().Flush();
   world.Frames(120);
   EXPECT_EQ(ui->toasts.size(), 1u);
   EXPECT_FALSE(log.Contains("GameManager: Saved game data"));
@@ -439,6 +469,8 @@ TEST_F(GameManagerTest, ASaveThatStartsFailingInPlayIsNotReportedAsSaved) {
   Build();
   world.Frames(1);
   game->AddCoins(1);
+  // The writer's thread writes it; the game hears how it went once the store takes its answers.
+  world.prefs().Flush();
   EXPECT_TRUE(log.Contains("GameManager: Saved game data - Level: 1, Coins: 1001"));
   // The data folder turns into a file: nothing can be written below it any more.
   world.prefs().Open({});
@@ -449,6 +481,7 @@ TEST_F(GameManagerTest, ASaveThatStartsFailingInPlayIsNotReportedAsSaved) {
   ui->toasts.clear();
   game->AddCoins(10);
   game->AddCoins(10);
+  world.prefs().Flush();
   EXPECT_FALSE(after.Contains("GameManager: Saved game data")) << after.Joined();
   EXPECT_EQ(ui->toasts, (std::vector<std::string>{GameManager::kProgressUnsavedToast}));
   EXPECT_EQ(game->GetCurrentCoins(), 1021);  // kept in play, and written once the folder is back
