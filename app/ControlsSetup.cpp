@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/GameArt.h"
 #include "app/UiBuilder.h"
+#include "art/GameArt.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
 #include "engine/render/PixelCanvas.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string>
 
-#include "app/GameArt.h"
 #include "app/GamePrefabs.h"
 #include "app/UiBuilder.h"
+#include "art/GameArt.h"
 #include "engine/BoxCollider.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "app/PanelArt.h"
+#include "art/PanelArt.h"
 #include "engine/Debug.h"
 #include "engine/Resources.h"
 #include "engine/World.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/LayoutBuilder.h"
-#include "app/PanelArt.h"
+#include "art/PanelArt.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
 #include "engine/ui/Button.h"

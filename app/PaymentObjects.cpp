@@ -1,7 +1,7 @@
 #include "app/PaymentObjects.h"
 
-#include "app/GameArt.h"
 #include "app/UiBuilder.h"
+#include "art/GameArt.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
 #include "net/HttpManager.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/GameArt.h"
 #include "app/GamePrefabs.h"
+#include "art/GameArt.h"
 #include "engine/Camera.h"
 #include "engine/World.h"
 #include "engine/render/SortingOffset.h"

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "app/GameArt.h"
-#include "app/GameSounds.h"
 #include "app/DevScene.h"
 #include "app/PlayScene.h"
 #include "app/SceneParts.h"
 #include "app/ScreenFit.h"
 #include "app/UiBuilder.h"
+#include "art/GameArt.h"
+#include "art/GameSounds.h"
 #include "engine/Camera.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"

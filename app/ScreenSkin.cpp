@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "app/GameArt.h"
 #include "app/UiBuilder.h"
+#include "art/GameArt.h"
 #include "engine/World.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"

@@ -65,12 +65,16 @@ file(GLOB SDL_BACKEND_SOURCES CONFIGURE_DEPENDS engine/sdl/*.cpp)
 add_library(korvane_sdl STATIC ${SDL_BACKEND_SOURCES})
 target_link_libraries(korvane_sdl PUBLIC korvane_engine)
 
-# The scenes, art and sounds both targets share; the desktop's entry, its frame loop, its
-# payment sandbox and its script driver stay out.
+# The art and sounds, and the scenes, both targets share; the desktop's entry, its frame loop,
+# its payment sandbox and its script driver stay out.
+file(GLOB ART_SOURCES CONFIGURE_DEPENDS art/*.cpp)
+add_library(korvane_art STATIC ${ART_SOURCES})
+target_link_libraries(korvane_art PUBLIC korvane_engine)
+
 file(GLOB APP_SOURCES CONFIGURE_DEPENDS app/*.cpp)
 list(FILTER APP_SOURCES EXCLUDE REGEX "/app/(main|GameApp|MainLoop|PaymentSetup|ScriptRunner)\\.cpp$")
 add_library(korvane_app STATIC ${APP_SOURCES})
-target_link_libraries(korvane_app PUBLIC korvane_game korvane_sdl)
+target_link_libraries(korvane_app PUBLIC korvane_art korvane_game korvane_sdl)
 
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS web/*.cpp)
 list(FILTER WEB_SOURCES EXCLUDE REGEX "/web/WebDataFolderLock\\.cpp$")

@@ -11,12 +11,12 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/GameArt.h"
 #include "app/GamePrefabs.h"
 #include "app/PlayScene.h"
 #include "app/Scenes.h"
 #include "app/ScreenSkin.h"
 #include "app/ShotContrast.h"
+#include "art/GameArt.h"
 #include "engine/Application.h"
 #include "engine/Camera.h"
 #include "engine/FixedStep.h"

@@ -5,8 +5,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "app/GameArt.h"
 #include "app/SceneParts.h"
+#include "art/GameArt.h"
 #include "engine/Debug.h"
 #include "engine/FixedStep.h"
 #include "engine/sdl/SdlApp.h"
