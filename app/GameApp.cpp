@@ -6,29 +6,29 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/Application.h"
-#include "engine/DataFolderLock.h"
-#include "engine/ScreenCapture.h"
-#include "game/board/BoardManager.h"
-#include "engine/BoxCollider2D.h"
-#include "engine/Camera.h"
-#include "engine/Handheld.h"
-#include "app/PaymentSetup.h"
 #include "app/MainLoop.h"
-#include "app/Scenes.h"
+#include "app/PaymentSetup.h"
 #include "app/ScriptRunner.h"
 #include "app/WebCheckout.h"
+#include "engine/Application.h"
+#include "engine/BoxCollider2D.h"
+#include "engine/Camera.h"
+#include "engine/DataFolderLock.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
+#include "engine/Handheld.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
+#include "engine/ScreenCapture.h"
 #include "engine/World.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/sdl/SdlApp.h"
+#include "game/board/BoardManager.h"
 #include "pay/WebViewCanvas.h"
 #include "platform/haptics/DesktopHaptics.h"
+#include "scenes/Scenes.h"
 
 namespace Korvane::App {
 

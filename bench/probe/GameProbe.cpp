@@ -33,7 +33,6 @@
 #include <vector>
 
 #include "app/MainLoop.h"
-#include "app/Scenes.h"
 #include "engine/Application.h"
 #include "engine/BoxCollider2D.h"
 #include "engine/Camera.h"
@@ -50,6 +49,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/board/BoardManager.h"
 #include "game/data/LevelData.h"
+#include "scenes/Scenes.h"
 
 namespace fs = std::filesystem;
 using namespace Engine;

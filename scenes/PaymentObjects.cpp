@@ -1,6 +1,5 @@
-#include "app/PaymentObjects.h"
+#include "scenes/PaymentObjects.h"
 
-#include "app/UiBuilder.h"
 #include "art/GameArt.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
@@ -9,6 +8,7 @@
 #include "pay/PayCenterManager.h"
 #include "pay/PurchaseReconciler.h"
 #include "pay/WaittingUI.h"
+#include "scenes/UiBuilder.h"
 #include "ui/ImageSpiner.h"
 
 namespace Korvane::App {

@@ -1,8 +1,7 @@
-#include "app/ScreenSkin.h"
+#include "scenes/ScreenSkin.h"
 
 #include <string>
 
-#include "app/UiBuilder.h"
 #include "art/GameArt.h"
 #include "engine/World.h"
 #include "engine/ui/Button.h"
@@ -13,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/managers/GameManager.h"
+#include "scenes/UiBuilder.h"
 #include "ui/HomeView.h"
 #include "ui/PanelStack.h"
 #include "ui/UIBoosterButton.h"

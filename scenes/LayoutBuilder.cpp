@@ -1,4 +1,4 @@
-#include "app/LayoutBuilder.h"
+#include "scenes/LayoutBuilder.h"
 
 #include <nlohmann/json.hpp>
 #include <stdexcept>

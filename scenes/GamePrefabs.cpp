@@ -1,4 +1,4 @@
-#include "app/GamePrefabs.h"
+#include "scenes/GamePrefabs.h"
 
 #include "art/GameArt.h"
 #include "art/GameEffects.h"
