@@ -8,7 +8,6 @@
 
 #include "app/MainLoop.h"
 #include "app/PaymentSetup.h"
-#include "app/ScriptRunner.h"
 #include "app/WebCheckout.h"
 #include "engine/Application.h"
 #include "engine/BoxCollider2D.h"
@@ -29,6 +28,7 @@
 #include "pay/WebViewCanvas.h"
 #include "platform/haptics/DesktopHaptics.h"
 #include "scenes/Scenes.h"
+#include "script/ScriptRunner.h"
 
 namespace Korvane::App {
 
