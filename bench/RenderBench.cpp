@@ -10,15 +10,15 @@
 
 #include <chrono>
 
-#include "app/PlayScene.h"
-#include "game/board/BoardManager.h"
-#include "game/data/LevelData.h"
-#include "app/Scenes.h"
 #include "engine/Debug.h"
 #include "engine/FixedStep.h"
 #include "engine/sdl/SdlApp.h"
 #include "engine/sdl/SdlRenderDevice.h"
 #include "engine/sdl/SdlTextRasterizer.h"
+#include "game/board/BoardManager.h"
+#include "game/data/LevelData.h"
+#include "scenes/PlayScene.h"
+#include "scenes/Scenes.h"
 
 using namespace Engine;
 

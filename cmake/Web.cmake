@@ -65,17 +65,19 @@ file(GLOB SDL_BACKEND_SOURCES CONFIGURE_DEPENDS engine/sdl/*.cpp)
 add_library(korvane_sdl STATIC ${SDL_BACKEND_SOURCES})
 target_link_libraries(korvane_sdl PUBLIC korvane_engine)
 
-# The scenes, art and sounds both targets share; the desktop's entry, its frame loop, its
-# payment sandbox and its script driver stay out.
-file(GLOB APP_SOURCES CONFIGURE_DEPENDS app/*.cpp)
-list(FILTER APP_SOURCES EXCLUDE REGEX "/app/(main|GameApp|MainLoop|PaymentSetup|ScriptRunner)\\.cpp$")
-add_library(korvane_app STATIC ${APP_SOURCES})
-target_link_libraries(korvane_app PUBLIC korvane_game korvane_sdl)
+# The art and sounds, and the scenes, both targets share; the desktop's entry, frame loop,
+# services and script driver (app/, script/) stay out.
+file(GLOB ART_SOURCES CONFIGURE_DEPENDS art/*.cpp)
+add_library(korvane_art STATIC ${ART_SOURCES})
+target_link_libraries(korvane_art PUBLIC korvane_engine)
+file(GLOB SCENE_SOURCES CONFIGURE_DEPENDS scenes/*.cpp)
+add_library(korvane_scenes STATIC ${SCENE_SOURCES})
+target_link_libraries(korvane_scenes PUBLIC korvane_art korvane_game)
 
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS web/*.cpp)
 list(FILTER WEB_SOURCES EXCLUDE REGEX "/web/WebDataFolderLock\\.cpp$")
 add_executable(korvane-cubes ${WEB_SOURCES})
-target_link_libraries(korvane-cubes PRIVATE korvane_app ${WEB_LIBS})
+target_link_libraries(korvane-cubes PRIVATE korvane_scenes korvane_sdl ${WEB_LIBS})
 set_target_properties(korvane-cubes PROPERTIES SUFFIX ".js")
 
 # The game's resources (its own display font under fonts/ among them) and Debian's DejaVu fonts,

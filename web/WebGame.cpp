@@ -11,7 +11,6 @@
 #include <functional>
 #include <sstream>
 
-#include "app/Scenes.h"
 #include "engine/Application.h"
 #include "engine/AudioClip.h"
 #include "engine/Clipboard.h"
@@ -33,6 +32,7 @@
 #include "pay/WebViewCanvas.h"
 #include "platform/haptics/WebHaptics.h"
 #include "platform/webview/WebView.h"
+#include "scenes/Scenes.h"
 #include "ui/HomeView.h"
 
 namespace Korvane::Web {

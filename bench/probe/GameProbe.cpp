@@ -57,6 +57,7 @@
 #include "game/board/BoardManager.h"
 #include "game/data/LevelData.h"
 #include "game/managers/GameManager.h"
+#include "scenes/Scenes.h"
 
 namespace fs = std::filesystem;
 using namespace Engine;

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/CardFieldMarks.h"
 #include "engine/FixedStep.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Canvas.h"
@@ -12,6 +11,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "scenes/CardFieldMarks.h"
 
 namespace {
 

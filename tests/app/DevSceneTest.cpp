@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/DevScene.h"
 #include "engine/Application.h"
 #include "engine/Camera.h"
 #include "engine/Debug.h"
@@ -26,6 +25,7 @@
 #include "game/board/TrailEffect.h"
 #include "game/managers/LevelManager.h"
 #include "game/tools/LevelDataTest.h"
+#include "scenes/DevScene.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/GameArt.h"
+#include "art/GameArt.h"
 #include "engine/render/PixelCanvas.h"
 
 using Engine::PixelCanvas;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/GameIcon.h"
+#include "art/GameIcon.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/GameSounds.h"
+#include "art/GameSounds.h"
 
 using Korvane::App::GameSounds;
 

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "app/LayoutBuilder.h"
 #include "engine/Debug.h"
 #include "engine/FixedStep.h"
 #include "engine/Resources.h"
@@ -15,6 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "scenes/LayoutBuilder.h"
 #include "ui/UIDialog.h"
 
 namespace fs = std::filesystem;

@@ -10,8 +10,6 @@
 
 #include "app/GameRun.h"
 #include "app/PaymentSetup.h"
-#include "app/PlayScene.h"
-#include "app/Scenes.h"
 #include "engine/Application.h"
 #include "engine/FixedStep.h"
 #include "engine/Prefs.h"
@@ -26,6 +24,8 @@
 #include "pay/LaunchPaypalResponse.h"
 #include "pay/PayCenterManager.h"
 #include "pay/WaittingUI.h"
+#include "scenes/PlayScene.h"
+#include "scenes/Scenes.h"
 
 namespace {
 

@@ -11,12 +11,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/GameArt.h"
-#include "app/GamePrefabs.h"
-#include "app/PlayScene.h"
-#include "app/Scenes.h"
-#include "app/ScreenSkin.h"
 #include "app/ShotContrast.h"
+#include "art/GameArt.h"
 #include "engine/Application.h"
 #include "engine/Camera.h"
 #include "engine/FixedStep.h"
@@ -31,6 +27,10 @@
 #include "game/data/LevelData.h"
 #include "game/managers/BoosterManager.h"
 #include "game/managers/GameManager.h"
+#include "scenes/GamePrefabs.h"
+#include "scenes/PlayScene.h"
+#include "scenes/Scenes.h"
+#include "scenes/ScreenSkin.h"
 #include "ui/GameView.h"
 #include "ui/UIBoosterButton.h"
 #include "ui/UIManager.h"

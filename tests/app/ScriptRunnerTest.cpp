@@ -1,4 +1,4 @@
-#include "app/ScriptRunner.h"
+#include "script/ScriptRunner.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

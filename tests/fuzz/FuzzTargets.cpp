@@ -11,7 +11,6 @@
 #include <set>
 #include <string_view>
 
-#include "app/ScriptRunner.h"
 #include "engine/Debug.h"
 #include "engine/FixedStep.h"
 #include "engine/Prefs.h"
@@ -48,6 +47,7 @@
 #include "pay/NoticeInputField.h"
 #include "pay/PurchaseJournal.h"
 #include "pay/QueryOrderResponse.h"
+#include "script/ScriptRunner.h"
 #include "tools/levels/LevelFiles.h"
 #include "tools/sandbox/OrderStore.h"
 #include "tools/sandbox/RequestFrame.h"

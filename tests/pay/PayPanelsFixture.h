@@ -15,9 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "app/PayScreens.h"
-#include "app/PaymentObjects.h"
-#include "app/WebCheckout.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/FixedStep.h"
@@ -37,6 +34,9 @@
 #include "pay/WaittingUI.h"
 #include "pay/WebViewCanvas.h"
 #include "platform/http/CurlHttpClient.h"
+#include "scenes/PayScreens.h"
+#include "scenes/PaymentObjects.h"
+#include "scenes/WebCheckoutCanvas.h"
 
 namespace PayTest {
 

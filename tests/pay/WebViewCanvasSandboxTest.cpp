@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/WebCheckout.h"
 #include "engine/Resources.h"
 #include "game/managers/GameFixture.h"
 #include "net/ChargeCreateRequest.h"
@@ -23,6 +22,7 @@
 #include "platform/WebViewTestSupport.h"
 #include "platform/webview/HelperWebView.h"
 #include "sandbox/SandboxFixture.h"
+#include "scenes/WebCheckoutCanvas.h"
 
 namespace {
 

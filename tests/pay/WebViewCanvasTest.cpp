@@ -7,7 +7,6 @@
 #include <map>
 #include <mutex>
 
-#include "app/WebCheckout.h"
 #include "engine/Application.h"
 #include "engine/Clipboard.h"
 #include "engine/Debug.h"
@@ -19,6 +18,7 @@
 #include "pay/WebViewCanvas.h"
 #include "pay/WebViewCanvasScene.h"
 #include "platform/webview/FakeWebView.h"
+#include "scenes/WebCheckoutCanvas.h"
 
 namespace {
 

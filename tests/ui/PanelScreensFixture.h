@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "ScreenFixture.h"
-#include "app/PayScreens.h"
 #include "engine/Resources.h"
 #include "pay/CreditCardUI.h"
 #include "pay/DepositInfoUI.h"
+#include "scenes/PayScreens.h"
 #include "ui/SettingView.h"
 #include "ui/ShopView.h"
 

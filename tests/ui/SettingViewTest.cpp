@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "PanelScreensFixture.h"
-#include "app/PanelArt.h"
+#include "art/PanelArt.h"
 #include "engine/Application.h"
 #include "engine/Handheld.h"
 #include "engine/NullAudioDevice.h"

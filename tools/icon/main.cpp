@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameIcon.h"
+#include "art/GameIcon.h"
 #include "engine/CommandLine.h"
 #include "engine/Debug.h"
 #include "engine/sdl/PngFile.h"

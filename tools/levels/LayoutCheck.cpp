@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "app/PlayScene.h"
-#include "app/Scenes.h"
 #include "engine/BoxCollider2D.h"
 #include "engine/Camera.h"
 #include "engine/Debug.h"
@@ -14,6 +12,8 @@
 #include "game/board/BoardManager.h"
 #include "game/board/Tube.h"
 #include "game/managers/GameManager.h"
+#include "scenes/PlayScene.h"
+#include "scenes/Scenes.h"
 
 namespace Korvane::Tools {
 

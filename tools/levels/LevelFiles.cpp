@@ -11,7 +11,7 @@
 #include <sstream>
 #include <nlohmann/json.hpp>
 
-#include "app/GameArt.h"
+#include "art/GameArt.h"
 #include "game/data/LevelDataConverter.h"
 #include "ui/JsonHelper.h"
 

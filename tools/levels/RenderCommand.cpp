@@ -5,8 +5,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "app/GameArt.h"
-#include "app/SceneParts.h"
+#include "art/GameArt.h"
 #include "engine/Debug.h"
 #include "engine/FixedStep.h"
 #include "engine/sdl/SdlApp.h"
@@ -14,6 +13,7 @@
 #include "game/board/GameLinks.h"
 #include "game/data/CubeConfig.h"
 #include "game/data/LevelDataConverter.h"
+#include "scenes/SceneParts.h"
 #include "tools/levels/LevelFiles.h"
 
 namespace Korvane::Tools {

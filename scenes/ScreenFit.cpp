@@ -1,15 +1,15 @@
-#include "app/ScreenFit.h"
+#include "scenes/ScreenFit.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/PlayScene.h"
-#include "app/SceneParts.h"
 #include "engine/Camera.h"
 #include "engine/Debug.h"
 #include "engine/World.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/board/BoardManager.h"
+#include "scenes/PlayScene.h"
+#include "scenes/SceneParts.h"
 #include "ui/ScreenBuilders.h"
 
 namespace Korvane::App {

@@ -1,13 +1,11 @@
-#include "app/DevScene.h"
+#include "scenes/DevScene.h"
 
-#include "app/SceneParts.h"
+#include "scenes/SceneParts.h"
 
 #include <algorithm>
 #include <string>
 
-#include "app/GameArt.h"
-#include "app/GamePrefabs.h"
-#include "app/UiBuilder.h"
+#include "art/GameArt.h"
 #include "engine/BoxCollider.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -34,6 +32,8 @@
 #include "game/tools/LevelManagerTest.h"
 #include "game/tools/ScreenshotOnKey.h"
 #include "game/tools/TutorialTestHelper.h"
+#include "scenes/GamePrefabs.h"
+#include "scenes/UiBuilder.h"
 #include "ui/UIManager.h"
 
 namespace Korvane::App {

@@ -1,4 +1,4 @@
-#include "app/ScriptRunner.h"
+#include "script/ScriptRunner.h"
 
 #include <fmt/format.h>
 
@@ -13,7 +13,6 @@
 #include <sstream>
 #include <thread>
 
-#include "app/ObjectDump.h"
 #include "engine/Clipboard.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -27,6 +26,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "pay/WebViewCanvas.h"
+#include "script/ObjectDump.h"
 
 namespace Korvane::App {
 

@@ -1,4 +1,4 @@
-#include "app/GameSounds.h"
+#include "art/GameSounds.h"
 
 #include <algorithm>
 #include <array>

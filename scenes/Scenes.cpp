@@ -1,14 +1,9 @@
-#include "app/Scenes.h"
+#include "scenes/Scenes.h"
 
 #include <algorithm>
 
-#include "app/GameArt.h"
-#include "app/GameSounds.h"
-#include "app/DevScene.h"
-#include "app/PlayScene.h"
-#include "app/SceneParts.h"
-#include "app/ScreenFit.h"
-#include "app/UiBuilder.h"
+#include "art/GameArt.h"
+#include "art/GameSounds.h"
 #include "engine/Camera.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -18,6 +13,11 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
+#include "scenes/DevScene.h"
+#include "scenes/PlayScene.h"
+#include "scenes/SceneParts.h"
+#include "scenes/ScreenFit.h"
+#include "scenes/UiBuilder.h"
 #include "ui/SoundManager.h"
 #include "ui/SplashScreen.h"
 

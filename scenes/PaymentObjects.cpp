@@ -1,7 +1,6 @@
-#include "app/PaymentObjects.h"
+#include "scenes/PaymentObjects.h"
 
-#include "app/GameArt.h"
-#include "app/UiBuilder.h"
+#include "art/GameArt.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
 #include "net/HttpManager.h"
@@ -9,6 +8,7 @@
 #include "pay/PayCenterManager.h"
 #include "pay/PurchaseReconciler.h"
 #include "pay/WaittingUI.h"
+#include "scenes/UiBuilder.h"
 #include "ui/ImageSpiner.h"
 
 namespace Korvane::App {

@@ -1,4 +1,4 @@
-#include "app/BoardCurtain.h"
+#include "scenes/BoardCurtain.h"
 
 #include "engine/GameObject.h"
 #include "engine/Transform.h"

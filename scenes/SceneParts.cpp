@@ -1,14 +1,14 @@
-#include "app/SceneParts.h"
+#include "scenes/SceneParts.h"
 
 #include <algorithm>
 
-#include "app/GameArt.h"
-#include "app/GamePrefabs.h"
+#include "art/GameArt.h"
 #include "engine/Camera.h"
 #include "engine/World.h"
 #include "engine/render/SortingOffset.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/board/BoardManager.h"
+#include "scenes/GamePrefabs.h"
 
 namespace Korvane::App {
 

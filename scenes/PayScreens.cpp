@@ -1,11 +1,10 @@
-#include "app/PayScreens.h"
+#include "scenes/PayScreens.h"
 
 #include <fmt/format.h>
 
 #include <string>
 
-#include "app/LayoutBuilder.h"
-#include "app/PanelArt.h"
+#include "art/PanelArt.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
 #include "engine/ui/Button.h"
@@ -15,6 +14,7 @@
 #include "net/HelperFuncs.h"
 #include "pay/CreditCardUI.h"
 #include "pay/DepositInfoUI.h"
+#include "scenes/LayoutBuilder.h"
 #include "ui/SettingView.h"
 #include "ui/ShopView.h"
 #include "ui/ToastView.h"

@@ -1,4 +1,4 @@
-#include "app/GameArt.h"
+#include "art/GameArt.h"
 
 #include <fmt/format.h>
 

@@ -1,9 +1,8 @@
 #pragma once
-// The tube and cube templates of the game scene, dressed with the painted art. The sizes are
-// chosen so that two rows of six tubes (a nine-tube level after three added tubes) fit the
-// portrait view side by side, between the top bar and the booster buttons.
-
-#include "engine/Prefab.h"
+// The sizes the board is painted at: one cube cell, the cube picture in it, a tube and its
+// rims. The tube and cube templates are built to them and the completion sparkle runs a tube's
+// height. They are chosen so that two rows of six tubes (a nine-tube level after three added
+// tubes) fit the portrait view side by side, between the top bar and the booster buttons.
 
 namespace Korvane::App {
 
@@ -16,8 +15,5 @@ struct BoardLook {
   static constexpr int kVolume = 4;
   static constexpr float TubeHeight() { return kCubeHeight * kVolume + kBottomOffset + kTopOffset; }
 };
-
-Engine::Prefab MakeCubePrefab();
-Engine::Prefab MakeTubePrefab();
 
 }  // namespace Korvane::App

@@ -1,9 +1,8 @@
-#include "app/ControlsSetup.h"
+#include "scenes/ControlsSetup.h"
 
 #include <cmath>
 
-#include "app/GameArt.h"
-#include "app/UiBuilder.h"
+#include "art/GameArt.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
 #include "engine/render/PixelCanvas.h"
@@ -12,6 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/board/BoardFocus.h"
 #include "game/board/BoardManager.h"
+#include "scenes/UiBuilder.h"
 #include "ui/FocusRing.h"
 #include "ui/PlayControls.h"
 

@@ -1,4 +1,4 @@
-#include "app/ObjectDump.h"
+#include "script/ObjectDump.h"
 
 #include <cxxabi.h>
 #include <fmt/format.h>

@@ -1,4 +1,4 @@
-#include "app/CardFieldMarks.h"
+#include "scenes/CardFieldMarks.h"
 
 #include "engine/GameObject.h"
 #include "engine/ui/Image.h"

@@ -1,18 +1,18 @@
-#include "app/ScreenSkin.h"
+#include "scenes/ScreenSkin.h"
 
 #include <string>
 
-#include "app/GameArt.h"
-#include "app/UiBuilder.h"
+#include "art/GameArt.h"
 #include "engine/World.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/managers/GameManager.h"
+#include "scenes/UiBuilder.h"
 #include "ui/HomeView.h"
 #include "ui/PanelStack.h"
 #include "ui/UIBoosterButton.h"

@@ -1,10 +1,10 @@
-#include "app/PanelArt.h"
+#include "art/PanelArt.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
-#include "app/GameArt.h"
+#include "art/GameArt.h"
 #include "engine/render/PixelCanvas.h"
 
 namespace Korvane::App {

@@ -1,9 +1,9 @@
-#include "app/GameIcon.h"
+#include "art/GameIcon.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/GameArt.h"
+#include "art/GameArt.h"
 #include "engine/render/PixelCanvas.h"
 
 namespace Korvane::App {

@@ -1,4 +1,4 @@
-#include "app/UiBuilder.h"
+#include "scenes/UiBuilder.h"
 
 #include "engine/GameObject.h"
 #include "engine/ui/CanvasGroup.h"

@@ -1,9 +1,9 @@
-#include "app/GameEffects.h"
+#include "art/GameEffects.h"
 
 #include <cmath>
 
-#include "app/GameArt.h"
-#include "app/GamePrefabs.h"
+#include "art/BoardLook.h"
+#include "art/GameArt.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
 #include "engine/Time.h"

@@ -1,9 +1,9 @@
-#include "app/LayoutBuilder.h"
+#include "scenes/LayoutBuilder.h"
 
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "app/PanelArt.h"
+#include "art/PanelArt.h"
 #include "engine/Debug.h"
 #include "engine/Resources.h"
 #include "engine/World.h"

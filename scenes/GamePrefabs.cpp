@@ -1,7 +1,7 @@
-#include "app/GamePrefabs.h"
+#include "scenes/GamePrefabs.h"
 
-#include "app/GameArt.h"
-#include "app/GameEffects.h"
+#include "art/GameArt.h"
+#include "art/GameEffects.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
 #include "engine/render/SpriteRenderer.h"
