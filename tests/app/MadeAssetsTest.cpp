@@ -8,11 +8,11 @@
 
 #include "app/GameApp.h"
 #include "app/GameRun.h"
-#include "app/Scenes.h"
 #include "engine/AssetCache.h"
 #include "engine/FixedStep.h"
 #include "engine/SceneManager.h"
 #include "engine/render/Texture.h"
+#include "scenes/Scenes.h"
 
 using namespace KorvaneTest;
 
