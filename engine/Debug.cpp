@@ -16,10 +16,12 @@
 namespace Engine {
 
 namespace {
-constexpr size_t kHistoryLimit = 20000;
+// What one kept line costs: its text and its place in the list.
+size_t HistoryCost(const LogLine& line) { return sizeof(LogLine) + line.text.size(); }
 
 struct LogState {
   std::vector<LogLine> history;
+  size_t historyBytes = 0;
   std::vector<LogCapture*> captures;
   std::shared_ptr<spdlog::logger> console;
   std::shared_ptr<spdlog::logger> file;
@@ -73,11 +75,20 @@ void Debug::Write(LogLevel level, std::string text) {
     if (s.file) Emit(*s.file, level, shown);
   }
   for (LogCapture* c : s.captures) c->lines_.push_back({level, text});
-  if (s.history.size() >= kHistoryLimit) s.history.erase(s.history.begin(), s.history.begin() + kHistoryLimit / 2);
   s.history.push_back({level, std::move(text)});
+  s.historyBytes += HistoryCost(s.history.back());
+  if (s.historyBytes > Debug::kHistoryBytes) {
+    // The oldest go, down to half the bound, so that a long session does not pay for this on
+    // every line.
+    auto keep = s.history.begin();
+    while (keep != s.history.end() && s.historyBytes > Debug::kHistoryBytes / 2) s.historyBytes -= HistoryCost(*keep++);
+    s.history.erase(s.history.begin(), keep);
+  }
 }
 
 const std::vector<LogLine>& Debug::History() { return State().history; }
+
+size_t Debug::HistoryBytes() { return State().historyBytes; }
 
 bool Debug::HistoryContains(std::string_view text) {
   const auto& h = State().history;

@@ -40,8 +40,13 @@ class Debug {
   // may read it. The history and captures keep the whole line.
   static std::string WithoutAddressQueries(std::string text);
 
-  // Lines written since start (the oldest dropped past a large bound).
+  // Lines written since start, in order; once their texts and records come to
+  // `kHistoryBytes`, the oldest are dropped down to half of it. A long session writes some
+  // ninety lines a level, so without a bound the list would only grow.
+  static constexpr size_t kHistoryBytes = 256 * 1024;
   static const std::vector<LogLine>& History();
+  // What the kept lines come to, as counted against `kHistoryBytes`.
+  static size_t HistoryBytes();
   static bool HistoryContains(std::string_view text);
   // Console output on or off (tests keep it quiet; the history is always kept).
   static void SetConsole(bool on);

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -42,6 +43,35 @@ TEST(DebugTest, CapturesSeeOnlyTheirOwnScope) {
   ASSERT_EQ(outer.lines().size(), 2u);
   EXPECT_FALSE(outer.Contains("before any capture"));
   EXPECT_EQ(outer.lines()[1].text, "after the inner one");
+}
+
+// A long session writes some ninety lines a level; the history keeps the newest of them in a
+// bounded amount of memory however many levels are played.
+TEST(DebugTest, TheHistoryStaysBoundedOverALongSession) {
+  Debug::SetConsole(false);
+  const auto cost = [] {
+    size_t bytes = 0;
+    for (const LogLine& l : Debug::History()) bytes += sizeof(LogLine) + l.text.size();
+    return bytes;
+  };
+  size_t most = 0;
+  for (int level = 1; level <= 300; ++level) {
+    for (int line = 0; line < 90; ++line)
+      Debug::Log("GameManager: Saved game data - Level: {0}, Coins: {1}, line {2}", level, level * 10, line);
+    most = std::max(most, cost());
+  }
+  Debug::SetConsole(true);
+  EXPECT_LE(most, Debug::kHistoryBytes);
+  EXPECT_EQ(Debug::HistoryBytes(), cost());
+  // The newest lines are there, in the order written; the first levels' are gone.
+  const auto& h = Debug::History();
+  ASSERT_GE(h.size(), 2u);
+  EXPECT_EQ(h.back().text, "GameManager: Saved game data - Level: 300, Coins: 3000, line 89");
+  EXPECT_EQ(h[h.size() - 2].text, "GameManager: Saved game data - Level: 300, Coins: 3000, line 88");
+  EXPECT_TRUE(Debug::HistoryContains("Level: 299, Coins: 2990, line 0"));
+  EXPECT_FALSE(Debug::HistoryContains("Level: 1, Coins: 10, line 0"));
+  // Still the lines of a good stretch of play, not just the last few.
+  EXPECT_GE(cost(), Debug::kHistoryBytes / 2);
 }
 
 TEST(DebugTest, HelpersPrintAsTheGameTextsExpect) {
