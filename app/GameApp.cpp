@@ -17,6 +17,7 @@
 #include "app/WebCheckout.h"
 #include "engine/Application.h"
 #include "engine/AssetCache.h"
+#include "engine/AudioClip.h"
 #include "engine/render/Texture.h"
 #include "engine/BoxCollider2D.h"
 #include "engine/Camera.h"
@@ -82,6 +83,7 @@ struct GameSession::State {
   bool closed = false;
   bool afterFirstFrameDone = false;
   std::atomic<bool> stopPainting{false};
+  std::atomic<bool> firstFrameUp{false};  // the painter's second round waits for it
   std::thread painter;
 };
 
@@ -168,6 +170,9 @@ int GameSession::Open(const Options& options, const std::string& executableDir) 
   NetWorkPayC::WebViewCanvas::developerMode = options.developer;
   s.previousPlacement = PlaceWebViewsOver(app);
 
+  // The sounds are made once the first frame is up: until then the start has the cores to
+  // itself. A sound asked to play sooner (the music, as the home screen opens) starts once made.
+  Engine::AudioClip::HoldMaking();
   SceneSetup setup;
   setup.developerMode = options.developer;
   setup.payments = std::make_shared<const NetWorkPayC::DeploymentSettings>(s.payments.settings());
@@ -186,6 +191,7 @@ int GameSession::Run() {
   int status = 0;
   if (!s.options.scriptFile.empty()) {
     world.SetRealClock(false);
+    Engine::AudioClip::MakeHeld();  // a script's frames are its own: nothing waits for a first one
     ScriptRunner runner(world, app, s.options.fixedDt.value_or(1.0f / 60.0f));
     // Without --screenshot-dir a script's files go with the saves, never beside the script,
     // which may sit in the source tree.
@@ -219,6 +225,18 @@ int GameSession::Run() {
 std::unique_ptr<MainLoop> GameSession::MakeLoop() {
   auto loop = std::make_unique<MainLoop>(*s_->app, *s_->world);
   loop->afterFirstFrame = [this] { AfterFirstFrame(); };
+  State& s = *s_;
+  if (!s.painter.joinable() && !s.closed) {
+    // The art is painted on a core of its own, so that no screen paints when it first opens and
+    // the next start paints nothing: first what the scenes have made so far, while the first
+    // frame is made (it takes what is ready and paints the rest itself), then what that frame
+    // made too.
+    s.painter = std::thread([&s] {
+      Engine::Texture::PaintAhead(s.stopPainting);
+      s.firstFrameUp.wait(false);
+      if (!s.stopPainting) Engine::Texture::PaintAhead(s.stopPainting);
+    });
+  }
   return loop;
 }
 
@@ -226,9 +244,9 @@ void GameSession::AfterFirstFrame() {
   State& s = *s_;
   if (s.afterFirstFrameDone || s.closed) return;
   s.afterFirstFrameDone = true;
-  // The art the first frame did not need is painted on a core of its own, so that no screen
-  // paints when it first opens and the next start paints nothing.
-  s.painter = std::thread([&stop = s.stopPainting] { Engine::Texture::PaintAhead(stop); });
+  Engine::AudioClip::MakeHeld();
+  s.firstFrameUp = true;
+  s.firstFrameUp.notify_all();
 }
 
 void GameSession::Close() {
@@ -236,7 +254,10 @@ void GameSession::Close() {
   if (s.closed) return;
   s.closed = true;
   s.stopPainting = true;
+  s.firstFrameUp = true;
+  s.firstFrameUp.notify_all();
   if (s.painter.joinable()) s.painter.join();
+  Engine::AudioClip::MakeHeld();  // none stays held for whatever opens next
   // Everything on disk before the rest goes: the writer thread's saves, then what is left.
   if (s.world) s.world->prefs().SaveBeforeExit();
   if (s.hooked) {

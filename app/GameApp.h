@@ -41,8 +41,8 @@ class GameSession {
   int Open(const Options& options, const std::string& executableDir);
   // The script, or the player's loop until the window closes; the exit status.
   int Run();
-  // What starts once the first frame is up (art painted ahead into the cache, ...): MakeLoop's
-  // loops call it after their first frame.
+  // What starts once the first frame is up (the sounds held until then, the art that frame
+  // made painted ahead into the cache): MakeLoop's loops call it after their first frame.
   void AfterFirstFrame();
   // The player's loop over this session's window and world.
   std::unique_ptr<MainLoop> MakeLoop();

@@ -1,7 +1,8 @@
 #pragma once
 // Every sound of the game, synthesised on background threads from the first time they are asked
-// for (each clip plays as soon as its samples are there): the cube landing, a tube finished,
-// the button click, the win fanfare, coins and a calm background loop.
+// for, or once the game's first frame is up while it holds them (each clip plays as soon as its
+// samples are there): the cube landing, a tube finished, the button click, the win fanfare,
+// coins and a calm background loop.
 
 #include "engine/AudioClip.h"
 

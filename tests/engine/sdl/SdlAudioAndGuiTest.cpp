@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <atomic>
 #include <future>
 
 #include "engine/AudioSource.h"
@@ -76,6 +77,43 @@ TEST(SdlAudioDeviceTest, AClipMadeLaterStartsWhenReady) {
   EXPECT_EQ(dev.SoundingVoices(), 1) << "the waiting voice sounds now, the stopped one does not";
   dev.Stop(music);
   EXPECT_EQ(dev.SoundingVoices(), 0);
+}
+
+// While making is held (the start, until its first frame is up) a clip handed out is not made;
+// one asked to play meanwhile sounds once the held clips are let go and it is made. Waiting on a
+// held clip makes it at once.
+TEST(SdlAudioDeviceTest, AHeldClipAskedToPlayStartsOnceMade) {
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  ASSERT_EQ(SDL_Init(0), 0);
+  Sdl::SdlAudioDevice dev;
+  ASSERT_TRUE(dev.Open());
+  std::atomic<int> made{0};
+  AudioClip::HoldMaking();
+  ASSERT_TRUE(AudioClip::makingHeld());
+  auto music = AudioClip::MakeLater("held-music", 22050, 1, 22050, [&made] {
+    ++made;
+    return std::vector<int16_t>(22050, 1000);
+  });
+  auto waited = AudioClip::MakeLater("held-waited", 22050, 1, 100, [&made] {
+    ++made;
+    return std::vector<int16_t>(100, 500);
+  });
+  uint64_t voice = dev.Play(music, 0.5f, true);
+  ASSERT_NE(voice, 0u);
+  EXPECT_FALSE(music->ready());
+  EXPECT_EQ(dev.SoundingVoices(), 0) << "nothing sounds before it is made";
+  waited->Wait();
+  ASSERT_TRUE(waited->ready()) << "a held clip waited on is made at once";
+  EXPECT_EQ(waited->samples.size(), 100u);
+  EXPECT_EQ(made.load(), 1) << "only the clip waited on was made while held";
+  EXPECT_FALSE(music->ready());
+  EXPECT_EQ(AudioClip::MakeHeld(), 1) << "the clip already made is not made again";
+  EXPECT_FALSE(AudioClip::makingHeld());
+  music->Wait();
+  EXPECT_EQ(made.load(), 2);
+  EXPECT_TRUE(dev.IsPlaying(voice));
+  EXPECT_EQ(dev.SoundingVoices(), 1) << "the voice asked for while held sounds now";
+  dev.Stop(voice);
 }
 
 // A device on the silent driver whose callback is held, so a test mixes by hand.
