@@ -29,11 +29,14 @@ void MainLoop::WaitWhileIdle(int fps) {
 bool MainLoop::RunOneFrame(std::optional<float> fixedDt) {
   int fps = Engine::Application::targetFrameRate();
   if (fps <= 0) fps = 60;
-  if (!fixedDt) WaitWhileIdle(fps);
+  // A press on a still screen: no frame rate to keep, answer it now.
+  bool atOnce = !fixedDt && frames_ > 0 && !app_.device().lastFrameChanged() && app_.HasPendingPress();
+  if (atOnce) ++atOnce_;
+  else if (!fixedDt) WaitWhileIdle(fps);
   auto t0 = Clock::now();
   if (!app_.PumpEvents() || Engine::Application::quitRequested()) return false;
   auto pumped = Clock::now();
-  float dt = app_.PaceFrame(fps);
+  float dt = app_.PaceFrame(atOnce ? 0 : fps);
   auto t1 = Clock::now();
   world_.Tick(fixedDt.value_or(dt));
   lastWork_ = Seconds(pumped - t0) + Seconds(Clock::now() - t1);

@@ -7,6 +7,11 @@
 // sleeps until the next input, the next timed wait's end, or a heartbeat a few times a second
 // for behaviours that act in Update on their own; an unchanged frame is never presented again.
 // A run on a fixed time step never sleeps like that (its time would stop matching the clock).
+//
+// A press (a key, a pointer button, a finger, a pad button) that comes while the screen stands
+// still is answered at once, without waiting for the rest of the frame's time: nothing is
+// moving, so no steady rate is broken, and the player sees the answer up to a frame sooner.
+// Pointer motion alone keeps to the frame rate (it comes far more often than frames).
 
 #include <functional>
 #include <optional>
@@ -44,6 +49,8 @@ class MainLoop {
   double lastFrameWorkSeconds() const { return lastWork_; }
   // Frames after which the loop slept, waiting for something to happen.
   long idleWaits() const { return waits_; }
+  // Frames that answered a press at once, without waiting for the frame's time.
+  long pressesAnsweredAtOnce() const { return atOnce_; }
 
  private:
   void WaitWhileIdle(int fps);
@@ -52,6 +59,7 @@ class MainLoop {
   Engine::World& world_;
   long frames_ = 0;
   long waits_ = 0;
+  long atOnce_ = 0;
   double lastWork_ = 0;
 };
 

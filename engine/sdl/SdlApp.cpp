@@ -361,6 +361,15 @@ bool SdlApp::WaitForEvents(double seconds) {
   return true;
 }
 
+bool SdlApp::HasPendingPress() {
+  SDL_PumpEvents();  // what the window system holds, into SDL's queue
+  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_FINGERDOWN, SDL_FINGERUP,
+                      SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}) {
+    if (SDL_HasEvent(type)) return true;
+  }
+  return false;
+}
+
 bool SdlApp::SaveScreenshot(const std::string& path) {
   // Draw the world as it stands with the panels of the last GUI pass, read it back, and present
   // it: the file holds what the window shows, overlays included, whichever renderer runs.

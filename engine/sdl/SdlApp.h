@@ -86,6 +86,8 @@ class SdlApp {
   // Sleeps until an event is queued or `seconds` have passed; false when it did not sleep (an
   // event was already waiting).
   bool WaitForEvents(double seconds);
+  // Whether a press or a release (key, pointer button, finger, pad button) is waiting to be taken.
+  bool HasPendingPress();
 
   // Writes the frame as presented: the world as it stands and the panels of the last GUI pass.
   bool SaveScreenshot(const std::string& path);

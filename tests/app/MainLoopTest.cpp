@@ -1,6 +1,6 @@
 // The player's loop on the real backend (offscreen): it keeps the frame rate while something
 // moves, sleeps while nothing is due, wakes for a timer or a queued event, and never sleeps on a
-// fixed time step.
+// fixed time step; a press on a still screen is answered at once.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "engine/World.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/sdl/SdlApp.h"
+#include "engine/sdl/SdlRenderDevice.h"
 #include "engine/tween/TweenHelpers.h"
 
 using namespace Engine;
@@ -80,6 +81,41 @@ TEST_F(MainLoopTest, AQueuedEventIsTakenWithoutSleeping) {
   loop.RunOneFrame();
   EXPECT_EQ(loop.idleWaits(), waits);
   EXPECT_NEAR(world.input().mousePosition().x, 100, 1);
+}
+
+TEST_F(MainLoopTest, APressOnAStillScreenIsAnsweredAtOnce) {
+  MainLoop loop(app, world);
+  for (int i = 0; i < 3; ++i) loop.RunOneFrame();
+  ASSERT_FALSE(app.device().lastFrameChanged());
+  app.PushPointerButton({100, 200}, true);
+  loop.RunOneFrame();
+  EXPECT_EQ(loop.pressesAnsweredAtOnce(), 1);
+  EXPECT_TRUE(world.input().GetMouseButton(0)) << "the press was taken in that frame";
+  // A key, after the screen stood still again.
+  app.PushPointerButton({100, 200}, false);
+  for (int i = 0; i < 3; ++i) loop.RunOneFrame();
+  long before = loop.pressesAnsweredAtOnce();
+  app.PushKey(Key::Escape, true);
+  loop.RunOneFrame();
+  EXPECT_EQ(loop.pressesAnsweredAtOnce(), before + 1);
+}
+
+TEST_F(MainLoopTest, PointerMotionAndPressesWhileSomethingMovesKeepTheFrameRate) {
+  MainLoop loop(app, world);
+  for (int i = 0; i < 3; ++i) loop.RunOneFrame();
+  app.PushPointerMove({50, 60});
+  loop.RunOneFrame();
+  EXPECT_EQ(loop.pressesAnsweredAtOnce(), 0) << "motion alone is not a press";
+  auto* square = world.Find("square");
+  ASSERT_NE(square, nullptr);
+  DOLocalMove(square->transform(), {2, 0, 0}, 1.0f);
+  loop.RunOneFrame();
+  loop.RunOneFrame();
+  ASSERT_TRUE(app.device().lastFrameChanged());
+  app.PushPointerButton({100, 200}, true);
+  loop.RunOneFrame();
+  EXPECT_EQ(loop.pressesAnsweredAtOnce(), 0) << "a press while the square moves waits for its frame";
+  EXPECT_TRUE(world.input().GetMouseButton(0));
 }
 
 TEST_F(MainLoopTest, AFixedTimeStepNeverSleeps) {
