@@ -8,6 +8,7 @@
 #include <ctime>
 #include <map>
 
+#include "app/BuiltInSandboxRun.h"
 #include "app/GameRun.h"
 
 using namespace KorvaneTest;
@@ -55,18 +56,9 @@ class PadTyping {
   }
 };
 
-class ControlsEndToEndTest : public GameRunTest {
+// No player's settings file: the built-in sandbox serves the payments.
+class ControlsEndToEndTest : public BuiltInSandboxRunTest {
  protected:
-  void SetUp() override {
-    GameRunTest::SetUp();
-    // No player's settings file: the built-in sandbox serves the payments.
-    fs::create_directories(dir / "config");
-    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-  }
-  void TearDown() override {
-    ::unsetenv("XDG_CONFIG_HOME");
-    GameRunTest::TearDown();
-  }
   int Run(const std::string& script, std::string& err) { return RunScript(script, &err, "--scene Game"); }
   std::string Prefs() { return ReadFile(dir / "data" / "prefs.json"); }
   std::string Log() { return ReadFile(dir / "data" / "korvane-cubes.log"); }

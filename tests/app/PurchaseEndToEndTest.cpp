@@ -11,6 +11,7 @@
 #include <fstream>
 #include <regex>
 
+#include "app/BuiltInSandboxRun.h"
 #include "app/GameRun.h"
 #include "app/ShotContrast.h"
 #include "app/PaymentSetup.h"
@@ -52,18 +53,9 @@ std::string TypeCard(const std::string& number, const std::string& cvc, const st
          "type " + kForm + "InputField_Email " + email + "\n" + "wait 0.2\n";
 }
 
-class PurchaseEndToEndTest : public GameRunTest {
+// No player's settings file: the built-in sandbox serves unless a test gives --settings.
+class PurchaseEndToEndTest : public BuiltInSandboxRunTest {
  protected:
-  void SetUp() override {
-    GameRunTest::SetUp();
-    // No player's settings file: the built-in sandbox serves unless a test gives --settings.
-    fs::create_directories(dir / "config");
-    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-  }
-  void TearDown() override {
-    ::unsetenv("XDG_CONFIG_HOME");
-    GameRunTest::TearDown();
-  }
 
   std::vector<Korvane::Sandbox::Order> EmbeddedOrders() {
     Korvane::Sandbox::OrderStore store;
